@@ -1,0 +1,143 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace app {
+namespace {
+
+template <typename T>
+bool ParseInteger(const std::string& text, T& out) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool ParseSeconds(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(out) && out > 0.0;
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "usage: chompchain [OPTIONS]\n"
+           "  --help               show this text and exit\n"
+           "  --version            print the version and exit\n"
+           "  --headless           no window and no sound device; frames run as fast as possible\n"
+           "  --frames N           run N frames (N >= 1), then quit\n"
+           "  --seconds S          run S seconds of game time (S > 0), then quit\n"
+           "  --autoplay           a bot plays the game\n"
+           "  --screenshot FILE    save the last frame as a PNG file, then quit\n"
+           "  --seed N             seed of the random generator (0 to 4294967295)\n"
+           "  --profile-dir DIR    where the player's profile is kept\n"
+           "  --data-dir DIR       where the game's data files are read from\n"
+           "  --server-url URL     backend base URL (http:// or https://)\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    ParseResult result;
+    Options& o = result.options;
+    using ValueHandler = std::function<std::string(const std::string&)>;
+
+    const std::map<std::string, std::function<void()>> switches = {
+        {"--help", [&] { o.help = true; }},         {"-h", [&] { o.help = true; }},
+        {"--version", [&] { o.version = true; }},   {"--headless", [&] { o.headless = true; }},
+        {"--autoplay", [&] { o.autoplay = true; }},
+    };
+    const std::map<std::string, ValueHandler> valued = {
+        {"--frames",
+         [&](const std::string& v) -> std::string {
+             long long n = 0;
+             if (!ParseInteger(v, n) || n < 1) return "--frames needs a whole number of at least 1, got '" + v + "'";
+             o.frames = n;
+             return {};
+         }},
+        {"--seconds",
+         [&](const std::string& v) -> std::string {
+             double s = 0;
+             if (!ParseSeconds(v, s)) return "--seconds needs a number of seconds above 0, got '" + v + "'";
+             o.seconds = s;
+             return {};
+         }},
+        {"--seed",
+         [&](const std::string& v) -> std::string {
+             std::uint32_t n = 0;
+             if (!ParseInteger(v, n)) return "--seed needs a whole number from 0 to 4294967295, got '" + v + "'";
+             o.seed = n;
+             return {};
+         }},
+        {"--profile-dir",
+         [&](const std::string& v) -> std::string {
+             if (v.empty()) return "--profile-dir needs a folder path";
+             o.profileDir = v;
+             return {};
+         }},
+        {"--data-dir",
+         [&](const std::string& v) -> std::string {
+             if (v.empty()) return "--data-dir needs a folder path";
+             o.dataDir = v;
+             return {};
+         }},
+        {"--screenshot",
+         [&](const std::string& v) -> std::string {
+             if (v.size() < 5 || v.substr(v.size() - 4) != ".png")
+                 return "--screenshot needs a file name ending in .png, got '" + v + "'";
+             o.screenshot = v;
+             return {};
+         }},
+        {"--server-url",
+         [&](const std::string& v) -> std::string {
+             if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+                 return "--server-url needs an http:// or https:// address, got '" + v + "'";
+             o.serverUrl = v;
+             return {};
+         }},
+    };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::string value;
+        bool hasInlineValue = false;
+        if (const auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = flag.substr(eq + 1);
+            flag = flag.substr(0, eq);
+            hasInlineValue = true;
+        }
+        if (auto s = switches.find(flag); s != switches.end() && !hasInlineValue) {
+            s->second();
+            continue;
+        }
+        auto v = valued.find(flag);
+        if (v == valued.end()) {
+            result.error = "unknown option '" + args[i] + "' (see --help)";
+            return result;
+        }
+        if (!hasInlineValue) {
+            if (i + 1 >= args.size()) {
+                result.error = flag + " needs a value (see --help)";
+                return result;
+            }
+            value = args[++i];
+        }
+        if (std::string error = v->second(value); !error.empty()) {
+            result.error = error;
+            return result;
+        }
+    }
+    return result;
+}
+
+std::string DefaultProfileDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/chompchain";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/chompchain";
+    return ".chompchain";
+}
+
+}  // namespace app

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+
+namespace bench {
+
+/// Counts calls of the global operator new in this process (replaced in AllocationCounter.cpp).
+std::size_t AllocationCount();
+
+/// Allocations made between construction and Count().
+class AllocationScope {
+public:
+    AllocationScope() : start_(AllocationCount()) {}
+    std::size_t Count() const { return AllocationCount() - start_; }
+
+private:
+    std::size_t start_;
+};
+
+}  // namespace bench
