@@ -55,7 +55,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         {"--frames",
          [&](const std::string& v) -> std::string {
              long long n = 0;
-             if (!ParseInteger(v, n) || n < 1) return "--frames needs a whole number of at least 1, got '" + v + "'";
+             if (!ParseInteger(v, n) || n < 1)
+                 return "--frames needs a whole number of at least 1, got '" + v + "'";
              o.frames = n;
              return {};
          }},
@@ -69,7 +70,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         {"--seed",
          [&](const std::string& v) -> std::string {
              std::uint32_t n = 0;
-             if (!ParseInteger(v, n)) return "--seed needs a whole number from 0 to 4294967295, got '" + v + "'";
+             if (!ParseInteger(v, n))
+                 return "--seed needs a whole number from 0 to 4294967295, got '" + v + "'";
              o.seed = n;
              return {};
          }},
@@ -136,7 +138,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string DefaultProfileDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/chompchain";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/chompchain";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/chompchain";
     return ".chompchain";
 }
 

@@ -13,13 +13,13 @@ struct Options {
     bool version = false;
     bool headless = false;
     bool autoplay = false;
-    std::optional<long long> frames;       // run this many frames, then quit
-    std::optional<double> seconds;         // run this much game time, then quit
-    std::optional<std::uint32_t> seed;     // seed of the shared random generator
-    std::string profileDir;                // empty: $XDG_DATA_HOME/chompchain or ~/.local/share/chompchain
-    std::string dataDir;                   // empty: ./data, then the folder beside the executable
-    std::string screenshot;                // save the last frame to this PNG and quit
-    std::string serverUrl;                 // overrides the backend base URL
+    std::optional<long long> frames;    // run this many frames, then quit
+    std::optional<double> seconds;      // run this much game time, then quit
+    std::optional<std::uint32_t> seed;  // seed of the shared random generator
+    std::string profileDir;             // empty: $XDG_DATA_HOME/chompchain or ~/.local/share/chompchain
+    std::string dataDir;                // empty: ./data, then the folder beside the executable
+    std::string screenshot;             // save the last frame to this PNG and quit
+    std::string serverUrl;              // overrides the backend base URL
 };
 
 struct ParseResult {

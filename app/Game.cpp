@@ -24,7 +24,8 @@ int RunGame(const Options& options) {
     if (options.seed) engine::Random::Shared().Seed(*options.seed);
     const std::string dataDir = ResolveDataDir(options);
     if (!std::filesystem::is_directory(dataDir)) {
-        std::fprintf(stderr, "chompchain: the data folder '%s' does not exist (use --data-dir)\n", dataDir.c_str());
+        std::fprintf(stderr, "chompchain: the data folder '%s' does not exist (use --data-dir)\n",
+                     dataDir.c_str());
         return 1;
     }
 
@@ -34,7 +35,8 @@ int RunGame(const Options& options) {
 
     long long frames = options.frames.value_or(60);
     if (options.seconds) frames = static_cast<long long>(*options.seconds / HEADLESS_FRAME_TIME + 0.5);
-    for (long long i = 0; i < frames; ++i) scene.Tick(HEADLESS_FRAME_TIME);
+    for (long long i = 0; i < frames; ++i)
+        scene.Tick(HEADLESS_FRAME_TIME);
     engine::Log::Debug("Ran " + std::to_string(frames) + " frames");
     return 0;
 }

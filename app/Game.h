@@ -4,8 +4,8 @@
 
 namespace app {
 
-/// Builds the scene from the options and runs the frame loop until the player quits or the run length is reached.
-/// Returns the process exit status.
+/// Builds the scene from the options and runs the frame loop until the player quits or the run length is
+/// reached. Returns the process exit status.
 int RunGame(const Options& options);
 
 }  // namespace app

@@ -63,7 +63,8 @@ TEST(Routines, RunSynchronouslyToTheFirstWaitThenFollowTheClock) {
     RoutineHandle h = r.StartRoutine(r.Timed());
     EXPECT_EQ(r.steps, (std::vector<std::string>{"begin"}));
     EXPECT_TRUE(r.IsRoutineRunning(h));
-    for (int i = 0; i < 4; ++i) scene.Tick(FRAME);
+    for (int i = 0; i < 4; ++i)
+        scene.Tick(FRAME);
     EXPECT_EQ(r.steps.size(), 1u) << "0.4 s of game time is not yet 0.5";
     scene.Tick(FRAME);
     EXPECT_EQ(r.steps.back(), "after 0.5");
@@ -137,12 +138,14 @@ TEST(Routines, WarmFramesComeFromThePool) {
     scene.Start();
     for (int i = 0; i < 3; ++i) {
         r.StartRoutine(r.Real());
-        for (int f = 0; f < 4; ++f) scene.Tick(FRAME);
+        for (int f = 0; f < 4; ++f)
+            scene.Tick(FRAME);
     }
     const std::size_t before = GetRoutineFramePoolStats().heapAllocations;
     for (int i = 0; i < 10; ++i) {
         r.StartRoutine(r.Real());
-        for (int f = 0; f < 4; ++f) scene.Tick(FRAME);
+        for (int f = 0; f < 4; ++f)
+            scene.Tick(FRAME);
     }
     EXPECT_EQ(GetRoutineFramePoolStats().heapAllocations, before);
 }

@@ -11,7 +11,7 @@ namespace {
 
 // Records every lifecycle call as "name:Call".
 class Recorder : public Component {
-public:
+  public:
     Recorder(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
     void Awake() override { log_.push_back(name_ + ":Awake"); }
     void OnEnable() override { log_.push_back(name_ + ":OnEnable"); }
@@ -21,7 +21,7 @@ public:
     void OnDisable() override { log_.push_back(name_ + ":OnDisable"); }
     void OnDestroy() override { log_.push_back(name_ + ":OnDestroy"); }
 
-private:
+  private:
     std::vector<std::string>& log_;
     std::string name_;
 };

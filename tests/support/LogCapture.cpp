@@ -4,8 +4,9 @@ namespace testsupport {
 
 LogCapture::LogCapture() {
     engine::Log::SetMinimumLevel(engine::LogLevel::Debug);
-    previous_ = engine::Log::SetSink(
-        [this](engine::LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); });
+    previous_ = engine::Log::SetSink([this](engine::LogLevel level, std::string_view text) {
+        lines_.push_back({level, std::string(text)});
+    });
 }
 
 LogCapture::~LogCapture() {
@@ -28,7 +29,8 @@ bool LogCapture::Contains(std::string_view fragment) const {
 
 std::string LogCapture::Dump() const {
     std::string out;
-    for (const Line& l : lines_) out += l.text + "\n";
+    for (const Line& l : lines_)
+        out += l.text + "\n";
     return out;
 }
 

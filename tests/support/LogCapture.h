@@ -10,7 +10,7 @@ namespace testsupport {
 
 /// Collects every log line written while it lives (all levels), then restores the previous sink.
 class LogCapture {
-public:
+  public:
     struct Line {
         engine::LogLevel level;
         std::string text;
@@ -28,7 +28,7 @@ public:
     /// Everything, one line each, for failure messages.
     std::string Dump() const;
 
-private:
+  private:
     std::vector<Line> lines_;
     engine::Log::Sink previous_;
 };

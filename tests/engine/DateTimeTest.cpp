@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "engine/DateTime.h"
+
+using namespace engine;
+
+namespace {
+
+// Runs a test body in a fixed time zone and restores the previous one.
+class ZoneGuard {
+  public:
+    explicit ZoneGuard(const char* zone) {
+        if (const char* old = std::getenv("TZ")) previous_ = old, hadPrevious_ = true;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneGuard() {
+        if (hadPrevious_)
+            setenv("TZ", previous_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+  private:
+    std::string previous_;
+    bool hadPrevious_ = false;
+};
+
+std::int64_t UnixSeconds(Instant i) {
+    return std::chrono::floor<std::chrono::seconds>(i.time_since_epoch()).count();
+}
+
+}  // namespace
+
+TEST(DateTimeParse, AcceptsIsoFormsAndConvertsOffsets) {
+    ZoneGuard zone("Asia/Taipei");  // UTC+8, no daylight saving
+    struct Case {
+        const char* text;
+        std::int64_t seconds;
+    } cases[] = {
+        {"2026-12-23T04:50:14Z", 1798001414},
+        {"2026-12-23T12:50:14+08:00", 1798001414},
+        {"2026-12-22T23:50:14-05:00", 1798001414},
+        {"2026-12-23T12:50:14+0800", 1798001414},
+        {"2026-12-23T12:50:14", 1798001414},  // no zone: local time
+        {"2026-12-23 12:50:14", 1798001414},
+        {"2026-12-23T12:50", 1798001400},
+        {"2026-12-23", 1797955200},
+        {"  2026-12-23T04:50:14.1234567Z ", 1798001414},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = DateTime::Parse(c.text);
+        ASSERT_TRUE(parsed) << c.text;
+        EXPECT_EQ(UnixSeconds(*parsed), c.seconds) << c.text;
+    }
+    EXPECT_EQ((DateTime::Parse("2026-12-23T04:50:14.1234567Z")->time_since_epoch() % std::chrono::seconds(1))
+                  .count(),
+              1234567);
+}
+
+TEST(DateTimeParse, RefusesGarbageAndImpossibleDates) {
+    for (const char* text : {"", "garbage", "2026-13-01", "2026-02-30T00:00:00Z", "2026-12-23T25:00:00",
+                             "2026-12-23T10:00:00+25:00", "2026-12-23T10:00:00Q", "2026/12/23",
+                             "2026-12-23T10", "2026-12-23T10:00:00.Z", "99999-01-01"}) {
+        EXPECT_FALSE(DateTime::Parse(text)) << text;
+    }
+    EXPECT_TRUE(DateTime::Parse("2024-02-29T00:00:00Z")) << "leap day";
+}
+
+TEST(DateTimeFormat, RoundTripHasSevenFractionDigitsAndTheLocalOffset) {
+    ZoneGuard zone("America/St_Johns");  // UTC-3:30 in winter
+    const Instant at = *DateTime::Parse("2026-12-23T04:50:14.1234567Z");
+    const std::string text = DateTime::FormatRoundTrip(at);
+    EXPECT_EQ(text, "2026-12-23T01:20:14.1234567-03:30");
+    EXPECT_EQ(DateTime::Parse(text), at);
+}
