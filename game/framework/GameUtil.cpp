@@ -47,6 +47,12 @@ void IncrementDigits(std::string& digits) {
     digits.insert(digits.begin(), '1');
 }
 
+std::string Index(std::size_t i) {
+    std::string text(1, '[');
+    text.append(std::to_string(i)).push_back(']');
+    return text;
+}
+
 }  // namespace
 
 void GameUtil::DebugLog(std::string_view) {}
@@ -74,13 +80,13 @@ std::optional<std::vector<std::vector<std::int32_t>>> GameUtil::ConvertJSONTo2DI
         rows.reserve(document.size());
         for (std::size_t i = 0; i < document.size(); ++i) {
             const nlohmann::json& row = document[i];
-            const std::string where = "[" + std::to_string(i) + "]";
+            const std::string where = Index(i);
             if (!row.is_array()) return fail(where + ": expected an array, got " + row.type_name());
             std::vector<std::int32_t>& out = rows.emplace_back();
             out.reserve(row.size());
             for (std::size_t j = 0; j < row.size(); ++j) {
                 const nlohmann::json& cell = row[j];
-                const std::string cellWhere = where + "[" + std::to_string(j) + "]";
+                const std::string cellWhere = where + Index(j);
                 if (!cell.is_number())
                     return fail(cellWhere + ": expected a number, got " + cell.type_name());
                 const double value = cell.get<double>();
@@ -107,7 +113,9 @@ double GameUtil::CurrentUnixTime() {
 }
 
 std::string GameUtil::FormatSign(double number) {
-    return number > 0 ? "+" + FormatDouble(number) : FormatDouble(number);
+    std::string text = FormatDouble(number);
+    if (number > 0) text.insert(text.begin(), '+');
+    return text;
 }
 
 std::string GameUtil::FormatDouble(double number) {
