@@ -1,0 +1,55 @@
+#pragma once
+
+#include <concepts>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/profile/records/CountryCodeCollection.h"
+#include "game/profile/records/CountryCodeModel.h"
+#include "game/profile/records/LoginParams.h"
+#include "game/profile/records/LoginResponse.h"
+#include "game/profile/records/NetworkError.h"
+#include "game/profile/records/SendPhonePinParams.h"
+#include "game/profile/records/TokenModel.h"
+#include "game/profile/records/UserEquipModel.h"
+#include "game/profile/records/UserIdentityModel.h"
+#include "game/profile/records/UserModel.h"
+#include "game/profile/records/VersionResponse.h"
+
+// JSON form of the records the game exchanges with the backend, stores locally and reads from data files.
+//
+// Writing: one compact object, every field under its own name in declared order (base `id` first). Unset
+// texts are written as "" and unset arrays as []; only VersionResponse::version can be null.
+//
+// Reading: undeclared keys are ignored; an absent key, a null and an empty text or array all leave the field
+// at its default. A declared key holding the wrong kind of value (a text for `gold`, a fraction or an
+// out-of-range number for an integer, a non-object inside an array of records) fails the whole read: a
+// half-read profile would quietly lose the player's gold or items on the next save, so the caller gets an
+// error instead.
+
+namespace game {
+
+template <typename T>
+concept JsonRecord =
+    std::same_as<T, UserModel> || std::same_as<T, UserIdentityModel> || std::same_as<T, UserEquipModel> ||
+    std::same_as<T, TokenModel> || std::same_as<T, LoginParams> || std::same_as<T, SendPhonePinParams> ||
+    std::same_as<T, LoginResponse> || std::same_as<T, VersionResponse> || std::same_as<T, NetworkError> ||
+    std::same_as<T, CountryCodeModel> || std::same_as<T, CountryCodeCollection>;
+
+/// Reads a record from the text of a JSON object. On failure (not JSON, truncated, not an object, a
+/// wrong-typed value) returns nothing and, when `error` is given, stores a one-line reason naming the
+/// offending key. Never throws.
+template <JsonRecord Record>
+std::optional<Record> ParseRecord(std::string_view json, std::string* error = nullptr);
+
+/// The record as one compact JSON object. Texts that are not valid UTF-8 are written with U+FFFD in place of
+/// the bad bytes rather than failing. Never throws.
+template <JsonRecord Record>
+std::string ToJson(const Record& record);
+
+/// Reads the country-code asset, a bare JSON array of entries, by wrapping it as {"array": <text>}.
+std::optional<CountryCodeCollection> ParseCountryCodeList(std::string_view bareArray,
+                                                          std::string* error = nullptr);
+
+}  // namespace game

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/profile/records/Model.h"
+#include "game/profile/records/UserEquipModel.h"
+#include "game/profile/records/UserIdentityModel.h"
+
+namespace game {
+
+/// The player's profile: stored locally under "user" and exchanged with the backend at "/api/v1/me".
+/// `id` stays 0 until a server copy is adopted.
+struct UserModel : Model {
+    std::string name;  // the backend's, travels untouched
+    std::int64_t gold = 0;
+    std::int32_t unlocked_stage = 0;          // 0-based furthest playable Normal stage
+    std::int32_t unlocked_extreme_stage = 0;  // the same for Extreme
+    std::string save_id;                      // line of saves; empty until the first local save
+    std::string updated_at;                   // round-trip local time of the last local save
+    std::vector<UserIdentityModel> user_identities;
+    std::vector<UserEquipModel> user_equips;
+
+    bool operator==(const UserModel&) const = default;
+};
+
+}  // namespace game

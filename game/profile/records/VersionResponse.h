@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace game {
+
+/// Answer of "/api/v1/app/version/<platform>".
+struct VersionResponse {
+    /// Lowest accepted client version. Absent (or null) reads as no value, which the start-up loader takes as
+    /// "not fetched yet"; an empty text is a value of its own.
+    std::optional<std::string> version;
+
+    bool operator==(const VersionResponse&) const = default;
+};
+
+}  // namespace game
