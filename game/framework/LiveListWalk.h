@@ -13,8 +13,9 @@ namespace game {
 /// - a removal below the current position moves the later entries down, so one of them may be called again;
 /// - when the list has become shorter than the next position, the walk ends there without reading past its
 /// end.
+/// Forced inline: as a call of its own the walk cost a third of a one-listener raise.
 template <typename Listener, typename Visit>
-void WalkLiveList(const std::vector<Listener*>& liveList, Visit&& visit) {
+[[gnu::always_inline]] inline void WalkLiveList(const std::vector<Listener*>& liveList, Visit&& visit) {
     const std::size_t n = liveList.size();
     for (std::size_t position = n; position-- > 0;) {
         if (position >= liveList.size()) return;
