@@ -1,7 +1,5 @@
 #include "engine/RoutineScheduler.h"
 
-#include <algorithm>
-
 #include "engine/FrameClock.h"
 
 namespace engine {
@@ -70,11 +68,15 @@ void RoutineScheduler::Finish(RoutineState& state) {
 void RoutineScheduler::Compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
-    auto it =
-        std::stable_partition(active_.begin(), active_.end(), [](RoutineState* s) { return !s->finished; });
-    for (auto i = it; i != active_.end(); ++i)
-        free_.push_back(*i);
-    active_.erase(it, active_.end());
+    // In place, keeping the order: std::stable_partition would take a heap buffer for every compaction.
+    std::size_t kept = 0;
+    for (RoutineState* s : active_) {
+        if (s->finished)
+            free_.push_back(s);
+        else
+            active_[kept++] = s;
+    }
+    active_.resize(kept);
 }
 
 RoutineState* RoutineScheduler::Find(std::uint32_t id) const {

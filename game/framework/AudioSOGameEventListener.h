@@ -1,0 +1,9 @@
+#pragma once
+
+#include "game/framework/AudioSOGameEvent.h"
+
+namespace game {
+
+class AudioSOGameEventListener final : public TypedGameEventListener<AudioSO*> {};
+
+}  // namespace game

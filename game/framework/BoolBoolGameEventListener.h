@@ -1,0 +1,9 @@
+#pragma once
+
+#include "game/framework/BoolBoolGameEvent.h"
+
+namespace game {
+
+class BoolBoolGameEventListener final : public TypedGameEventListener<bool, bool> {};
+
+}  // namespace game

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "game/framework/BoolGameEvent.h"
+
+namespace game {
+
+class BoolGameEventListener final : public TypedGameEventListener<bool> {};
+
+}  // namespace game

@@ -1,0 +1,53 @@
+#include "game/framework/DynamicPoolSO.h"
+
+#include "engine/Log.h"
+#include "game/framework/DynamicPoolItem.h"
+#include "game/framework/GameUtil.h"
+
+namespace game {
+
+void DynamicPoolSO::ResetState() {
+    allPools.clear();
+    templateInstanceIDToPoolID.clear();
+}
+
+engine::GameObject& DynamicPoolSO::GetCopy(engine::GameObject& templateObject, engine::Transform* parent,
+                                           int countLimitation) {
+    const std::uint32_t key = templateObject.GetInstanceID();
+    auto idIt = templateInstanceIDToPoolID.find(key);
+    if (idIt == templateInstanceIDToPoolID.end())
+        idIt = templateInstanceIDToPoolID.emplace(key, GameUtil::RandomString(16)).first;
+    const std::string& poolID = idIt->second;
+
+    auto poolIt = allPools.find(poolID);
+    if (poolIt == allPools.end())
+        poolIt = allPools.emplace(poolID, std::make_unique<DynamicPoolType>(templateObject, countLimitation)).first;
+
+    engine::GameObject& copy = poolIt->second->GetFromPool(parent);
+    if (!copy.GetComponent<DynamicPoolItem>()) copy.AddComponent<DynamicPoolItem>().Init(poolID);
+    return copy;
+}
+
+void DynamicPoolSO::ReturnCopy(engine::GameObject& copy) {
+    const DynamicPoolItem* item = copy.GetComponent<DynamicPoolItem>();
+    if (!item) {
+        engine::Log::Error("Not pool object, unable to return to pool: " + copy.name);
+        return;
+    }
+    if (auto it = allPools.find(item->poolID()); it != allPools.end()) it->second->ReturnObjectToPool(copy);
+}
+
+void DynamicPoolSO::ReturnAll(engine::GameObject& templateObject) {
+    const auto idIt = templateInstanceIDToPoolID.find(templateObject.GetInstanceID());
+    if (idIt == templateInstanceIDToPoolID.end()) return;
+    if (auto it = allPools.find(idIt->second); it != allPools.end()) it->second->ReturnAllObjectsToPool();
+}
+
+const DynamicPoolType* DynamicPoolSO::FindPool(const engine::GameObject& templateObject) const {
+    const auto idIt = templateInstanceIDToPoolID.find(templateObject.GetInstanceID());
+    if (idIt == templateInstanceIDToPoolID.end()) return nullptr;
+    const auto it = allPools.find(idIt->second);
+    return it == allPools.end() ? nullptr : it->second.get();
+}
+
+}  // namespace game

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "game/framework/FloatGameEvent.h"
+
+namespace game {
+
+class FloatGameEventListener final : public TypedGameEventListener<float> {};
+
+}  // namespace game

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "game/framework/IntGameEvent.h"
+
+namespace game {
+
+class IntGameEventListener final : public TypedGameEventListener<std::int32_t> {};
+
+}  // namespace game

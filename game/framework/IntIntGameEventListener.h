@@ -1,0 +1,9 @@
+#pragma once
+
+#include "game/framework/IntIntGameEvent.h"
+
+namespace game {
+
+class IntIntGameEventListener final : public TypedGameEventListener<std::int32_t, std::int32_t> {};
+
+}  // namespace game

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "game/framework/IntLongGameEvent.h"
+
+namespace game {
+
+class IntLongGameEventListener final : public TypedGameEventListener<std::int32_t, std::int64_t> {};
+
+}  // namespace game

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "game/framework/LongGameEvent.h"
+
+namespace game {
+
+class LongGameEventListener final : public TypedGameEventListener<std::int64_t> {};
+
+}  // namespace game

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "game/framework/LongIntIntGameEvent.h"
+
+namespace game {
+
+class LongIntIntGameEventListener final
+    : public TypedGameEventListener<std::int64_t, std::int32_t, std::int32_t> {};
+
+}  // namespace game

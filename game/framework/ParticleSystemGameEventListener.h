@@ -1,0 +1,9 @@
+#pragma once
+
+#include "game/framework/ParticleSystemGameEvent.h"
+
+namespace game {
+
+class ParticleSystemGameEventListener final : public TypedGameEventListener<engine::ParticleSystem*> {};
+
+}  // namespace game

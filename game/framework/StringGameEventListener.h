@@ -1,0 +1,9 @@
+#pragma once
+
+#include "game/framework/StringGameEvent.h"
+
+namespace game {
+
+class StringGameEventListener final : public TypedGameEventListener<NullableString> {};
+
+}  // namespace game

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/framework/NullableString.h"
+#include "game/framework/TypedGameEvent.h"
+
+namespace game {
+
+class StringIntGameEvent final : public TypedGameEvent<NullableString, std::int32_t> {};
+
+}  // namespace game

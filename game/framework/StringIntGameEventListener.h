@@ -1,0 +1,9 @@
+#pragma once
+
+#include "game/framework/StringIntGameEvent.h"
+
+namespace game {
+
+class StringIntGameEventListener final : public TypedGameEventListener<NullableString, std::int32_t> {};
+
+}  // namespace game

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "game/framework/StringStringBoolGameEvent.h"
+
+namespace game {
+
+class StringStringBoolGameEventListener final
+    : public TypedGameEventListener<NullableString, NullableString, bool> {};
+
+}  // namespace game

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "game/framework/StringStringStringGameEvent.h"
+
+namespace game {
+
+class StringStringStringGameEventListener final
+    : public TypedGameEventListener<NullableString, NullableString, NullableString> {};
+
+}  // namespace game

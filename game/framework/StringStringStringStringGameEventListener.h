@@ -1,0 +1,10 @@
+#pragma once
+
+#include "game/framework/StringStringStringStringGameEvent.h"
+
+namespace game {
+
+class StringStringStringStringGameEventListener final
+    : public TypedGameEventListener<NullableString, NullableString, NullableString, NullableString> {};
+
+}  // namespace game
