@@ -54,8 +54,9 @@ class Component {
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool isLive_ = false;  // OnEnable has run without a matching OnDisable
-    int updateSlot_ = -1;  // position in the scene's update list
+    bool startQueued_ = false;  // waiting in the scene's start list
+    bool isLive_ = false;       // OnEnable has run without a matching OnDisable
+    int updateSlot_ = -1;       // position in the scene's update list
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -67,8 +68,13 @@ class GameObject {
 
     template <typename T>
     T* GetComponent() const {
+        // The exact type is the common case and far cheaper than a failing dynamic_cast per component.
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+        if constexpr (!std::is_final_v<T>) {
+            for (const auto& c : components_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
         return nullptr;
     }
 

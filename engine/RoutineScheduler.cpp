@@ -94,6 +94,7 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 }
 
 void RoutineScheduler::StopAll(const Component* owner) {
+    if (active_.empty()) return;
     ++walking_;
     for (RoutineState* s : active_) {
         if (s->owner == owner && !s->finished) {

@@ -81,6 +81,7 @@ void Scene::RunDestroyCallbacks(GameObject& object) {
         routines_.StopAll(c.get());
         if (c->awoken_) c->OnDestroy();
         std::erase(pendingStart_, c.get());
+        std::replace(startingNow_.begin(), startingNow_.end(), c.get(), static_cast<Component*>(nullptr));
     }
     for (auto& child : object.children_)
         RunDestroyCallbacks(*child);
@@ -112,7 +113,10 @@ void Scene::RefreshComponent(Component& c) {
     if (live && !c.isLive_) {
         c.isLive_ = true;
         AddToUpdates(c);
-        if (!c.started_) pendingStart_.push_back(&c);
+        if (!c.started_ && !c.startQueued_) {
+            c.startQueued_ = true;
+            pendingStart_.push_back(&c);
+        }
         c.OnEnable();
     } else if (!live && c.isLive_) {
         c.isLive_ = false;
@@ -130,22 +134,29 @@ void Scene::AddToUpdates(Component& c) {
 void Scene::RemoveFromUpdates(Component& c) {
     if (c.updateSlot_ >= 0) updates_[static_cast<std::size_t>(c.updateSlot_)] = nullptr;
     c.updateSlot_ = -1;
-    updatesDirty_ = true;
-    if (walkingUpdates_ == 0) CompactUpdates();
+    // Holes are cheap to skip; squeeze them out only when they are many, so that switching pooled objects on
+    // and off stays constant time.
+    if (++updateHoles_ > 16 && updateHoles_ * 2 > updates_.size() && walkingUpdates_ == 0) CompactUpdates();
 }
 
 void Scene::CompactUpdates() {
-    if (!updatesDirty_) return;
-    updatesDirty_ = false;
-    std::erase(updates_, nullptr);
-    for (std::size_t i = 0; i < updates_.size(); ++i)
-        updates_[i]->updateSlot_ = static_cast<int>(i);
+    if (updateHoles_ == 0) return;
+    updateHoles_ = 0;
+    std::size_t kept = 0;
+    for (Component* c : updates_) {
+        if (!c) continue;
+        c->updateSlot_ = static_cast<int>(kept);
+        updates_[kept++] = c;
+    }
+    updates_.resize(kept);
 }
 
 void Scene::RunPendingStarts() {
     // Start may enable further components; those start next frame.
     startingNow_.swap(pendingStart_);
     for (Component* c : startingNow_) {
+        if (!c) continue;  // destroyed by an earlier Start
+        c->startQueued_ = false;
         if (!c->isLive_ || c->started_) continue;
         c->started_ = true;
         c->Start();

@@ -87,7 +87,7 @@ class Scene {
     std::vector<GameObject*> toDestroy_;
     std::vector<SceneSystem*> systems_;
     bool started_ = false;
-    bool updatesDirty_ = false;
+    std::size_t updateHoles_ = 0;
     int walkingUpdates_ = 0;
 };
 

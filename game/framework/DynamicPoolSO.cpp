@@ -9,11 +9,16 @@ namespace game {
 void DynamicPoolSO::ResetState() {
     allPools.clear();
     templateInstanceIDToPoolID.clear();
+    poolByTemplate_.clear();
+    ++generation_;
 }
 
 engine::GameObject& DynamicPoolSO::GetCopy(engine::GameObject& templateObject, engine::Transform* parent,
                                            int countLimitation) {
     const std::uint32_t key = templateObject.GetInstanceID();
+    if (auto hit = poolByTemplate_.find(key); hit != poolByTemplate_.end()) {
+        return HandOut(*hit->second.first, *hit->second.second, parent);
+    }
     auto idIt = templateInstanceIDToPoolID.find(key);
     if (idIt == templateInstanceIDToPoolID.end())
         idIt = templateInstanceIDToPoolID.emplace(key, GameUtil::RandomString(16)).first;
@@ -21,17 +26,36 @@ engine::GameObject& DynamicPoolSO::GetCopy(engine::GameObject& templateObject, e
 
     auto poolIt = allPools.find(poolID);
     if (poolIt == allPools.end())
-        poolIt = allPools.emplace(poolID, std::make_unique<DynamicPoolType>(templateObject, countLimitation)).first;
+        poolIt = allPools.emplace(poolID, std::make_unique<DynamicPoolType>(templateObject, countLimitation))
+                     .first;
 
-    engine::GameObject& copy = poolIt->second->GetFromPool(parent);
-    if (!copy.GetComponent<DynamicPoolItem>()) copy.AddComponent<DynamicPoolItem>().Init(poolID);
+    poolByTemplate_[key] = {poolIt->second.get(), &poolIt->first};
+    return HandOut(*poolIt->second, poolIt->first, parent);
+}
+
+engine::GameObject& DynamicPoolSO::HandOut(DynamicPoolType& pool, const std::string& poolID,
+                                           engine::Transform* parent) {
+    engine::GameObject& copy = pool.GetFromPool(parent);
+    DynamicPoolItem* item = copy.GetComponent<DynamicPoolItem>();
+    if (!item) {
+        item = &copy.AddComponent<DynamicPoolItem>();
+        item->Init(poolID);
+    }
+    if (item->poolID() == poolID) {
+        item->cachedPool = &pool;
+        item->cachedGeneration = generation_;
+    }
     return copy;
 }
 
 void DynamicPoolSO::ReturnCopy(engine::GameObject& copy) {
-    const DynamicPoolItem* item = copy.GetComponent<DynamicPoolItem>();
+    DynamicPoolItem* item = copy.GetComponent<DynamicPoolItem>();
     if (!item) {
         engine::Log::Error("Not pool object, unable to return to pool: " + copy.name);
+        return;
+    }
+    if (item->cachedPool && item->cachedGeneration == generation_) {
+        item->cachedPool->ReturnObjectToPool(copy);
         return;
     }
     if (auto it = allPools.find(item->poolID()); it != allPools.end()) it->second->ReturnObjectToPool(copy);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
+#include <utility>
 
 #include "engine/GameObject.h"
 #include "game/framework/DynamicPoolType.h"
@@ -14,12 +16,12 @@ namespace game {
 /// The registry of all pools, one per template. Hands out active copies parked at (9999, 9999, 0) and takes
 /// them back; copies are never destroyed.
 class DynamicPoolSO {
-public:
+  public:
     /// Forgets all pools.
     void ResetState();
 
-    /// A copy of `t`'s object under `parentTransform`. `countLimitation` counts only when this call creates the
-    /// template's pool (values below 1 count as 1). T is engine::GameObject or a component type.
+    /// A copy of `t`'s object under `parentTransform`. `countLimitation` counts only when this call creates
+    /// the template's pool (values below 1 count as 1). T is engine::GameObject or a component type.
     template <typename T>
     T& GetObjectFromPool(T& t, engine::Transform* parentTransform, int countLimitation) {
         engine::GameObject& copy = GetCopy(ObjectOf(t), parentTransform, countLimitation);
@@ -45,16 +47,22 @@ public:
     /// The pool of a template, or nullptr before its first request.
     const DynamicPoolType* FindPool(const engine::GameObject& templateObject) const;
 
-private:
+  private:
     static engine::GameObject& ObjectOf(engine::GameObject& o) { return o; }
     static engine::GameObject& ObjectOf(engine::Component& c) { return c.gameObject(); }
 
-    engine::GameObject& GetCopy(engine::GameObject& templateObject, engine::Transform* parent, int countLimitation);
+    engine::GameObject& GetCopy(engine::GameObject& templateObject, engine::Transform* parent,
+                                int countLimitation);
+    engine::GameObject& HandOut(DynamicPoolType& pool, const std::string& poolID, engine::Transform* parent);
     void ReturnCopy(engine::GameObject& copy);
     void ReturnAll(engine::GameObject& templateObject);
 
     std::map<std::string, std::unique_ptr<DynamicPoolType>> allPools;
     std::map<std::uint32_t, std::string> templateInstanceIDToPoolID;
+
+    // Hot-path shortcuts over the two maps above; ResetState clears them and moves to a new generation.
+    std::unordered_map<std::uint32_t, std::pair<DynamicPoolType*, const std::string*>> poolByTemplate_;
+    std::uint64_t generation_ = 1;
 };
 
 }  // namespace game

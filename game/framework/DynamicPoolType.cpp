@@ -44,7 +44,8 @@ void DynamicPoolType::ReturnObjectToPool(engine::GameObject& copy) {
 
 void DynamicPoolType::ReturnAllObjectsToPool() {
     // Last handed out goes back first, so it is also the next one handed out.
-    while (!inUsePool_.empty()) ReturnObjectToPool(*inUsePool_.back());
+    while (!inUsePool_.empty())
+        ReturnObjectToPool(*inUsePool_.back());
 }
 
 void DynamicPoolType::PushIdle(engine::GameObject& copy) {
@@ -58,7 +59,9 @@ void DynamicPoolType::PushIdle(engine::GameObject& copy) {
     idlePool_.push_back(&copy);
 }
 
-engine::GameObject& DynamicPoolType::PopIdle() { return *idlePool_[idleHead_++]; }
+engine::GameObject& DynamicPoolType::PopIdle() {
+    return *idlePool_[idleHead_++];
+}
 
 bool DynamicPoolType::IsIdle(const engine::GameObject& copy) const {
     return std::find(idlePool_.begin() + static_cast<std::ptrdiff_t>(idleHead_), idlePool_.end(), &copy) !=

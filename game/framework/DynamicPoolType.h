@@ -13,7 +13,7 @@ namespace game {
 /// The copies of one template: an idle first-in first-out queue and the in-use list in hand-out order.
 /// Copies are never destroyed; at the limit the copy in use longest is handed out again.
 class DynamicPoolType {
-public:
+  public:
     DynamicPoolType(engine::GameObject& templateObject, int countLimitation);
 
     engine::GameObject& GetFromPool(engine::Transform* parentTransform);
@@ -29,7 +29,7 @@ public:
     /// Where idle and freshly handed-out copies wait until their user places them.
     static constexpr float PARK_POSITION = 9999.0f;
 
-private:
+  private:
     void PushIdle(engine::GameObject& copy);
     engine::GameObject& PopIdle();
     bool IsIdle(const engine::GameObject& copy) const;

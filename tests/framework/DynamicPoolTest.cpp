@@ -16,7 +16,7 @@ struct Marker : engine::Component {
 };
 
 class PoolTest : public ::testing::Test {
-protected:
+  protected:
     PoolTest() {
         scene.Start();
         food = &scene.CreateTemplate("food", [](GameObject& root) { root.AddComponent<Marker>(); });
@@ -70,7 +70,8 @@ TEST_F(PoolTest, ReturnedCopyComesBackUnderTheNewParent) {
 
 TEST_F(PoolTest, AtTheLimitTheLongestInUseIsHandedOutAgain) {
     std::vector<GameObject*> copies;
-    for (int i = 0; i < 5; ++i) copies.push_back(&Get(5));
+    for (int i = 0; i < 5; ++i)
+        copies.push_back(&Get(5));
     GameObject& sixth = Get(5, parentB);
     EXPECT_EQ(&sixth, copies[0]);
     EXPECT_TRUE(sixth.activeSelf());
