@@ -128,7 +128,9 @@ bool CreateDirectory(const std::string& directory, std::string& error) {
     if (!fs::exists(path, ec)) {
         if (path.has_parent_path() && path.parent_path() != path)
             fs::create_directories(path.parent_path(), ec);
-        if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (mkdir(directory.c_str(), 0700) == 0) {
+            chmod(directory.c_str(), 0700);  // a strict umask must not lock the owner out
+        } else if (errno != EEXIST) {
             error = "could not create the profile directory " + directory + ": " + ErrorText(errno);
             return false;
         }
@@ -176,6 +178,7 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::string& directory) 
         result.error = "could not open the profile lock " + lockPath + ": " + ErrorText(errno);
         return result;
     }
+    fchmod(lockFd, 0600);
     // flock belongs to the open file description, so even a second store in this process is refused.
     if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;

@@ -29,6 +29,9 @@ namespace engine {
 /// so the next Flush retries them all; what was committed before stays intact on disk. Only the first failure
 /// of a run of failures is logged as an error.
 ///
+/// A profile that cannot be written when it is opened (read-only directory or file) is still read; each
+/// Flush then fails as above and tries a new connection, so saving resumes once the profile is writable.
+///
 /// One process at a time: Open takes an exclusive lock on "profile.lock" in the directory for the store's
 /// lifetime. Main thread only.
 class PreferenceStore {

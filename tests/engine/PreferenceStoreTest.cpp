@@ -267,33 +267,38 @@ TEST(PreferenceStoreTest, EachFlushIsOneTransactionAndNothingReachesTheDiskBefor
 }
 
 TEST(PreferenceStoreTest, FilesArePrivateAndTheJournalIsWal) {
-    TempDir temp;
-    const mode_t previous = umask(022);
-    const std::string dir = (temp.path / "nested" / "profile").string();
-    {
-        auto store = OpenOrFail(dir);
-        ASSERT_TRUE(store);
-        store->SetString("token", "secret");
-        ASSERT_TRUE(store->Flush());
-        EXPECT_EQ(ModeOf(dir), 0700u);
-        for (const char* file : {"profile.db", "profile.db-wal", "profile.db-shm", "profile.lock"})
-            EXPECT_EQ(ModeOf(dir + "/" + file), 0600u) << file;
+    // A loose umask must not open the files to others; a strict one must not lock the owner out.
+    for (const mode_t mask : {mode_t{022}, mode_t{0277}}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        TempDir temp;
+        const std::string dir = (temp.path / "missing_parent" / "profile").string();
+        if (mask == 0277) fs::create_directories(temp.path / "missing_parent");
+        const mode_t previous = umask(mask);
+        {
+            auto store = OpenOrFail(dir);
+            ASSERT_TRUE(store);
+            store->SetString("token", "secret");
+            ASSERT_TRUE(store->Flush());
+            EXPECT_EQ(ModeOf(dir), 0700u);
+            for (const char* file : {"profile.db", "profile.db-wal", "profile.db-shm", "profile.lock"})
+                EXPECT_EQ(ModeOf(dir + "/" + file), 0600u) << file;
 
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open_v2((dir + "/profile.db").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr),
-                  SQLITE_OK);
-        sqlite3_stmt* stmt = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &stmt, nullptr), SQLITE_OK);
-        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
-        sqlite3_finalize(stmt);
-        sqlite3_close(raw);
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(sqlite3_open_v2((dir + "/profile.db").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr),
+                      SQLITE_OK);
+            sqlite3_stmt* stmt = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &stmt, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+            EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
+            sqlite3_finalize(stmt);
+            sqlite3_close(raw);
+        }
+        // A file someone opened up to others is made private again.
+        chmod((dir + "/profile.db").c_str(), 0644);
+        EXPECT_EQ(OpenOrFail(dir)->GetString("token"), "secret");
+        EXPECT_EQ(ModeOf(dir + "/profile.db"), 0600u);
+        umask(previous);
     }
-    // A file someone opened up to others is made private again.
-    chmod((dir + "/profile.db").c_str(), 0644);
-    OpenOrFail(dir);
-    EXPECT_EQ(ModeOf(dir + "/profile.db"), 0600u);
-    umask(previous);
 }
 
 TEST(PreferenceStoreTest, OpenReportsUnusableDirectories) {
