@@ -21,7 +21,10 @@ struct Problem {
 
 std::string Where(std::string_view list, std::size_t index, std::string_view key = {}) {
     std::string where = std::string(list) + "[" + std::to_string(index) + "]";
-    if (!key.empty()) where += "." + std::string(key);
+    if (!key.empty()) {
+        where += '.';
+        where += key;
+    }
     return where;
 }
 
@@ -36,16 +39,16 @@ std::optional<json> ParseDocument(std::string_view text, std::string& problem) {
 
 const json* EntryList(const json& doc, std::string_view key, std::string& problem) {
     if (!doc.is_object()) {
-        problem = "must hold a JSON object with a \"" + std::string(key) + "\" list";
+        problem = std::string("must hold a JSON object with a \"").append(key) + "\" list";
         return nullptr;
     }
     auto it = doc.find(key);
     if (it == doc.end() || !it->is_array()) {
-        problem = "must have a \"" + std::string(key) + "\" list";
+        problem = std::string("must have a \"").append(key) + "\" list";
         return nullptr;
     }
     if (it->empty()) {
-        problem = "\"" + std::string(key) + "\" list is empty";
+        problem = std::string("\"").append(key) + "\" list is empty";
         return nullptr;
     }
     return &*it;

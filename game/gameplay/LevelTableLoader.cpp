@@ -20,14 +20,18 @@ struct Problem {
 
 std::string Where(std::string_view list, std::size_t index, std::string_view key = {}) {
     std::string where = std::string(list) + "[" + std::to_string(index) + "]";
-    if (!key.empty()) where += "." + std::string(key);
+    if (!key.empty()) {
+        where += '.';
+        where += key;
+    }
     return where;
 }
 
 const json& List(const json& doc, std::string_view key) {
     auto it = doc.find(key);
-    if (it == doc.end() || !it->is_array()) throw Problem{"must have a \"" + std::string(key) + "\" list"};
-    if (it->empty()) throw Problem{"\"" + std::string(key) + "\" list is empty"};
+    if (it == doc.end() || !it->is_array())
+        throw Problem{std::string("must have a \"").append(key) + "\" list"};
+    if (it->empty()) throw Problem{std::string("\"").append(key) + "\" list is empty"};
     return *it;
 }
 
