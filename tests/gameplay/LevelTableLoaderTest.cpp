@@ -61,8 +61,10 @@ TEST(LevelTableLoader, RealDesignRampsUpAndLoopsForEver) {
     }
     EXPECT_GT(levels.levelSOs.back()->comboSequenceSize, levels.levelSOs.front()->comboSequenceSize);
     EXPECT_GT(levels.levelSOs.back()->foodTypeSize, levels.levelSOs.front()->foodTypeSize);
-    for (const auto& l : levels.levelSOInfinityLoop)
-        EXPECT_LE(static_cast<std::size_t>(l->foodTypeSize), foods.Array().size()) << l->name;
+    // No level asks for more kinds than the catalogue has (the game would quietly cap it).
+    for (const auto* table : {&levels.levelSOs, &levels.levelSOInfinityLoop})
+        for (const auto& l : *table)
+            EXPECT_LE(static_cast<std::size_t>(l->foodTypeSize), foods.Array().size()) << l->name;
 
     // Endless stages: build a few hundred and check each one has a full round.
     GameStateSO state(foods, levels);
