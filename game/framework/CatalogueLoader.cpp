@@ -1,0 +1,202 @@
+#include "game/framework/CatalogueLoader.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <unordered_set>
+
+#include "engine/Resources.h"
+
+namespace game {
+namespace {
+
+using nlohmann::json;
+
+// Reading stops at the first problem; its text is the whole message minus the file name.
+struct Problem {
+    std::string text;
+};
+
+std::string Where(std::string_view list, std::size_t index, std::string_view key = {}) {
+    std::string where = std::string(list) + "[" + std::to_string(index) + "]";
+    if (!key.empty()) {
+        where += '.';
+        where += key;
+    }
+    return where;
+}
+
+std::optional<json> ParseDocument(std::string_view text, std::string& problem) {
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& e) {
+        problem = std::string("is not valid JSON (") + e.what() + ")";
+        return std::nullopt;
+    }
+}
+
+const json* EntryList(const json& doc, std::string_view key, std::string& problem) {
+    if (!doc.is_object()) {
+        problem = std::string("must hold a JSON object with a \"").append(key) + "\" list";
+        return nullptr;
+    }
+    auto it = doc.find(key);
+    if (it == doc.end() || !it->is_array()) {
+        problem = std::string("must have a \"").append(key) + "\" list";
+        return nullptr;
+    }
+    if (it->empty()) {
+        problem = std::string("\"").append(key) + "\" list is empty";
+        return nullptr;
+    }
+    return &*it;
+}
+
+const json& Field(const json& entry, std::string_view list, std::size_t index, std::string_view key) {
+    auto it = entry.find(key);
+    if (it == entry.end()) throw Problem{Where(list, index, key) + " is missing"};
+    return *it;
+}
+
+std::int64_t ReadId(const json& entry, std::string_view list, std::size_t index,
+                    std::unordered_set<std::int64_t>& seen) {
+    const json& v = Field(entry, list, index, "id");
+    const bool fits =
+        v.is_number_integer() &&
+        (!v.is_number_unsigned() ||
+         v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+    if (!fits) throw Problem{Where(list, index, "id") + " must be a whole number (got " + v.dump() + ")"};
+    const auto id = v.get<std::int64_t>();
+    if (!seen.insert(id).second)
+        throw Problem{Where(list, index, "id") + " repeats id " + std::to_string(id)};
+    return id;
+}
+
+std::string ReadEmoji(const json& entry, std::string_view list, std::size_t index) {
+    const json& v = Field(entry, list, index, "emoji");
+    if (!v.is_string() || v.get_ref<const std::string&>().empty())
+        throw Problem{Where(list, index, "emoji") + " must be a non-empty text (got " + v.dump() + ")"};
+    return v.get<std::string>();
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+FoodModel::Tint ReadTint(const json& entry, std::size_t index) {
+    const json& v = Field(entry, "foods", index, "tint");
+    const std::string bad =
+        Where("foods", index, "tint") + " must be \"#RRGGBB\" or \"#RRGGBBAA\" (got " + v.dump() + ")";
+    if (!v.is_string()) throw Problem{bad};
+    const auto& s = v.get_ref<const std::string&>();
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') throw Problem{bad};
+    std::uint8_t channels[4] = {255, 255, 255, 255};
+    for (std::size_t c = 0; c * 2 + 1 < s.size(); ++c) {
+        const int hi = HexDigit(s[1 + c * 2]);
+        const int lo = HexDigit(s[2 + c * 2]);
+        if (hi < 0 || lo < 0) throw Problem{bad};
+        channels[c] = static_cast<std::uint8_t>(hi * 16 + lo);
+    }
+    return {channels[0], channels[1], channels[2], channels[3]};
+}
+
+float ReadBodySize(const json& entry, std::size_t index) {
+    const json& v = Field(entry, "foods", index, "body_size");
+    if (!v.is_number() || !(v.get<double>() > 0.0) || !std::isfinite(v.get<double>()))
+        throw Problem{Where("foods", index, "body_size") + " must be a positive number (got " + v.dump() +
+                      ")"};
+    return static_cast<float>(v.get<double>());
+}
+
+EquipType ReadSlot(const json& entry, std::size_t index) {
+    const json& v = Field(entry, "equips", index, "slot");
+    if (v.is_string()) {
+        const auto& s = v.get_ref<const std::string&>();
+        if (s == "eyewear") return EquipType::Eyewear;
+        if (s == "headwear") return EquipType::Headwear;
+        if (s == "neckwear") return EquipType::Neckwear;
+    }
+    throw Problem{Where("equips", index, "slot") +
+                  " must be \"eyewear\", \"headwear\" or \"neckwear\" (got " + v.dump() + ")"};
+}
+
+void RequireObject(const json& entry, std::string_view list, std::size_t index) {
+    if (!entry.is_object())
+        throw Problem{Where(list, index) + " must be an object (got " + entry.dump() + ")"};
+}
+
+template <typename Record, typename ReadEntry>
+std::string Parse(std::string_view text, std::string_view fileName, std::string_view listKey,
+                  std::vector<Record>& out, ReadEntry readEntry) {
+    const std::string prefix = std::string(fileName) + ": ";
+    std::string problem;
+    const std::optional<json> doc = ParseDocument(text, problem);
+    if (!doc) return prefix + problem;
+    const json* list = EntryList(*doc, listKey, problem);
+    if (!list) return prefix + problem;
+
+    std::vector<Record> records;
+    records.reserve(list->size());
+    std::unordered_set<std::int64_t> seen;
+    try {
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const json& entry = (*list)[i];
+            RequireObject(entry, listKey, i);
+            Record record;
+            record.id = ReadId(entry, listKey, i, seen);
+            readEntry(entry, i, record);
+            records.push_back(std::move(record));
+        }
+    } catch (const Problem& p) {
+        return prefix + p.text;
+    }
+    out = std::move(records);
+    return {};
+}
+
+template <typename Collection, typename ParseFn>
+std::string Load(const engine::Resources& resources, std::string_view path, Collection& collection,
+                 ParseFn parse) {
+    const auto file = resources.LoadText(path);
+    if (!file.text) return file.error;
+    std::vector<typename std::remove_reference_t<decltype(collection.Array())>::value_type> records;
+    std::string error = parse(*file.text, resources.FullPath(path), records);
+    if (error.empty()) collection.SetArray(std::move(records));
+    return error;
+}
+
+}  // namespace
+
+std::string CatalogueLoader::ParseFoods(std::string_view text, std::string_view fileName,
+                                        std::vector<FoodModel>& out) {
+    return Parse(text, fileName, "foods", out, [](const json& entry, std::size_t i, FoodModel& food) {
+        food.emoji = ReadEmoji(entry, "foods", i);
+        food.tint = ReadTint(entry, i);
+        food.bodySize = ReadBodySize(entry, i);
+    });
+}
+
+std::string CatalogueLoader::ParseEquips(std::string_view text, std::string_view fileName,
+                                         std::vector<EquipModel>& out) {
+    return Parse(text, fileName, "equips", out, [](const json& entry, std::size_t i, EquipModel& equip) {
+        equip.emoji = ReadEmoji(entry, "equips", i);
+        equip.equipType = ReadSlot(entry, i);
+    });
+}
+
+std::string CatalogueLoader::LoadFoods(const engine::Resources& resources, FoodCollection& foods,
+                                       std::string_view path) {
+    return Load(resources, path, foods, &CatalogueLoader::ParseFoods);
+}
+
+std::string CatalogueLoader::LoadEquips(const engine::Resources& resources, EquipCollection& equips,
+                                        std::string_view path) {
+    return Load(resources, path, equips, &CatalogueLoader::ParseEquips);
+}
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "game/framework/FoodCollection.h"
+
+namespace game {
+
+template class IModelCollection<FoodModel>;
+
+}  // namespace game

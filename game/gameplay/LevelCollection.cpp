@@ -1,0 +1,36 @@
+#include "game/gameplay/LevelCollection.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+
+namespace game {
+
+void LevelCollection::Init() {
+    levelSOs.clear();
+    for (const LevelSOLink& link : levelSOLinks_)
+        for (int i = 0; i < link.NumberOfLevelsLinked; ++i)
+            levelSOs.push_back(link.levelSO);
+}
+
+void LevelCollection::AddHighLevels() {
+    if (levelSOInfinityLoop.empty()) {
+        // Edit-time data error; a modulo by zero would crash instead.
+        engine::Log::Error("Level infinity loop is empty, unable to add a level");
+        return;
+    }
+    levelSOs.push_back(levelSOInfinityLoop[levelSOs.size() % levelSOInfinityLoop.size()]);
+}
+
+const LevelSO* LevelCollection::GetCurrentLevelSO(int currentLevel) const {
+    if (levelSOs.empty()) return nullptr;
+    if (currentLevel < 0) return levelSOs.front().get();
+    if (static_cast<std::size_t>(currentLevel) >= levelSOs.size()) return levelSOs.back().get();
+    return levelSOs[static_cast<std::size_t>(currentLevel)].get();
+}
+
+float LevelCollection::CurrentLevelDropRate(int currentLevel) const {
+    return std::clamp(static_cast<float>(currentLevel) / 20.0f + 5.0f, 2.5f, 10.0f);
+}
+
+}  // namespace game

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "game/gameplay/LevelSO.h"
+#include "game/gameplay/LevelSOLink.h"
+
+namespace game {
+
+/// The stage table: one level per stage, built from runs of linked levels and extended without end from a
+/// loop list. The table only grows during a run.
+class LevelCollection {
+  public:
+    /// The built table; entry n is the level of stage n.
+    std::vector<std::shared_ptr<const LevelSO>> levelSOs;
+    /// Levels cycled through for stages beyond the linked ones.
+    std::vector<std::shared_ptr<const LevelSO>> levelSOInfinityLoop;
+
+    /// Edit-time runs of linked levels, in stage order.
+    const std::vector<LevelSOLink>& levelSOLinks() const { return levelSOLinks_; }
+    void SetLevelSOLinks(std::vector<LevelSOLink> links) { levelSOLinks_ = std::move(links); }
+
+    /// Rebuilds the table from the links (a link with a count of 0 or less adds nothing).
+    void Init();
+    /// Appends loop entry (table length mod loop length), so entry c is always loop entry c mod L.
+    /// With an empty loop list nothing is appended and an error is logged.
+    void AddHighLevels();
+    /// The level of a stage; stages past the table use its last entry. nullptr only for an empty table.
+    const LevelSO* GetCurrentLevelSO(int currentLevel) const;
+    /// Falling speed in units per second: stage / 20 + 5, clamped to 2.5 … 10.
+    float CurrentLevelDropRate(int currentLevel) const;
+
+  private:
+    std::vector<LevelSOLink> levelSOLinks_;
+};
+
+}  // namespace game

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace game {
+
+/// The numbers of the round in progress.
+struct PlayerStateSO {
+    /// Points earned this round; paid out as gold at level complete.
+    int score = 0;
+    /// Index in foodSequence of the next food to eat, i.e. the number eaten correctly so far.
+    int currentSequence = 0;
+
+    void ResetState() {
+        score = 0;
+        currentSequence = 0;
+    }
+};
+
+}  // namespace game
