@@ -22,8 +22,11 @@ struct PhysicsBody;
 /// Order inside one fixed step: objects the game moved are teleported → Box2D steps → transforms follow the
 /// bodies → notifications of the step are delivered, in the order Box2D reported them. Box2D's callbacks only
 /// record; nothing changes the world while Box2D runs. A response may deactivate, move, create or destroy
-/// objects; the contacts that this ends are delivered in the same pass, right after the notification that
-/// caused them.
+/// objects; the contacts that this ends are delivered later in the same pass, and a notification still queued
+/// for a collider that has left the world is dropped (an Enter) or goes only to the side that stays (an
+/// Exit). Overlaps ended outside a step (the game deactivated an object in Update) are delivered after the
+/// next step. Contacts need at least one dynamic body: kinematic and static colliders do not report each
+/// other.
 class PhysicsWorld : public SceneSystem {
   public:
     explicit PhysicsWorld(Scene& scene);
