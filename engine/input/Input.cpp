@@ -121,9 +121,11 @@ Input::Finger* Input::FindLive(std::int64_t device, std::int64_t id, bool fromMo
 }
 
 int Input::LowestFreeFingerId() const {
+    // A finger already shown as Ended is gone by the frame that shows the new one.
     for (int candidate = 0;; ++candidate) {
-        const bool used = std::any_of(fingers_.begin(), fingers_.end(),
-                                      [&](const Finger& f) { return f.fingerId == candidate; });
+        const bool used = std::any_of(fingers_.begin(), fingers_.end(), [&](const Finger& f) {
+            return !f.finished && f.fingerId == candidate;
+        });
         if (!used) return candidate;
     }
 }
