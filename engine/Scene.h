@@ -55,6 +55,13 @@ class Scene {
 
     void AddSystem(SceneSystem& system) { systems_.push_back(&system); }
     void RemoveSystem(SceneSystem& system);
+    /// The first added system of type T, or nullptr; components use it to find the physics world or the input.
+    template <typename T>
+    T* GetSystem() const {
+        for (SceneSystem* system : systems_)
+            if (auto* t = dynamic_cast<T*>(system)) return t;
+        return nullptr;
+    }
 
     FrameClock& clock() { return clock_; }
     const FrameClock& clock() const { return clock_; }

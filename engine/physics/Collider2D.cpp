@@ -1,0 +1,65 @@
+#include "engine/physics/Collider2D.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+Collider2D::~Collider2D() {
+    if (world_) world_->Unbind(*this);
+}
+
+void Collider2D::OnEnable() {
+    if (!world_) {
+        PhysicsWorld* world = scene().GetSystem<PhysicsWorld>();
+        if (!world) {
+            Log::Error("A collider on '" + gameObject().name + "' found no physics world in the scene");
+            return;
+        }
+        world->Bind(*this);
+    }
+    world_->AttachCollider(*this);
+}
+
+void Collider2D::OnDisable() {
+    if (world_) world_->DetachCollider(*this);
+}
+
+void Collider2D::ShapeChanged() {
+    if (world_ && fixture_) world_->RebuildCollider(*this);
+}
+
+void Collider2D::SetOffset(Vector2 offset) {
+    offset_ = offset;
+    ShapeChanged();
+}
+
+void Collider2D::SetIsTrigger(bool isTrigger) {
+    if (isTrigger_ == isTrigger) return;
+    isTrigger_ = isTrigger;
+    ShapeChanged();
+}
+
+void Collider2D::SetDensity(float density) {
+    density_ = density;
+    if (world_ && fixture_) world_->ApplyMaterial(*this);
+}
+
+void Collider2D::SetFriction(float friction) {
+    friction_ = friction;
+    if (world_ && fixture_) world_->ApplyMaterial(*this);
+}
+
+void Collider2D::SetBounciness(float bounciness) {
+    bounciness_ = bounciness;
+    if (world_ && fixture_) world_->ApplyMaterial(*this);
+}
+
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+    return body_ ? body_->rigidbody : nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/physics/ConvexHull.h"
+
+class b2Fixture;
+
+namespace engine {
+
+class PhysicsWorld;
+class Rigidbody2D;
+struct PhysicsBody;
+
+/// A collider's outline in its object's local space, before the object's scale is applied.
+struct ColliderShape {
+    enum class Kind { Circle, Polygon };
+    Kind kind = Kind::Polygon;
+    Vector2 center;  // circles
+    float radius = 0.0f;
+    std::array<Vector2, MAX_POLYGON_VERTICES> points{};  // polygons, convex, counter-clockwise
+    int pointCount = 0;
+};
+
+/// A shape that takes part in the physics world while it is enabled and its object is active. It belongs to
+/// the object's Rigidbody2D (on the same object); without one it is a static collider in place of its object.
+/// It follows the object's world scale at the time it is built and whenever that scale changes. The physics
+/// world must be in the scene before the collider is first enabled.
+class Collider2D : public Component {
+  public:
+    enum class Type { Box, Circle, Polygon };
+    ~Collider2D() override;
+
+    Type type() const { return type_; }
+
+    /// Centre of the shape relative to the object, in local units.
+    Vector2 offset() const { return offset_; }
+    void SetOffset(Vector2 offset);
+
+    /// A trigger only reports overlaps and exerts no force (a Box2D sensor).
+    bool isTrigger() const { return isTrigger_; }
+    void SetIsTrigger(bool isTrigger);
+
+    float density() const { return density_; }
+    void SetDensity(float density);
+    float friction() const { return friction_; }
+    void SetFriction(float friction);
+    float bounciness() const { return bounciness_; }
+    void SetBounciness(float bounciness);
+
+    /// The body this collider is attached to, or nullptr for a static collider.
+    Rigidbody2D* attachedRigidbody() const;
+    /// Whether the collider is in the physics world right now.
+    bool inWorld() const { return fixture_ != nullptr; }
+
+  protected:
+    explicit Collider2D(Type type) : type_(type) {}
+    /// Rebuilds the collider after its shape changed (no effect while it is out of the world).
+    void ShapeChanged();
+    virtual ColliderShape DescribeShape() const = 0;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    friend class PhysicsWorld;
+
+    Type type_;
+    Vector2 offset_;
+    bool isTrigger_ = false;
+    float density_ = 1.0f;
+    float friction_ = 0.4f;
+    float bounciness_ = 0.0f;
+
+    PhysicsWorld* world_ = nullptr;
+    PhysicsBody* body_ = nullptr;
+    b2Fixture* fixture_ = nullptr;
+    Vector2 builtScale_{1.0f, 1.0f};
+};
+
+}  // namespace engine

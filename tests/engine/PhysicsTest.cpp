@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Scene.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/ContactHandler.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PolygonCollider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "tests/support/LogCapture.h"
+
+using namespace engine;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Writes "self:Kind:other" for every notification and runs an optional response.
+class ContactLog : public Component, public ContactHandler {
+  public:
+    explicit ContactLog(Log& log) : log_(log) {}
+    std::function<void(const std::string& kind, Collider2D& other)> response;
+
+    void OnCollisionEnter2D(Collider2D& other) override { Note("CollisionEnter", other); }
+    void OnCollisionExit2D(Collider2D& other) override { Note("CollisionExit", other); }
+    void OnTriggerEnter2D(Collider2D& other) override { Note("TriggerEnter", other); }
+    void OnTriggerExit2D(Collider2D& other) override { Note("TriggerExit", other); }
+
+  private:
+    void Note(const std::string& kind, Collider2D& other) {
+        log_.push_back(gameObject().name + ":" + kind + ":" + other.gameObject().name);
+        if (response) response(kind, other);
+    }
+    Log& log_;
+};
+
+int Count(const Log& log, const std::string& line) {
+    return static_cast<int>(std::count(log.begin(), log.end(), line));
+}
+
+class PhysicsTest : public testing::Test {
+  protected:
+    // A static floor whose top is at y = 0.5.
+    GameObject& Floor(float x = 0.0f) {
+        GameObject& floor = scene.CreateObject("floor");
+        floor.transform().localPosition = {x, 0.0f};
+        floor.AddComponent<BoxCollider2D>(Vector2{20.0f, 1.0f});
+        floorLog = &floor.AddComponent<ContactLog>(log);
+        return floor;
+    }
+
+    GameObject& Ball(const std::string& name, Vector2 at, GameObject* parent = nullptr) {
+        GameObject& ball = scene.CreateObject(name, parent);
+        ball.transform().localPosition = at;
+        ball.AddComponent<Rigidbody2D>();
+        ball.AddComponent<CircleCollider2D>(0.5f);
+        ball.AddComponent<ContactLog>(log);
+        return ball;
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            scene.Tick(0.02f);  // one fixed step each
+    }
+
+    Scene scene;
+    PhysicsWorld world{scene};
+    Log log;
+    ContactLog* floorLog = nullptr;
+};
+
+TEST_F(PhysicsTest, AFallingBodyLandsOnTheFloorAndBothHearOneEnter) {
+    Floor();
+    GameObject& ball = Ball("ball", {0.0f, 4.0f});
+    scene.Start();
+    EXPECT_EQ(world.bodyCount(), 2);
+
+    Frames(10);
+    const float early = ball.transform().Position().y;
+    EXPECT_LT(early, 4.0f) << "the transform follows the falling body";
+    EXPECT_TRUE(log.empty());
+
+    Frames(140);
+    EXPECT_NEAR(ball.transform().Position().y, 1.0f, 0.03f) << "resting on the floor's top";
+    EXPECT_EQ(Count(log, "ball:CollisionEnter:floor"), 1);
+    EXPECT_EQ(Count(log, "floor:CollisionEnter:ball"), 1);
+    EXPECT_EQ(log.size(), 2u) << "no exit while it rests";
+}
+
+TEST_F(PhysicsTest, ASensorOverlapEntersAndExitsOnceWithoutStoppingTheBody) {
+    GameObject& zone = scene.CreateObject("zone");
+    zone.AddComponent<BoxCollider2D>(Vector2{4.0f, 1.0f}).SetIsTrigger(true);
+    zone.AddComponent<ContactLog>(log);
+    GameObject& ball = Ball("ball", {0.0f, 3.0f});
+    scene.Start();
+
+    Frames(150);
+    EXPECT_LT(ball.transform().Position().y, -5.0f) << "a trigger exerts no force";
+    EXPECT_EQ(log, (Log{"zone:TriggerEnter:ball", "ball:TriggerEnter:zone", "zone:TriggerExit:ball",
+                        "ball:TriggerExit:zone"}));
+}
+
+TEST_F(PhysicsTest, DeactivatingAnObjectTakesItsBodyOutAndEndsItsContacts) {
+    Floor();
+    GameObject& holder = scene.CreateObject("holder");
+    GameObject& ball = Ball("ball", {0.0f, 2.0f}, &holder);
+    scene.Start();
+    Frames(100);
+    ASSERT_EQ(Count(log, "floor:CollisionEnter:ball"), 1);
+    log.clear();
+
+    holder.SetActive(false);  // the parent: the whole subtree leaves
+    EXPECT_EQ(world.bodyCount(), 1) << "an inactive object keeps no body in the world";
+    EXPECT_FALSE(ball.GetComponent<Rigidbody2D>()->inWorld());
+    Frames(1);
+    EXPECT_EQ(log, (Log{"floor:CollisionExit:ball"})) << "only the object that stays hears the exit";
+
+    ball.transform().localPosition = {0.0f, 5.0f};  // moved while away
+    Frames(20);
+    EXPECT_EQ(world.bodyCount(), 1);
+    EXPECT_FLOAT_EQ(ball.transform().Position().y, 5.0f) << "nothing simulates an inactive object";
+
+    log.clear();
+    holder.SetActive(true);
+    EXPECT_EQ(world.bodyCount(), 2);
+    Frames(1);
+    EXPECT_LT(ball.transform().Position().y, 5.0f) << "back where the object was, falling again";
+    EXPECT_GT(ball.transform().Position().y, 4.9f);
+    Frames(150);
+    EXPECT_EQ(Count(log, "floor:CollisionEnter:ball"), 1);
+    EXPECT_EQ(Count(log, "ball:CollisionEnter:floor"), 1);
+}
+
+TEST_F(PhysicsTest, WithoutCallbacksOnDisableADeactivatedContactEndsSilentlyAndCanBeginAgain) {
+    world.callbacksOnDisable = false;
+    Floor();
+    GameObject& ball = Ball("ball", {0.0f, 1.5f});
+    scene.Start();
+    Frames(60);
+    ASSERT_EQ(Count(log, "floor:CollisionEnter:ball"), 1);
+
+    ball.SetActive(false);
+    Frames(1);
+    ball.SetActive(true);
+    Frames(60);
+    EXPECT_EQ(Count(log, "floor:CollisionExit:ball"), 0);
+    EXPECT_EQ(Count(log, "floor:CollisionEnter:ball"), 2) << "the new contact is reported as a new one";
+}
+
+TEST_F(PhysicsTest, DisablingOneColliderTakesOnlyItOutOfTheWorld) {
+    Floor();
+    GameObject& ball = Ball("ball", {0.0f, 1.5f});
+    auto& zone = ball.AddComponent<CircleCollider2D>(2.0f);
+    zone.SetIsTrigger(true);
+    scene.Start();
+    Frames(60);
+    ASSERT_EQ(Count(log, "floor:TriggerEnter:ball"), 1);
+
+    zone.SetEnabled(false);
+    EXPECT_FALSE(zone.inWorld());
+    EXPECT_TRUE(ball.GetComponent<Rigidbody2D>()->inWorld());
+    Frames(1);
+    EXPECT_EQ(Count(log, "floor:TriggerExit:ball"), 1);
+    EXPECT_EQ(Count(log, "ball:TriggerExit:floor"), 1) << "the object is still active, so it hears it too";
+    EXPECT_EQ(Count(log, "floor:CollisionExit:ball"), 0) << "the solid body still rests on the floor";
+}
+
+TEST_F(PhysicsTest, AResponseMayDeactivateDestroyMoveAndCreateInsideANotification) {
+    Floor();
+    GameObject& first = Ball("first", {-3.0f, 2.0f});
+    Ball("second", {0.0f, 2.0f});
+    GameObject& third = Ball("third", {3.0f, 2.0f});
+    int created = 0;
+    floorLog->response = [&](const std::string& kind, Collider2D& other) {
+        if (kind != "CollisionEnter") return;
+        GameObject& o = other.gameObject();  // by name: a freed object's address may come back
+        if (o.name == "first") {
+            o.SetActive(false);  // like food going back to its pool
+        } else if (o.name == "second") {
+            scene.DestroyImmediate(o);
+        } else if (o.name == "third" && created == 0) {
+            o.transform().localPosition = {3.0f, 10.0f};
+            GameObject& spawned = scene.CreateObject("spawned");
+            spawned.transform().localPosition = {8.0f, 2.0f};
+            spawned.AddComponent<Rigidbody2D>();
+            spawned.AddComponent<CircleCollider2D>(0.5f);
+            ++created;
+        }
+    };
+    scene.Start();
+    for (int i = 0; i < 100 && Count(log, "floor:CollisionEnter:first") == 0; ++i)
+        Frames(1);
+    // All three land in the same step.
+
+    EXPECT_FALSE(first.activeInHierarchy());
+    EXPECT_EQ(scene.Find("second"), nullptr);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(Count(log, "floor:CollisionEnter:first"), 1);
+    EXPECT_EQ(Count(log, "floor:CollisionExit:first"), 1) << "delivered in the same pass";
+    EXPECT_EQ(Count(log, "floor:CollisionEnter:second"), 1);
+    EXPECT_EQ(Count(log, "floor:CollisionExit:second"), 0) << "a destroyed collider can no longer be named";
+    EXPECT_GT(third.transform().Position().y, 9.0f)
+        << "moved by the response, teleported before the next step";
+    EXPECT_EQ(world.pendingNotificationCount(), 0);
+
+    Frames(150);  // the third falls again, the spawned one lands
+    EXPECT_EQ(Count(log, "floor:CollisionEnter:third"), 2);
+    EXPECT_EQ(Count(log, "floor:CollisionEnter:spawned"), 1);
+    EXPECT_EQ(world.bodyCount(), 3) << "the floor, the third and the spawned one";
+}
+
+TEST_F(PhysicsTest, KinematicBodiesMoveByVelocityAndFollowTheGame) {
+    world.SetGravity({0.0f, 0.0f});
+    GameObject& mover = scene.CreateObject("mover");
+    auto& body = mover.AddComponent<Rigidbody2D>(BodyType::Kinematic);
+    mover.AddComponent<BoxCollider2D>(Vector2{1.0f, 1.0f}).SetIsTrigger(true);
+    mover.AddComponent<ContactLog>(log);
+    body.SetVelocity({1.0f, 0.0f});  // kept until the body enters the world
+    GameObject& ball = Ball("ball", {5.0f, 3.0f});
+    scene.Start();
+
+    Frames(50);
+    EXPECT_NEAR(mover.transform().Position().x, 1.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(mover.transform().Position().y, 0.0f) << "gravity does not pull a kinematic body";
+    EXPECT_FALSE(ball.GetComponent<Rigidbody2D>()->IsAwake()) << "the idle ball fell asleep";
+    EXPECT_TRUE(log.empty());
+
+    mover.transform().localPosition = {5.0f, 3.0f};  // teleport onto the sleeping ball
+    Frames(1);
+    EXPECT_NEAR(mover.transform().Position().x, 5.02f, 1e-3f)
+        << "the body moved on from where the game put it";
+    EXPECT_EQ(Count(log, "mover:TriggerEnter:ball"), 1);
+    EXPECT_EQ(Count(log, "ball:TriggerEnter:mover"), 1);
+}
+
+TEST_F(PhysicsTest, AColliderWithoutABodyFollowsItsObjectWhenAParentMoves) {
+    world.SetGravity({0.0f, 0.0f});
+    GameObject& player = scene.CreateObject("player");
+    GameObject& mouth = scene.CreateObject("mouth", &player);
+    mouth.transform().localPosition = {0.0f, 1.0f};
+    mouth.AddComponent<BoxCollider2D>(Vector2{1.0f, 0.5f});
+    mouth.AddComponent<ContactLog>(log);
+    GameObject& food = Ball("food", {6.0f, 1.0f});
+    food.GetComponent<CircleCollider2D>()->SetIsTrigger(true);
+    scene.Start();
+    Frames(5);
+    ASSERT_TRUE(log.empty());
+
+    player.transform().localPosition = {6.0f, 0.0f};
+    Frames(1);
+    EXPECT_EQ(log, (Log{"mouth:TriggerEnter:food", "food:TriggerEnter:mouth"}));
+}
+
+TEST_F(PhysicsTest, PolygonCollidersAreConvexWithinBox2DsLimitOrStayOut) {
+    std::vector<Vector2> ring;
+    for (int i = 0; i < 24; ++i) {
+        const float a = static_cast<float>(i) * 6.2831853f / 24.0f;
+        ring.push_back({0.5f * std::cos(a), 0.5f * std::sin(a)});
+    }
+    ring.push_back({0.0f, 0.0f});  // an inner point the hull drops
+    GameObject& rock = Ball("rock", {0.0f, 3.0f});
+    rock.GetComponent<CircleCollider2D>()->SetEnabled(false);
+    auto& polygon = rock.AddComponent<PolygonCollider2D>(ring);
+    EXPECT_LE(polygon.points().size(), 8u);
+    EXPECT_GE(polygon.points().size(), 6u);
+
+    GameObject& flat = scene.CreateObject("flat");
+    auto& line = flat.AddComponent<PolygonCollider2D>(std::vector<Vector2>{{0, 0}, {1, 0}, {2, 0}});
+    Floor();
+    testsupport::LogCapture capture;
+    scene.Start();
+    EXPECT_FALSE(line.inWorld());
+    EXPECT_EQ(capture.Count(LogLevel::Error, "'flat' has no area"), 1);
+
+    Frames(150);
+    EXPECT_TRUE(polygon.inWorld());
+    EXPECT_EQ(Count(log, "floor:CollisionEnter:rock"), 1);
+    EXPECT_NEAR(rock.transform().Position().y, 1.0f, 0.05f);
+}
+
+TEST_F(PhysicsTest, ColliderSizeFollowsTheObjectsScale) {
+    Floor();
+    GameObject& ball = Ball("ball", {0.0f, 4.0f});
+    ball.transform().localScale = {2.0f, 2.0f};
+    scene.Start();
+    Frames(150);
+    EXPECT_NEAR(ball.transform().Position().y, 1.5f, 0.03f) << "radius 0.5 scaled by 2";
+
+    ball.transform().localScale = {1.0f, 1.0f};
+    Frames(100);
+    EXPECT_NEAR(ball.transform().Position().y, 1.0f, 0.03f);
+    EXPECT_EQ(Count(log, "floor:CollisionEnter:ball"), 2)
+        << "a rebuilt shape ends its contact and begins anew";
+    EXPECT_EQ(Count(log, "floor:CollisionExit:ball"), 1);
+}
+
+TEST(PhysicsWorldLifetime, ComponentsOutliveTheWorldAndTheWorldOutlivesComponents) {
+    Scene scene;
+    auto world = std::make_unique<PhysicsWorld>(scene);
+    GameObject& ball = scene.CreateObject("ball");
+    auto& body = ball.AddComponent<Rigidbody2D>();
+    ball.AddComponent<CircleCollider2D>();
+    GameObject& floor = scene.CreateObject("floor");
+    floor.transform().localPosition = {0.0f, -1.0f};
+    floor.AddComponent<BoxCollider2D>(Vector2{4.0f, 1.0f});
+    scene.Start();
+    for (int i = 0; i < 40; ++i)
+        scene.Tick(0.02f);
+    scene.DestroyImmediate(floor);
+    EXPECT_EQ(world->bodyCount(), 1);
+
+    world.reset();
+    EXPECT_FALSE(body.inWorld());
+    body.SetVelocity({1.0f, 2.0f});
+    EXPECT_EQ(body.velocity(), (Vector2{1.0f, 2.0f}));
+    scene.Tick(0.02f);
+    testsupport::LogCapture capture;
+    ball.SetActive(false);
+    ball.SetActive(true);
+    EXPECT_EQ(capture.Count(LogLevel::Error, "found no physics world"), 2);
+}
+
+}  // namespace
