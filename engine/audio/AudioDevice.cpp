@@ -141,6 +141,11 @@ void AudioDevice::SetVolume(AudioVoice voice, float volume) {
     if (impl_->Owns(voice)) Mix_Volume(voice.channel, MixerVolume(volume));
 }
 
+float AudioDevice::GetVolume(AudioVoice voice) const {
+    if (!impl_->Owns(voice)) return 0.0f;
+    return static_cast<float>(Mix_Volume(voice.channel, -1)) / static_cast<float>(MIX_MAX_VOLUME);
+}
+
 int AudioDevice::playingChannelCount() const {
     return impl_->open ? Mix_Playing(-1) : 0;
 }

@@ -46,6 +46,8 @@ class AudioDevice {
     void Stop(AudioVoice voice);
     bool IsPlaying(AudioVoice voice) const;
     void SetVolume(AudioVoice voice, float volume);
+    /// The volume the mixer applies to the voice (0..1, in the mixer's steps); 0 for a stale voice.
+    float GetVolume(AudioVoice voice) const;
 
     /// Channels now playing a sound, fading ones included.
     int playingChannelCount() const;

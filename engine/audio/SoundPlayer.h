@@ -36,6 +36,8 @@ class SoundPlayer : public Component {
     bool IsPlaying() const;
     /// Length of the clip in seconds, 0 without a clip.
     float ClipLength() const;
+    /// The mixer voice of the last Play, for diagnostics and tests.
+    AudioVoice voice() const { return voice_; }
 
   protected:
     void OnDisable() override { Stop(); }
