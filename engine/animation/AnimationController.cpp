@@ -194,7 +194,7 @@ void AnimationController::FireEvents(float from, float to) {
         int times = 0;
         if (loop) {
             // Every cycle k with from < k + at <= to.
-            const float first = std::floor(from - at) + 1.0f;
+            const float first = std::max(0.0f, std::floor(from - at) + 1.0f);
             const float last = std::floor(to - at);
             times = static_cast<int>(std::max(0.0f, last - first + 1.0f));
         } else if (from < at && at <= to) {

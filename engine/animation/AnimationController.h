@@ -35,13 +35,21 @@ class AnimationController : public Component {
     }
 
     struct Transition {
+        Transition(std::string from_, std::string to_, std::vector<Condition> conditions_ = {},
+                   std::optional<float> exitTime_ = std::nullopt, bool canTransitionToSelf_ = false)
+            : from(std::move(from_)),
+              to(std::move(to_)),
+              conditions(std::move(conditions_)),
+              exitTime(exitTime_),
+              canTransitionToSelf(canTransitionToSelf_) {}
+
         std::string from;  // empty: from any state
         std::string to;
         std::vector<Condition> conditions;
         /// Normalized time of `from` (1 = its length once) before which the transition may not fire.
         std::optional<float> exitTime;
         /// Whether a transition from any state may re-enter the state it is in (restarting it).
-        bool canTransitionToSelf = false;
+        bool canTransitionToSelf;
     };
 
     using EnterCallback = std::function<void(const std::string& state)>;
