@@ -68,7 +68,10 @@ struct Mix {
 };
 
 std::string Quote(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    std::string out(1, '"');
+    out.append(s);
+    out.push_back('"');
+    return out;
 }
 
 float EnvelopeAt(float t, float duration, const Envelope& e) {
