@@ -13,19 +13,22 @@ namespace {
 
 std::atomic<std::uint32_t> nextClipId{1};
 
-void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xff));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xff));
-}
-
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
-}
+// Little-endian writes into a buffer sized up front.
+struct WavWriter {
+    std::uint8_t* at;
+    void U16(std::uint16_t v) {
+        *at++ = static_cast<std::uint8_t>(v & 0xff);
+        *at++ = static_cast<std::uint8_t>(v >> 8);
+    }
+    void U32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            *at++ = static_cast<std::uint8_t>((v >> (8 * i)) & 0xff);
+    }
+    void Tag(const char* tag) {
+        for (int i = 0; i < 4; ++i)
+            *at++ = static_cast<std::uint8_t>(tag[i]);
+    }
+};
 
 }  // namespace
 
@@ -48,25 +51,24 @@ float AudioClip::Peak() const {
 
 std::vector<std::uint8_t> AudioClip::ToWav() const {
     const auto dataBytes = static_cast<std::uint32_t>(samples_.size() * 2);
-    std::vector<std::uint8_t> out;
-    out.reserve(44 + dataBytes);
-    PutTag(out, "RIFF");
-    PutU32(out, 36 + dataBytes);
-    PutTag(out, "WAVE");
-    PutTag(out, "fmt ");
-    PutU32(out, 16);
-    PutU16(out, 1);  // PCM
-    PutU16(out, 1);  // mono
-    PutU32(out, static_cast<std::uint32_t>(sampleRate_));
-    PutU32(out, static_cast<std::uint32_t>(sampleRate_) * 2);
-    PutU16(out, 2);
-    PutU16(out, 16);
-    PutTag(out, "data");
-    PutU32(out, dataBytes);
+    std::vector<std::uint8_t> out(44 + static_cast<std::size_t>(dataBytes));
+    WavWriter w{out.data()};
+    w.Tag("RIFF");
+    w.U32(36 + dataBytes);
+    w.Tag("WAVE");
+    w.Tag("fmt ");
+    w.U32(16);
+    w.U16(1);  // PCM
+    w.U16(1);  // mono
+    w.U32(static_cast<std::uint32_t>(sampleRate_));
+    w.U32(static_cast<std::uint32_t>(sampleRate_) * 2);
+    w.U16(2);
+    w.U16(16);
+    w.Tag("data");
+    w.U32(dataBytes);
     for (float s : samples_) {
         const float clamped = std::clamp(s, -1.0f, 1.0f);
-        const auto v = static_cast<std::int16_t>(std::lround(clamped * 32767.0f));
-        PutU16(out, static_cast<std::uint16_t>(v));
+        w.U16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(clamped * 32767.0f))));
     }
     return out;
 }
