@@ -1,0 +1,40 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+
+namespace engine {
+
+class Resources;
+
+/// Builds the game's sounds at start-up from recipes in a JSON data file, so no sound file ships with the
+/// game. A recipe is a list of parts mixed together: tones and sweeps, filtered noise, chords, arpeggios and
+/// melodies, each shaped by an attack/decay/sustain/release envelope that starts and ends at silence (no
+/// clicks).
+///
+/// File shape: {"sampleRate": 44100, "sounds": {"eat": {"gain": 0.8, "parts": [{"type": "tone", ...}]}}}
+class SoundSynth {
+  public:
+    /// Reads `path` from the resources and builds every recipe. A file that cannot be read or parsed logs one
+    /// error naming it and builds nothing; a bad recipe logs one error naming the file, the recipe and the
+    /// problem, and the other recipes are built all the same. True when everything was built.
+    bool LoadRecipes(const Resources& resources, std::string_view path = "sounds.json");
+    /// The same from text already read; `fileName` names it in errors.
+    bool LoadRecipesFromText(std::string_view text, std::string_view fileName);
+
+    /// The clip built from the recipe `name`, nullptr when there is none. Stable while the synth lives.
+    const AudioClip* Find(std::string_view name) const;
+    std::vector<std::string> names() const;
+    int sampleRate() const { return sampleRate_; }
+
+  private:
+    int sampleRate_ = 44100;
+    std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips_;
+};
+
+}  // namespace engine

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/Resources.h"
+#include "engine/audio/SoundSynth.h"
+#include "tests/support/LogCapture.h"
+
+using namespace engine;
+using testsupport::LogCapture;
+
+namespace {
+
+std::string DataDir() {
+    const char* dir = std::getenv("CHOMPCHAIN_DATA_DIR");
+    return dir ? dir : std::string(CHOMPCHAIN_SOURCE_DIR) + "/data";
+}
+
+std::string OneSound(const std::string& recipe) {
+    return R"({"sampleRate": 8000, "sounds": {"s": )" + recipe + "}}";
+}
+
+// Upward zero crossings per second over [from, to) seconds: the pitch of a plain wave.
+float Pitch(const AudioClip& clip, float from, float to) {
+    const auto& s = clip.samples();
+    const auto a = static_cast<std::size_t>(from * clip.sampleRate());
+    const auto b = static_cast<std::size_t>(to * clip.sampleRate());
+    int crossings = 0;
+    for (std::size_t i = a + 1; i < b; ++i)
+        if (s[i - 1] < 0.0f && s[i] >= 0.0f) ++crossings;
+    return static_cast<float>(crossings) / (to - from);
+}
+
+}  // namespace
+
+TEST(SoundSynth, TheGamesRecipesAllBuildCleanSounds) {
+    LogCapture log;
+    SoundSynth synth;
+    ASSERT_TRUE(synth.LoadRecipes(Resources(DataDir()))) << log.Dump();
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Dump();
+
+    for (const char* name : {"eat", "gain_point", "win", "happy", "lose", "near_miss", "countdown_tick",
+                             "countdown_end", "gacha_roll", "menu_open", "menu_close", "music"}) {
+        SCOPED_TRACE(name);
+        const AudioClip* clip = synth.Find(name);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_GT(clip->length(), 0.03f);
+        EXPECT_GT(clip->Peak(), 0.1f) << "audible";
+        EXPECT_LE(clip->Peak(), 0.96f) << "headroom, never clipping";
+        const auto& s = clip->samples();
+        EXPECT_LT(std::fabs(s.front()), 0.01f) << "starts at silence";
+        EXPECT_LT(std::fabs(s.back()), 0.01f) << "ends at silence, so no click and a clean loop seam";
+        for (float x : s)
+            ASSERT_TRUE(std::isfinite(x));
+    }
+    EXPECT_GE(synth.Find("music")->length(), 8.0f) << "several bars, not a jingle";
+}
+
+TEST(SoundSynth, LengthsFollowTheRecipe) {
+    struct Case {
+        const char* recipe;
+        float seconds;
+    };
+    const Case cases[] = {
+        {R"({"parts": [{"type": "tone", "note": "A4", "duration": 0.5}]})", 0.5f},
+        {R"({"parts": [{"type": "tone", "note": "A4", "duration": 0.2, "at": 0.3}]})", 0.5f},
+        {R"({"parts": [{"type": "chord", "notes": ["C4", "E4"], "duration": 0.4, "strum": 0.05}]})", 0.45f},
+        {R"({"parts": [{"type": "arpeggio", "notes": ["C4", "E4", "G4"], "step": 0.1, "noteDuration": 0.3,
+                        "repeat": 2}]})",
+         0.8f},
+        {R"({"parts": [{"type": "melody", "bpm": 120, "notes": [["C4", 1], ["R", 2], [["C4", "G4"], 1]]}]})",
+         2.0f},
+        {R"({"loop": true, "length": 1.5, "parts": [{"type": "noise", "duration": 0.2}]})", 1.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recipe);
+        SoundSynth synth;
+        ASSERT_TRUE(synth.LoadRecipesFromText(OneSound(c.recipe), "t.json"));
+        EXPECT_EQ(synth.Find("s")->samples().size(), static_cast<std::size_t>(std::lround(c.seconds * 8000)));
+    }
+}
+
+TEST(SoundSynth, NotesAndSweepsHaveTheirPitch) {
+    SoundSynth synth;
+    ASSERT_TRUE(synth.LoadRecipesFromText(R"({"sampleRate": 44100, "sounds": {
+        "a4": {"parts": [{"type": "tone", "note": "A4", "duration": 1}]},
+        "c5": {"parts": [{"type": "tone", "note": "C5", "duration": 1}]},
+        "fs3": {"parts": [{"type": "tone", "note": "F#3", "duration": 1}]},
+        "hz": {"parts": [{"type": "tone", "note": 1000, "duration": 1}]},
+        "sweep": {"parts": [{"type": "tone", "note": 200, "to": 800, "duration": 2}]}}})",
+                                          "t.json"));
+    EXPECT_NEAR(Pitch(*synth.Find("a4"), 0.1f, 0.9f), 440.0f, 3.0f);
+    EXPECT_NEAR(Pitch(*synth.Find("c5"), 0.1f, 0.9f), 523.25f, 3.0f);
+    EXPECT_NEAR(Pitch(*synth.Find("fs3"), 0.1f, 0.9f), 185.0f, 3.0f);
+    EXPECT_NEAR(Pitch(*synth.Find("hz"), 0.1f, 0.9f), 1000.0f, 3.0f);
+    const AudioClip& sweep = *synth.Find("sweep");
+    EXPECT_NEAR(Pitch(sweep, 0.0f, 0.2f), 215.0f, 15.0f);
+    EXPECT_NEAR(Pitch(sweep, 1.8f, 2.0f), 745.0f, 30.0f);
+}
+
+TEST(SoundSynth, LevelsFollowGainAndLoudMixesAreScaledDownInsteadOfClipping) {
+    SoundSynth synth;
+    ASSERT_TRUE(synth.LoadRecipesFromText(R"({"sounds": {
+        "half": {"gain": 0.5, "parts": [{"type": "tone", "note": "A4", "duration": 0.5}]},
+        "loud": {"gain": 4, "parts": [{"type": "chord", "wave": "square", "gain": 4,
+                                        "notes": ["C4", "E4", "G4", "C5", "E5"], "duration": 0.5}]}}})",
+                                          "t.json"));
+    EXPECT_NEAR(synth.Find("half")->Peak(), 0.5f, 0.01f);
+    EXPECT_GT(synth.Find("loud")->Peak(), 0.9f);
+    EXPECT_LE(synth.Find("loud")->Peak(), 0.95f);
+}
+
+TEST(SoundSynth, AttackAndReleaseRampInsteadOfJumping) {
+    SoundSynth synth;
+    ASSERT_TRUE(synth.LoadRecipesFromText(
+        OneSound(R"({"parts": [{"type": "tone", "wave": "square", "note": "A4", "duration": 0.5, "attack": 0,
+                                "release": 0}]})"),
+        "t.json"));
+    // Even with both edges asked as zero, the first and last milliseconds stay far below full level.
+    const auto& s = synth.Find("s")->samples();
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_LT(std::fabs(s[i]), 0.5f) << i;
+        EXPECT_LT(std::fabs(s[s.size() - 1 - i]), 0.5f) << i;
+    }
+}
+
+TEST(SoundSynth, MalformedFilesAndRecipesGiveOneErrorNamingFileAndProblem) {
+    struct Case {
+        std::string text;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {R"({"sounds": {"s": )", "not valid JSON"},
+        {R"([1, 2])", "must be an object"},
+        {R"({"sounds": []})", "\"sounds\" must be an object"},
+        {OneSound(R"({"parts": []})"), "sound \"s\": \"parts\" must be a non-empty list"},
+        {OneSound(R"({"parts": [{"type": "drum"}]})"), "part 1: \"type\" must be one of"},
+        {OneSound(R"({"parts": [{"type": "tone", "note": "A4"}]})"), "part 1 (tone): the field \"duration\""},
+        {OneSound(R"({"parts": [{"type": "tone", "note": "H4", "duration": 1}]})"), "unknown note \"H4\""},
+        {OneSound(R"({"parts": [{"type": "tone", "note": "A4", "duration": -1}]})"),
+         "\"duration\" must be between"},
+        {OneSound(R"({"parts": [{"type": "tone", "note": "A4", "duraton": 1, "duration": 1}]})"),
+         "unknown field \"duraton\""},
+        {OneSound(R"({"parts": [{"type": "tone", "note": "A4", "duration": 1, "wave": "pulse"}]})"),
+         "\"wave\""},
+        {OneSound(R"({"parts": [{"type": "melody", "bpm": 90, "notes": [["C4"]]}]})"), "[note, beats]"},
+        {OneSound(R"({"parts": [{"type": "tone", "note": "A4", "duration": 50, "at": 50}]})"),
+         "longer than 60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        SoundSynth synth;
+        EXPECT_FALSE(synth.LoadRecipesFromText(c.text, "sounds.json"));
+        EXPECT_EQ(log.Count(LogLevel::Error), 1) << log.Dump();
+        EXPECT_EQ(log.Count(LogLevel::Error, "sounds.json"), 1) << log.Dump();
+        EXPECT_EQ(log.Count(LogLevel::Error, c.problem), 1) << log.Dump();
+        EXPECT_EQ(synth.Find("s"), nullptr);
+    }
+}
+
+TEST(SoundSynth, ABadRecipeDoesNotCostTheOthers) {
+    LogCapture log;
+    SoundSynth synth;
+    EXPECT_FALSE(synth.LoadRecipesFromText(R"({"sounds": {
+        "bad": {"parts": [{"type": "tone"}]},
+        "good": {"parts": [{"type": "tone", "note": "A4", "duration": 0.1}]}}})",
+                                           "sounds.json"));
+    EXPECT_EQ(log.Count(LogLevel::Error, "sound \"bad\""), 1) << log.Dump();
+    EXPECT_EQ(synth.Find("bad"), nullptr);
+    EXPECT_NE(synth.Find("good"), nullptr);
+}
+
+TEST(SoundSynth, AMissingFileIsOneErrorNamingIt) {
+    LogCapture log;
+    SoundSynth synth;
+    EXPECT_FALSE(synth.LoadRecipes(Resources("/nonexistent-dir"), "sounds.json"));
+    EXPECT_EQ(log.Count(LogLevel::Error, "sounds.json"), 1) << log.Dump();
+}
+
+TEST(AudioClip, WavImageHasHeaderAndSamples) {
+    AudioClip clip("c", 22050, {0.0f, 1.0f, -1.0f, 0.5f});
+    const auto wav = clip.ToWav();
+    ASSERT_EQ(wav.size(), 44u + 8u);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 12), "WAVE");
+    EXPECT_EQ(wav[24] | (wav[25] << 8), 22050);
+    const auto sample = [&](int i) {
+        return static_cast<std::int16_t>(wav[44 + 2 * i] | (wav[45 + 2 * i] << 8));
+    };
+    EXPECT_EQ(sample(1), 32767);
+    EXPECT_EQ(sample(2), -32767);
+    EXPECT_NEAR(clip.length(), 4.0f / 22050.0f, 1e-7f);
+}
