@@ -1,0 +1,67 @@
+#include "engine/SystemInfo.h"
+
+#include <SDL.h>
+
+#include <cctype>
+
+namespace engine {
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+std::string SystemInfo::PreferredLocale() {
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    if (!locales) return {};
+    std::string result;
+    if (locales[0].language) {
+        result = locales[0].language;
+        if (locales[0].country) result += std::string("_") + locales[0].country;
+    }
+    SDL_free(locales);
+    return result;
+}
+
+SystemLanguage SystemInfo::ClassifyLocale(std::string_view locale) {
+    const std::string l = Lower(locale);
+    const std::string language = l.substr(0, l.find_first_of("_-."));
+    if (language == "en") return SystemLanguage::English;
+    if (language != "zh") return SystemLanguage::Other;
+    // Look at every subtag after the language: a script (hans/hant) or a region.
+    std::size_t pos = language.size();
+    while (pos < l.size() && (l[pos] == '_' || l[pos] == '-')) {
+        const std::size_t end = l.find_first_of("_-.@", pos + 1);
+        const std::string tag =
+            l.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
+        if (tag == "hans" || tag == "cn" || tag == "sg") return SystemLanguage::ChineseSimplified;
+        if (tag == "hant" || tag == "tw" || tag == "hk" || tag == "mo")
+            return SystemLanguage::ChineseTraditional;
+        if (end == std::string::npos || l[end] == '.' || l[end] == '@') break;
+        pos = end;
+    }
+    return SystemLanguage::Chinese;
+}
+
+const char* SystemInfo::LanguageName(SystemLanguage language) {
+    switch (language) {
+        case SystemLanguage::English:
+            return "English";
+        case SystemLanguage::Chinese:
+            return "Chinese";
+        case SystemLanguage::ChineseSimplified:
+            return "ChineseSimplified";
+        case SystemLanguage::ChineseTraditional:
+            return "ChineseTraditional";
+        case SystemLanguage::Other:
+            return "Unknown";
+    }
+    return "Unknown";
+}
+
+}  // namespace engine

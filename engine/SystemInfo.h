@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+/// The device's language, as a phone reports it.
+enum class SystemLanguage { English, Chinese, ChineseSimplified, ChineseTraditional, Other };
+
+/// System services: the preferred language of the device.
+class SystemInfo {
+  public:
+    /// The first preferred locale of the user ("zh_TW", "en_US", …), from SDL (LANG and friends on Linux);
+    /// empty when the system reports none.
+    static std::string PreferredLocale();
+
+    /// Classifies a locale: zh with CN/SG or a Hans script is simplified, zh with TW/HK/MO or Hant is
+    /// traditional, bare zh is Chinese without a script.
+    static SystemLanguage ClassifyLocale(std::string_view locale);
+    static SystemLanguage Language() { return ClassifyLocale(PreferredLocale()); }
+
+    /// The English name of a language ("English", "ChineseSimplified", …).
+    static const char* LanguageName(SystemLanguage language);
+};
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#include "game/menus/localization/LocalizationService.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Resources.h"
+#include "game/menus/localization/CSVReader.h"
+
+namespace Localization {
+namespace {
+
+// Codes name files; only plain code letters may reach the file system.
+bool IsPlainCode(const std::string& code) {
+    return !code.empty() && code.size() <= 16 &&
+           std::all_of(code.begin(), code.end(), [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; });
+}
+
+}  // namespace
+
+LocalizationService::LocalizationService(engine::PreferenceStore& store, const engine::Resources& resources,
+                                         const std::string& systemLanguageName)
+    : store_(store), resources_(resources) {
+    instance_ = this;
+    SetLocalization(store_.HasKey(LOCALIZATION_KEY) ? store_.GetString(LOCALIZATION_KEY)
+                                                    : systemLanguageName);
+}
+
+LocalizationService::~LocalizationService() {
+    if (instance_ == this) instance_ = nullptr;
+}
+
+void LocalizationService::ParseTable(const std::string& csvText,
+                                     std::map<std::string, std::string>& library) {
+    const auto grid = CSVReader::SplitCsvGrid(csvText);
+    if (grid.empty()) return;
+    const std::size_t rows = grid[0].size();
+    for (std::size_t row = 1; row < rows; ++row) {
+        const std::string& key = grid[0][row];
+        if (key.empty()) continue;
+        for (std::size_t col = 1; col < grid.size(); ++col) {
+            const std::string& text = grid[col][row];
+            if (text.empty()) continue;
+            if (!library.emplace(key, text).second) engine::Log::Error("Key " + key + " already exist");
+        }
+    }
+}
+
+bool LocalizationService::LoadTable(const std::string& code) {
+    if (!IsPlainCode(code)) return false;
+    const auto loaded = resources_.LoadText("localization/" + code + ".csv");
+    if (!loaded.text) return false;
+    std::map<std::string, std::string> library;
+    ParseTable(*loaded.text, library);
+    localizationLibrary = std::move(library);
+    return true;
+}
+
+void LocalizationService::SetLocalization(const std::string& code) {
+    localization_ = code;
+    if (!LoadTable(code)) {
+        localization_ = DefaultLocalizationName;
+        if (code == DefaultLocalizationName || !LoadTable(DefaultLocalizationName))
+            localizationLibrary.clear();
+    }
+    store_.SetString(LOCALIZATION_KEY, localization_);
+    store_.Flush();
+    // Callbacks may add or remove callbacks; walk by index over the live list.
+    for (std::size_t i = 0; i < OnChangeLocalization.size(); ++i)
+        if (OnChangeLocalization[i]) OnChangeLocalization[i]();
+}
+
+std::string LocalizationService::GetTextByKey(const std::string& key) const {
+    if (key.empty()) return "[EMPTY]";
+    if (auto it = localizationLibrary.find(key); it != localizationLibrary.end()) return it->second;
+    return "[ERROR KEY " + key + "]";
+}
+
+}  // namespace Localization

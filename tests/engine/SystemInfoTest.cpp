@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "engine/SystemInfo.h"
+
+using engine::SystemInfo;
+using engine::SystemLanguage;
+
+TEST(SystemInfo, ClassifiesLocalesLikeAPhoneReportsLanguages) {
+    struct Case {
+        const char* locale;
+        SystemLanguage language;
+    } cases[] = {
+        {"en_US", SystemLanguage::English},
+        {"en", SystemLanguage::English},
+        {"zh_CN", SystemLanguage::ChineseSimplified},
+        {"zh-Hans-HK", SystemLanguage::ChineseSimplified},
+        {"zh_SG.UTF-8", SystemLanguage::ChineseSimplified},
+        {"zh_TW", SystemLanguage::ChineseTraditional},
+        {"zh-Hant", SystemLanguage::ChineseTraditional},
+        {"zh_HK", SystemLanguage::ChineseTraditional},
+        {"zh", SystemLanguage::Chinese},
+        {"zh.UTF-8", SystemLanguage::Chinese},
+        {"fr_FR", SystemLanguage::Other},
+        {"", SystemLanguage::Other},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SystemInfo::ClassifyLocale(c.locale), c.language) << c.locale;
+    EXPECT_STREQ(SystemInfo::LanguageName(SystemLanguage::ChineseTraditional), "ChineseTraditional");
+}
