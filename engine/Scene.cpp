@@ -14,9 +14,9 @@ Scene::Scene() : routines_(clock_) {
 
 Scene::~Scene() {
     // Disable everything first (listeners leave their channels), then run OnDestroy, then free.
-    started_ = false;
     for (auto& root : roots_)
         root->RefreshActive(false);
+    started_ = false;
     for (auto& root : roots_)
         RunDestroyCallbacks(*root);
     roots_.clear();

@@ -72,6 +72,17 @@ TEST(SceneLifecycle, CallsRunInOrderOverAnObjectsLife) {
     }
 }
 
+TEST(SceneLifecycle, TearingDownTheSceneDisablesThenDestroys) {
+    Log log;
+    {
+        Scene scene;
+        scene.CreateObject("a").AddComponent<Recorder>(log, "A");
+        scene.Start();
+        log.clear();
+    }
+    EXPECT_EQ(log, (Log{"A:OnDisable", "A:OnDestroy"}));
+}
+
 TEST(SceneLifecycle, ObjectUnderInactiveParentWakesOnlyWhenShown) {
     Log log;
     Scene scene;
