@@ -6,9 +6,13 @@
 
 namespace engine {
 
-Scene& Component::scene() const { return gameObject_->scene(); }
+Scene& Component::scene() const {
+    return gameObject_->scene();
+}
 
-const FrameClock& Component::Time() const { return gameObject_->scene().clock(); }
+const FrameClock& Component::Time() const {
+    return gameObject_->scene().clock();
+}
 
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
@@ -25,9 +29,13 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return gameObject_->scene().routines().Start(this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle handle) { gameObject_->scene().routines().Stop(handle); }
+void Component::StopRoutine(RoutineHandle handle) {
+    gameObject_->scene().routines().Stop(handle);
+}
 
-void Component::StopAllRoutines() { gameObject_->scene().routines().StopAll(this); }
+void Component::StopAllRoutines() {
+    gameObject_->scene().routines().StopAll(this);
+}
 
 bool Component::IsRoutineRunning(RoutineHandle handle) const {
     return gameObject_->scene().routines().IsRunning(handle);

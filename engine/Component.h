@@ -13,7 +13,7 @@ class FrameClock;
 /// Start (once, before its first Update), Update and LateUpdate (each frame while enabled),
 /// OnDisable (each time it stops being active and enabled), OnDestroy (once, if it was awoken).
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -28,13 +28,14 @@ public:
     bool isActiveAndEnabled() const { return isLive_; }
 
     /// Starts a timed routine owned by this component; it runs at once up to its first wait.
-    /// Refused (with an error log) while the object is inactive. The routine ends when the object is deactivated.
+    /// Refused (with an error log) while the object is inactive. The routine ends when the object is
+    /// deactivated.
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
     bool IsRoutineRunning(RoutineHandle handle) const;
 
-protected:
+  protected:
     Component() = default;
 
     virtual void Awake() {}
@@ -45,7 +46,7 @@ protected:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
 

@@ -6,8 +6,9 @@ namespace engine {
 
 /// Game time (scaled, clamped) and real time of the frame loop, plus the fixed physics step.
 class FrameClock {
-public:
-    /// Advances one frame by `realDeltaSeconds` of wall time. Game time advances by the clamped, scaled amount.
+  public:
+    /// Advances one frame by `realDeltaSeconds` of wall time. Game time advances by the clamped, scaled
+    /// amount.
     void Advance(float realDeltaSeconds);
 
     /// Game time since start, scaled by timeScale.
@@ -31,7 +32,7 @@ public:
     /// Fraction of a fixed step left over, for interpolation.
     float FixedAlpha() const { return fixedAccumulator_ / fixedDeltaTime; }
 
-private:
+  private:
     double time_ = 0.0;
     double realTime_ = 0.0;
     float deltaTime_ = 0.0f;

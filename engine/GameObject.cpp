@@ -32,7 +32,8 @@ void GameObject::RefreshActive(bool parentActive) {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     // Walk by index: a callback may add components or children while we go.
-    for (std::size_t i = 0; i < components_.size(); ++i) scene_->RefreshComponent(*components_[i]);
+    for (std::size_t i = 0; i < components_.size(); ++i)
+        scene_->RefreshComponent(*components_[i]);
     for (std::size_t i = 0; i < children_.size(); ++i) {
         // A callback may have changed our own state meanwhile; children follow what we are now.
         children_[i]->RefreshActive(activeInHierarchy_);
@@ -41,7 +42,8 @@ void GameObject::RefreshActive(bool parentActive) {
 
 std::unique_ptr<GameObject> GameObject::DetachFromParent() {
     auto& siblings = scene_->SiblingsOf(parent_);
-    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
     std::unique_ptr<GameObject> self = std::move(*it);
     siblings.erase(it);
     return self;

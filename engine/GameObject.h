@@ -24,7 +24,7 @@ using ObjectFactory = std::function<void(GameObject& root)>;
 /// A node of the scene tree: name, tag, identity, activation, parent and ordered children, components.
 /// Children are owned by their parent; sibling order is drawing order.
 class GameObject {
-public:
+  public:
     ~GameObject();
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -85,7 +85,8 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out) const {
         for (const auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        for (const auto& child : children_) child->GetComponentsInChildren(out);
+        for (const auto& child : children_)
+            child->GetComponentsInChildren(out);
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -95,7 +96,7 @@ public:
     /// The factory that builds this object's content, when it is a template.
     const ObjectFactory& factory() const { return factory_; }
 
-private:
+  private:
     friend class Scene;
     GameObject(Scene& scene, std::string objectName);
 

@@ -32,7 +32,9 @@ void Log::Write(LogLevel level, std::string_view message) {
     }
 }
 
-void Log::SetMinimumLevel(LogLevel level) { State().minimum = level; }
+void Log::SetMinimumLevel(LogLevel level) {
+    State().minimum = level;
+}
 
 Log::Sink Log::SetSink(Sink sink) {
     Sink previous = std::move(State().sink);

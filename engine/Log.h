@@ -8,10 +8,10 @@ namespace engine {
 
 enum class LogLevel { Debug = 0, Warning = 1, Error = 2 };
 
-/// Plain-text logging at three levels, no prefix. The sink defaults to stderr; tests replace it to capture lines.
-/// Never pass a token, a PIN or a request body.
+/// Plain-text logging at three levels, no prefix. The sink defaults to stderr; tests replace it to capture
+/// lines. Never pass a token, a PIN or a request body.
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     static void Debug(std::string_view message) { Write(LogLevel::Debug, message); }

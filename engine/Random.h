@@ -7,7 +7,7 @@ namespace engine {
 
 /// The one seedable random generator the game draws from (--seed makes a run repeatable).
 class Random {
-public:
+  public:
     /// The shared generator.
     static Random& Shared();
 
@@ -24,7 +24,7 @@ public:
 
     std::mt19937& Engine() { return engine_; }
 
-private:
+  private:
     std::mt19937 engine_;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 #include "engine/FontCache.h"
 #include "engine/Shape.h"
@@ -20,6 +21,67 @@ struct Renderer::Scratch {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     std::vector<Vector2> outline;
+
+    // The software renderer scales with temporary surfaces on every draw, which costs more than the blit
+    // itself. There, each sprite is scaled once per drawn pixel size and the copy is blitted 1:1.
+    struct ScaledKey {
+        const Sprite* sprite;
+        int width;
+        int height;
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledKeyHash {
+        std::size_t operator()(const ScaledKey& k) const {
+            return std::hash<const void*>{}(k.sprite) ^ (static_cast<std::size_t>(k.width) * 73856093u) ^
+                   (static_cast<std::size_t>(k.height) * 19349663u);
+        }
+    };
+    struct Scaled {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsedFrame = 0;
+    };
+    bool software = false;
+    std::uint64_t frame = 0;
+    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled;
+
+    ~Scratch() {
+        for (auto& [key, entry] : scaled)
+            SDL_DestroyTexture(entry.texture);
+    }
+
+    SDL_Texture* ScaledCopy(SDL_Renderer* renderer, const Sprite& sprite, int width, int height) {
+        const ScaledKey key{&sprite, width, height};
+        if (auto it = scaled.find(key); it != scaled.end()) {
+            it->second.lastUsedFrame = frame;
+            return it->second.texture;
+        }
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(sprite.rgba().data()), sprite.width(), sprite.height(), 32,
+            sprite.width() * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Texture* texture = nullptr;
+        if (source && target && SDL_SoftStretchLinear(source, nullptr, target, nullptr) == 0)
+            texture = SDL_CreateTextureFromSurface(renderer, target);
+        SDL_FreeSurface(source);
+        SDL_FreeSurface(target);
+        if (!texture) return nullptr;
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        scaled.emplace(key, Scaled{texture, frame});
+        return texture;
+    }
+
+    void EndFrame() {
+        ++frame;
+        if (frame % 60 != 0) return;
+        for (auto it = scaled.begin(); it != scaled.end();) {
+            if (frame - it->second.lastUsedFrame > 300) {
+                SDL_DestroyTexture(it->second.texture);
+                it = scaled.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 };
 
 namespace {
@@ -59,10 +121,13 @@ Renderer::Renderer(SDL_Renderer* sdl, int canvasWidth, int canvasHeight, SDL_Sur
     scratch_->outline.reserve(256);
     letterbox_ = Letterbox::Fit(canvasWidth, canvasHeight, canvasWidth, canvasHeight);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    scratch_->software = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 Renderer::~Renderer() {
     // Textures first: they die with the SDL renderer otherwise, and the caches would free them twice.
+    scratch_.reset();
     sprites_.reset();
     texts_.reset();
     fonts_.reset();
@@ -100,13 +165,17 @@ void Renderer::BeginFrame() {
     const SDL_Rect area{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
     const SDL_Color bg = ToSdl(clearColor);
     SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
+    // An opaque fill needs no blending, and blending two million pixels in software takes milliseconds.
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRect(sdl_, &area);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     SDL_RenderSetClipRect(sdl_, &area);
 }
 
 void Renderer::EndFrame() {
     SDL_RenderPresent(sdl_);
     texts_->EndFrame();
+    scratch_->EndFrame();
 }
 
 void Renderer::SetClipRect(const Rect* rect) {
@@ -139,8 +208,50 @@ void Renderer::DrawSprite(const Sprite& sprite, const Affine2& quadToCanvas, Col
         const SDL_FRect dst{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::abs(p1.x - p0.x),
                             std::abs(p1.y - p0.y)};
         const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
+        if (scratch_->software && flip == 0) {
+            const SDL_Rect whole{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
+                                 static_cast<int>(std::lround(dst.w)), static_cast<int>(std::lround(dst.h))};
+            if (whole.w <= 0 || whole.h <= 0) return;
+            SDL_Texture* copy = (whole.w == sprite.width() && whole.h == sprite.height())
+                                    ? texture
+                                    : scratch_->ScaledCopy(sdl_, sprite, whole.w, whole.h);
+            if (copy) {
+                ApplyTint(copy, tint);
+                SDL_RenderCopy(sdl_, copy, nullptr, &whole);
+                ++drawCalls_;
+                return;
+            }
+        }
         ApplyTint(texture, tint);
         SDL_RenderCopyExF(sdl_, texture, nullptr, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        ++drawCalls_;
+        return;
+    }
+    // A turned rectangle (no shear) is one rotated copy; SDL does it faster than a textured mesh in software.
+    const Affine2& m = quadToCanvas;
+    const float width = std::hypot(m.a, m.b);
+    const float height = std::hypot(m.c, m.d);
+    if (width > 0.0f && height > 0.0f && std::abs(m.a * m.c + m.b * m.d) <= 1e-4f * width * height) {
+        const Vector2 centre = Out(m.Apply({0.0f, 0.0f}));
+        const float w = width * letterbox_.scale;
+        const float h = height * letterbox_.scale;
+        // Upright images have a negative determinant here (canvas y runs down).
+        const bool mirrored = (m.a * m.d - m.b * m.c) > 0.0f;
+        const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | ((mirrored != flipY) ? SDL_FLIP_VERTICAL : 0);
+        const double angle = std::atan2(m.b, m.a) * 180.0 / std::numbers::pi;
+        SDL_Texture* copy = texture;
+        SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+        if (scratch_->software) {
+            const int iw = static_cast<int>(std::lround(w));
+            const int ih = static_cast<int>(std::lround(h));
+            if (iw <= 0 || ih <= 0) return;
+            if (iw != sprite.width() || ih != sprite.height())
+                if (SDL_Texture* scaled = scratch_->ScaledCopy(sdl_, sprite, iw, ih)) copy = scaled;
+            dst = {centre.x - static_cast<float>(iw) * 0.5f, centre.y - static_cast<float>(ih) * 0.5f,
+                   static_cast<float>(iw), static_cast<float>(ih)};
+        }
+        ApplyTint(copy, tint);
+        SDL_RenderCopyExF(sdl_, copy, nullptr, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
         ++drawCalls_;
         return;
     }

@@ -18,7 +18,8 @@ Resources::TextResult Resources::LoadText(std::string_view relativePath) const {
     TextResult result;
     const std::string path = FullPath(relativePath);
     if (path.empty()) {
-        result.error = "resource path '" + std::string(relativePath) + "' is not a path inside the data folder";
+        result.error =
+            "resource path '" + std::string(relativePath) + "' is not a path inside the data folder";
         return result;
     }
     std::ifstream in(path, std::ios::binary);

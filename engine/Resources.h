@@ -9,7 +9,7 @@ namespace engine {
 /// The game's built-in resources: files under the data folder, addressed by relative path ("levels.json",
 /// "localization/EN.csv"). Paths that leave the data folder are refused.
 class Resources {
-public:
+  public:
     explicit Resources(std::string root) : root_(std::move(root)) {}
 
     const std::string& root() const { return root_; }
@@ -24,7 +24,7 @@ public:
     /// The full path of a resource, or empty when the path is absolute or climbs out with "..".
     std::string FullPath(std::string_view relativePath) const;
 
-private:
+  private:
     std::string root_;
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 // Size-class free lists for coroutine frames. Frames are only ever made on the main thread.
 class FramePool {
-public:
+  public:
     static constexpr std::array<std::size_t, 6> CLASSES{128, 256, 512, 1024, 2048, 4096};
 
     void* Allocate(std::size_t size) {
@@ -45,7 +45,7 @@ public:
 
     RoutineFramePoolStats stats;
 
-private:
+  private:
     struct Node {
         Node* next;
     };
@@ -65,10 +65,16 @@ FramePool& Pool() {
 
 }  // namespace
 
-void* Routine::promise_type::operator new(std::size_t size) { return Pool().Allocate(size); }
-void Routine::promise_type::operator delete(void* p, std::size_t size) { Pool().Free(p, size); }
+void* Routine::promise_type::operator new(std::size_t size) {
+    return Pool().Allocate(size);
+}
+void Routine::promise_type::operator delete(void* p, std::size_t size) {
+    Pool().Free(p, size);
+}
 
-RoutineFramePoolStats GetRoutineFramePoolStats() { return Pool().stats; }
+RoutineFramePoolStats GetRoutineFramePoolStats() {
+    return Pool().stats;
+}
 
 void Routine::promise_type::unhandled_exception() {
     try {

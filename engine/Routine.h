@@ -26,12 +26,14 @@ struct RoutineHandle {
 /// The body runs synchronously up to its first wait when started. Another Routine can be awaited: the caller
 /// resumes once it has finished. Frames come from a pool, so a warm game starts routines without allocating.
 class [[nodiscard]] Routine {
-public:
+  public:
     struct promise_type {
         RoutineState* state = nullptr;
         std::coroutine_handle<> continuation;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
@@ -73,7 +75,7 @@ public:
     };
     Awaiter operator co_await() const& noexcept { return Awaiter{handle_}; }
 
-private:
+  private:
     explicit Routine(Handle h) : handle_(h) {}
     void Reset() {
         if (handle_) handle_.destroy();
@@ -88,7 +90,8 @@ enum class WaitKind : std::uint8_t { None, GameTime, RealTime, NextFrame, EndOfF
 struct WaitAwaiterBase {
     bool await_ready() const noexcept { return false; }
     void await_resume() const noexcept {}
-protected:
+
+  protected:
     static void Suspend(Routine::Handle h, WaitKind kind, double seconds) noexcept;
 };
 

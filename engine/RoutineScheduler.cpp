@@ -6,14 +6,17 @@
 
 namespace engine {
 
-RoutineScheduler::RoutineScheduler(const FrameClock& clock) : clock_(clock) { active_.reserve(64); }
+RoutineScheduler::RoutineScheduler(const FrameClock& clock) : clock_(clock) {
+    active_.reserve(64);
+}
 
 RoutineScheduler::~RoutineScheduler() {
     for (RoutineState* s : active_) {
         if (s->root) s->root.destroy();
         delete s;
     }
-    for (RoutineState* s : free_) delete s;
+    for (RoutineState* s : free_)
+        delete s;
 }
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
@@ -67,8 +70,10 @@ void RoutineScheduler::Finish(RoutineState& state) {
 void RoutineScheduler::Compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
-    auto it = std::stable_partition(active_.begin(), active_.end(), [](RoutineState* s) { return !s->finished; });
-    for (auto i = it; i != active_.end(); ++i) free_.push_back(*i);
+    auto it =
+        std::stable_partition(active_.begin(), active_.end(), [](RoutineState* s) { return !s->finished; });
+    for (auto i = it; i != active_.end(); ++i)
+        free_.push_back(*i);
     active_.erase(it, active_.end());
 }
 
@@ -113,10 +118,17 @@ void RoutineScheduler::ResumeFrame() {
         if (s.finished || s.stopped || s.running) continue;
         bool due = false;
         switch (s.wait) {
-            case WaitKind::GameTime: due = clock_.Time() >= s.deadline && s.frame < frame; break;
-            case WaitKind::RealTime: due = clock_.RealTime() >= s.deadline && s.frame < frame; break;
-            case WaitKind::NextFrame: due = s.frame < frame; break;
-            default: break;
+            case WaitKind::GameTime:
+                due = clock_.Time() >= s.deadline && s.frame < frame;
+                break;
+            case WaitKind::RealTime:
+                due = clock_.RealTime() >= s.deadline && s.frame < frame;
+                break;
+            case WaitKind::NextFrame:
+                due = s.frame < frame;
+                break;
+            default:
+                break;
         }
         if (due) Resume(s);
     }

@@ -26,7 +26,7 @@ struct RoutineState {
 
 /// Resumes the routines of a scene from the frame loop. Single-threaded.
 class RoutineScheduler {
-public:
+  public:
     explicit RoutineScheduler(const FrameClock& clock);
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -48,7 +48,7 @@ public:
     std::size_t ActiveCount() const;
     const FrameClock& clock() const { return clock_; }
 
-private:
+  private:
     void Resume(RoutineState& state);
     void Finish(RoutineState& state);
     void Compact();

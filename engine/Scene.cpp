@@ -15,8 +15,10 @@ Scene::Scene() : routines_(clock_) {
 Scene::~Scene() {
     // Disable everything first (listeners leave their channels), then run OnDestroy, then free.
     started_ = false;
-    for (auto& root : roots_) root->RefreshActive(false);
-    for (auto& root : roots_) RunDestroyCallbacks(*root);
+    for (auto& root : roots_)
+        root->RefreshActive(false);
+    for (auto& root : roots_)
+        RunDestroyCallbacks(*root);
     roots_.clear();
 }
 
@@ -80,19 +82,23 @@ void Scene::RunDestroyCallbacks(GameObject& object) {
         if (c->awoken_) c->OnDestroy();
         std::erase(pendingStart_, c.get());
     }
-    for (auto& child : object.children_) RunDestroyCallbacks(*child);
+    for (auto& child : object.children_)
+        RunDestroyCallbacks(*child);
 }
 
 void Scene::Start() {
     if (started_) return;
     started_ = true;
-    for (std::size_t i = 0; i < roots_.size(); ++i) Wake(*roots_[i]);
+    for (std::size_t i = 0; i < roots_.size(); ++i)
+        Wake(*roots_[i]);
 }
 
 void Scene::Wake(GameObject& object) {
     if (!object.activeInHierarchy_) return;
-    for (std::size_t i = 0; i < object.components_.size(); ++i) RefreshComponent(*object.components_[i]);
-    for (std::size_t i = 0; i < object.children_.size(); ++i) Wake(*object.children_[i]);
+    for (std::size_t i = 0; i < object.components_.size(); ++i)
+        RefreshComponent(*object.components_[i]);
+    for (std::size_t i = 0; i < object.children_.size(); ++i)
+        Wake(*object.children_[i]);
 }
 
 void Scene::RefreshComponent(Component& c) {
@@ -132,7 +138,8 @@ void Scene::CompactUpdates() {
     if (!updatesDirty_) return;
     updatesDirty_ = false;
     std::erase(updates_, nullptr);
-    for (std::size_t i = 0; i < updates_.size(); ++i) updates_[i]->updateSlot_ = static_cast<int>(i);
+    for (std::size_t i = 0; i < updates_.size(); ++i)
+        updates_[i]->updateSlot_ = static_cast<int>(i);
 }
 
 void Scene::RunPendingStarts() {
@@ -146,14 +153,17 @@ void Scene::RunPendingStarts() {
     startingNow_.clear();
 }
 
-void Scene::RemoveSystem(SceneSystem& system) { std::erase(systems_, &system); }
+void Scene::RemoveSystem(SceneSystem& system) {
+    std::erase(systems_, &system);
+}
 
 void Scene::Tick(float realDeltaSeconds) {
     if (!started_) Start();
     clock_.Advance(realDeltaSeconds);
     const float dt = clock_.DeltaTime();
 
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeginFrame(dt);
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        systems_[i]->BeginFrame(dt);
     RunPendingStarts();
 
     ++walkingUpdates_;
@@ -166,7 +176,8 @@ void Scene::Tick(float realDeltaSeconds) {
 
     const int steps = clock_.ConsumeFixedSteps();
     for (int s = 0; s < steps; ++s)
-        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(clock_.fixedDeltaTime);
+        for (std::size_t i = 0; i < systems_.size(); ++i)
+            systems_[i]->FixedStep(clock_.fixedDeltaTime);
 
     ++walkingUpdates_;
     const std::size_t m = updates_.size();
@@ -175,7 +186,8 @@ void Scene::Tick(float realDeltaSeconds) {
     --walkingUpdates_;
     CompactUpdates();
 
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Draw();
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        systems_[i]->Draw();
     routines_.ResumeEndOfFrame();
 
     while (!toDestroy_.empty()) {

@@ -12,7 +12,7 @@ namespace engine {
 
 /// A subsystem that takes part in the frame loop beside the components (physics, input, drawing).
 class SceneSystem {
-public:
+  public:
     virtual ~SceneSystem() = default;
     /// Before Update: poll events and input.
     virtual void BeginFrame(float /*deltaTime*/) {}
@@ -26,7 +26,7 @@ public:
 /// systems' BeginFrame → Start of new components → Update → routines → fixed steps → LateUpdate → Draw →
 /// end-of-frame routines → destruction of objects destroyed during the frame.
 class Scene {
-public:
+  public:
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
@@ -36,16 +36,17 @@ public:
     GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
     /// A hidden template built by `factory`; copies of it are made by Instantiate.
     GameObject& CreateTemplate(std::string name, ObjectFactory factory, GameObject* parent = nullptr);
-    /// A fresh copy of `source` (a template) under `parent`, built by the template's factory. The copy takes the
-    /// template's name, tag, local transform and active state.
+    /// A fresh copy of `source` (a template) under `parent`, built by the template's factory. The copy takes
+    /// the template's name, tag, local transform and active state.
     GameObject& Instantiate(const GameObject& source, GameObject* parent);
     /// Deactivates `object` at once and deletes it at the end of the frame.
     void Destroy(GameObject& object);
     /// Deletes `object` and its subtree now. Never call it from a component of that subtree.
     void DestroyImmediate(GameObject& object);
 
-    /// Brings the scene to life: Awake and OnEnable for every active object, in tree order. Objects made before
-    /// this get no calls, so the assembly can wire fields first, exactly like an edited scene that loads.
+    /// Brings the scene to life: Awake and OnEnable for every active object, in tree order. Objects made
+    /// before this get no calls, so the assembly can wire fields first, exactly like an edited scene that
+    /// loads.
     void Start();
     bool started() const { return started_; }
 
@@ -64,7 +65,7 @@ public:
     /// A root by name, or a path "root/child/…".
     GameObject* Find(std::string_view path) const;
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
 

@@ -40,6 +40,20 @@ std::uint32_t FirstCodePoint(std::string_view s) {
     return cp;
 }
 
+// Lets the renderer pick its own pixel format: the software renderer blits much faster when the texture
+// matches its target.
+SDL_Texture* MakeTexture(SDL_Renderer* renderer, const std::uint8_t* rgba, int width, int height) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height,
+                                                              32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_FreeSurface(surface);
+    if (!texture) return nullptr;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return texture;
+}
+
 }  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, std::string emojiFontPath)
@@ -113,12 +127,8 @@ const Sprite* SpriteCache::FromPixels(std::string_view name, int width, int heig
     if (auto it = code_.find(name); it != code_.end()) return it->second;
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4)
         return nullptr;
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* texture = MakeTexture(renderer_, rgba.data(), width, height);
     if (!texture) return nullptr;
-    SDL_UpdateTexture(texture, nullptr, rgba.data(), width * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     owned_.push_back(std::make_unique<Sprite>(
         std::string(name), texture, width, height,
         std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + width * height * 4), pixelsPerUnit));
@@ -165,15 +175,11 @@ const Sprite* SpriteCache::MakeFromSurface(std::string name, SDL_Surface* source
                     rgba.begin() + static_cast<std::ptrdiff_t>(y) * tw * 4);
     SDL_FreeSurface(rgbaSurface);
 
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tw, th);
+    SDL_Texture* texture = MakeTexture(renderer_, rgba.data(), tw, th);
     if (!texture) {
         error = name + ": no texture (" + SDL_GetError() + ")";
         return nullptr;
     }
-    SDL_UpdateTexture(texture, nullptr, rgba.data(), tw * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     owned_.push_back(std::make_unique<Sprite>(std::move(name), texture, tw, th, std::move(rgba),
                                               Sprite::DEFAULT_PIXELS_PER_UNIT));
     return owned_.back().get();

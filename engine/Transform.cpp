@@ -29,7 +29,8 @@ Vector2 Transform::InverseTransformPoint(Vector2 world) const {
     Vector2 p = world;
     if (GameObject* parent = owner_.parent()) p = parent->transform().InverseTransformPoint(world);
     p = Rotate(p - localPosition.XY(), -localRotation);
-    return {localScale.x != 0.0f ? p.x / localScale.x : 0.0f, localScale.y != 0.0f ? p.y / localScale.y : 0.0f};
+    return {localScale.x != 0.0f ? p.x / localScale.x : 0.0f,
+            localScale.y != 0.0f ? p.y / localScale.y : 0.0f};
 }
 
 Vector3 Transform::Position() const {

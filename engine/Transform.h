@@ -8,7 +8,7 @@ class GameObject;
 
 /// Position, z rotation (degrees, counter-clockwise) and scale of a scene object relative to its parent.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     Vector3 localPosition;
@@ -31,7 +31,7 @@ public:
 
     GameObject& gameObject() const { return owner_; }
 
-private:
+  private:
     GameObject& owner_;
 };
 
