@@ -180,6 +180,8 @@ void Window::DispatchEvent(const SDL_Event& event) {
         default:
             break;
     }
+    // Even a suspension that ends before the next frame resets the clock.
+    if (suspended()) resumed_ = true;
     // Handlers added during this dispatch wait for the next event.
     ++dispatching_;
     const std::size_t count = handlers_.size();
