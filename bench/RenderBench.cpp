@@ -113,8 +113,8 @@ void RenderFrame(benchmark::State& state) {
         state.counters["text_textures_alive"] = renderer.texts().size();
         state.counters["sprite_textures"] = renderer.sprites().textureCount();
         state.counters["drawn_renderers"] = renderSystem.drawnCount();
-        state.counters["frame_budget_share"] = benchmark::Counter(
-            static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        // Time per iteration is the frame's CPU time; compare it with the 16.7 ms budget of 60 frames a
+        // second.
     }
 }
 
