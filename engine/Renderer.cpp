@@ -1,0 +1,444 @@
+#include "engine/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+
+#include "engine/FontCache.h"
+#include "engine/Shape.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteCache.h"
+#include "engine/TextCache.h"
+
+namespace engine {
+
+struct Renderer::Scratch {
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    std::vector<Vector2> outline;
+
+    // The software renderer scales with temporary surfaces on every draw, which costs more than the blit
+    // itself. There, each sprite is scaled once per drawn pixel size and the copy is blitted 1:1.
+    struct ScaledKey {
+        const Sprite* sprite;
+        int width;
+        int height;
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledKeyHash {
+        std::size_t operator()(const ScaledKey& k) const {
+            return std::hash<const void*>{}(k.sprite) ^ (static_cast<std::size_t>(k.width) * 73856093u) ^
+                   (static_cast<std::size_t>(k.height) * 19349663u);
+        }
+    };
+    struct Scaled {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsedFrame = 0;
+    };
+    bool software = false;
+    std::uint64_t frame = 0;
+    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled;
+
+    ~Scratch() {
+        for (auto& [key, entry] : scaled)
+            SDL_DestroyTexture(entry.texture);
+    }
+
+    SDL_Texture* ScaledCopy(SDL_Renderer* renderer, const Sprite& sprite, int width, int height) {
+        const ScaledKey key{&sprite, width, height};
+        if (auto it = scaled.find(key); it != scaled.end()) {
+            it->second.lastUsedFrame = frame;
+            return it->second.texture;
+        }
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(sprite.rgba().data()), sprite.width(), sprite.height(), 32,
+            sprite.width() * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Texture* texture = nullptr;
+        if (source && target && SDL_SoftStretchLinear(source, nullptr, target, nullptr) == 0)
+            texture = SDL_CreateTextureFromSurface(renderer, target);
+        SDL_FreeSurface(source);
+        SDL_FreeSurface(target);
+        if (!texture) return nullptr;
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        scaled.emplace(key, Scaled{texture, frame});
+        return texture;
+    }
+
+    void EndFrame() {
+        ++frame;
+        if (frame % 60 != 0) return;
+        for (auto it = scaled.begin(); it != scaled.end();) {
+            if (frame - it->second.lastUsedFrame > 300) {
+                SDL_DestroyTexture(it->second.texture);
+                it = scaled.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+};
+
+namespace {
+
+SDL_Color ToSdl(Color c) {
+    const std::uint32_t v = c.ToRgba32();
+    return {static_cast<Uint8>(v >> 24), static_cast<Uint8>(v >> 16), static_cast<Uint8>(v >> 8),
+            static_cast<Uint8>(v)};
+}
+
+void ApplyTint(SDL_Texture* texture, Color tint) {
+    const SDL_Color c = ToSdl(tint);
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+}
+
+// Arc pieces per quarter turn for a radius of `pixels`: about one every 6 output pixels, within sane limits.
+int SegmentsPerQuarter(float pixels) {
+    const int n = static_cast<int>(std::ceil(pixels * std::numbers::pi_v<float> / 2.0f / 6.0f));
+    return std::clamp(n, 2, 24);
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* sdl, int canvasWidth, int canvasHeight, SDL_Surface* ownedTarget)
+    : sdl_(sdl),
+      ownedTarget_(ownedTarget),
+      canvasWidth_(canvasWidth),
+      canvasHeight_(canvasHeight),
+      scratch_(std::make_unique<Scratch>()) {
+    TTF_Init();  // counted: each renderer pairs it with one TTF_Quit
+    fonts_ = std::make_unique<FontCache>();
+    texts_ = std::make_unique<TextCache>(sdl_, *fonts_);
+    sprites_ = std::make_unique<SpriteCache>(sdl_);
+    scratch_->vertices.reserve(1024);
+    scratch_->indices.reserve(3072);
+    scratch_->outline.reserve(256);
+    letterbox_ = Letterbox::Fit(canvasWidth, canvasHeight, canvasWidth, canvasHeight);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    scratch_->software = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+Renderer::~Renderer() {
+    // Textures first: they die with the SDL renderer otherwise, and the caches would free them twice.
+    scratch_.reset();
+    sprites_.reset();
+    texts_.reset();
+    fonts_.reset();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (ownedTarget_) SDL_FreeSurface(ownedTarget_);
+    TTF_Quit();
+}
+
+std::unique_ptr<Renderer> Renderer::CreateSoftware(int canvasWidth, int canvasHeight, std::string& error) {
+    SDL_Surface* target =
+        SDL_CreateRGBSurfaceWithFormat(0, canvasWidth, canvasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!target) {
+        error = std::string("no memory for the drawing target: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    if (!sdl) {
+        error = std::string("the software renderer cannot start: ") + SDL_GetError();
+        SDL_FreeSurface(target);
+        return nullptr;
+    }
+    return std::make_unique<Renderer>(sdl, canvasWidth, canvasHeight, target);
+}
+
+void Renderer::SetLetterbox(const Letterbox& letterbox) {
+    letterbox_ = letterbox;
+}
+
+void Renderer::BeginFrame() {
+    drawCalls_ = 0;
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    const SDL_Color bar = ToSdl(barColor);
+    SDL_SetRenderDrawColor(sdl_, bar.r, bar.g, bar.b, 255);
+    SDL_RenderClear(sdl_);
+    const SDL_Rect area{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
+    const SDL_Color bg = ToSdl(clearColor);
+    SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
+    // An opaque fill needs no blending, and blending two million pixels in software takes milliseconds.
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(sdl_, &area);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    SDL_RenderSetClipRect(sdl_, &area);
+}
+
+void Renderer::EndFrame() {
+    SDL_RenderPresent(sdl_);
+    texts_->EndFrame();
+    scratch_->EndFrame();
+}
+
+void Renderer::SetClipRect(const Rect* rect) {
+    SDL_Rect area{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
+    if (rect) {
+        const Vector2 a = Out({rect->x, rect->y});
+        const Vector2 b = Out({rect->x + rect->w, rect->y + rect->h});
+        SDL_Rect clip{static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)), 0, 0};
+        clip.w = static_cast<int>(std::ceil(b.x)) - clip.x;
+        clip.h = static_cast<int>(std::ceil(b.y)) - clip.y;
+        SDL_Rect both;
+        if (!SDL_IntersectRect(&area, &clip, &both)) both = {area.x, area.y, 0, 0};
+        area = both;
+    }
+    // A zero-sized clip means "no clip" to SDL; clip to one off-canvas pixel instead.
+    if (area.w <= 0 || area.h <= 0) area = {-1, -1, 1, 1};
+    SDL_RenderSetClipRect(sdl_, &area);
+}
+
+void Renderer::DrawSprite(const Sprite& sprite, const Affine2& quadToCanvas, Color tint, bool flipX,
+                          bool flipY) {
+    SDL_Texture* texture = sprite.texture();
+    if (!texture) return;
+    if (quadToCanvas.IsAxisAligned()) {
+        const Vector2 p0 = Out(quadToCanvas.Apply({-0.5f, 0.5f}));  // the image's top-left corner
+        const Vector2 p1 = Out(quadToCanvas.Apply({0.5f, -0.5f}));
+        // Canvas y runs down, so a map that keeps the image upright has a negative d.
+        const bool mirrorX = (quadToCanvas.a < 0.0f) != flipX;
+        const bool mirrorY = (quadToCanvas.d > 0.0f) != flipY;
+        const SDL_FRect dst{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::abs(p1.x - p0.x),
+                            std::abs(p1.y - p0.y)};
+        const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
+        if (scratch_->software && flip == 0) {
+            const SDL_Rect whole{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
+                                 static_cast<int>(std::lround(dst.w)), static_cast<int>(std::lround(dst.h))};
+            if (whole.w <= 0 || whole.h <= 0) return;
+            SDL_Texture* copy = (whole.w == sprite.width() && whole.h == sprite.height())
+                                    ? texture
+                                    : scratch_->ScaledCopy(sdl_, sprite, whole.w, whole.h);
+            if (copy) {
+                ApplyTint(copy, tint);
+                SDL_RenderCopy(sdl_, copy, nullptr, &whole);
+                ++drawCalls_;
+                return;
+            }
+        }
+        ApplyTint(texture, tint);
+        SDL_RenderCopyExF(sdl_, texture, nullptr, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        ++drawCalls_;
+        return;
+    }
+    // A turned rectangle (no shear) is one rotated copy; SDL does it faster than a textured mesh in software.
+    const Affine2& m = quadToCanvas;
+    const float width = std::hypot(m.a, m.b);
+    const float height = std::hypot(m.c, m.d);
+    if (width > 0.0f && height > 0.0f && std::abs(m.a * m.c + m.b * m.d) <= 1e-4f * width * height) {
+        const Vector2 centre = Out(m.Apply({0.0f, 0.0f}));
+        const float w = width * letterbox_.scale;
+        const float h = height * letterbox_.scale;
+        // Upright images have a negative determinant here (canvas y runs down).
+        const bool mirrored = (m.a * m.d - m.b * m.c) > 0.0f;
+        const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | ((mirrored != flipY) ? SDL_FLIP_VERTICAL : 0);
+        const double angle = std::atan2(m.b, m.a) * 180.0 / std::numbers::pi;
+        SDL_Texture* copy = texture;
+        SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+        if (scratch_->software) {
+            const int iw = static_cast<int>(std::lround(w));
+            const int ih = static_cast<int>(std::lround(h));
+            if (iw <= 0 || ih <= 0) return;
+            if (iw != sprite.width() || ih != sprite.height())
+                if (SDL_Texture* scaled = scratch_->ScaledCopy(sdl_, sprite, iw, ih)) copy = scaled;
+            dst = {centre.x - static_cast<float>(iw) * 0.5f, centre.y - static_cast<float>(ih) * 0.5f,
+                   static_cast<float>(iw), static_cast<float>(ih)};
+        }
+        ApplyTint(copy, tint);
+        SDL_RenderCopyExF(sdl_, copy, nullptr, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+        ++drawCalls_;
+        return;
+    }
+    const float u0 = flipX ? 1.0f : 0.0f;
+    const float u1 = 1.0f - u0;
+    const float v0 = flipY ? 1.0f : 0.0f;
+    const float v1 = 1.0f - v0;
+    const SDL_Color c = ToSdl(tint);
+    auto& vs = scratch_->vertices;
+    vs.clear();
+    const auto put = [&](Vector2 q, float u, float v) {
+        const Vector2 p = Out(quadToCanvas.Apply(q));
+        vs.push_back({{p.x, p.y}, c, {u, v}});
+    };
+    put({-0.5f, 0.5f}, u0, v0);
+    put({0.5f, 0.5f}, u1, v0);
+    put({0.5f, -0.5f}, u1, v1);
+    put({-0.5f, -0.5f}, u0, v1);
+    scratch_->indices.assign({0, 1, 2, 0, 2, 3});
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    Geometry(texture, 4, 6);
+}
+
+void Renderer::DrawSprite(const Sprite& sprite, const Rect& dest, Color tint) {
+    DrawTexture(sprite.texture(), dest, tint);
+}
+
+void Renderer::DrawTexture(SDL_Texture* texture, const Rect& dest, Color tint, const Rect* source) {
+    if (!texture) return;
+    const Vector2 a = Out({dest.x, dest.y});
+    const SDL_FRect dst{a.x, a.y, dest.w * letterbox_.scale, dest.h * letterbox_.scale};
+    ApplyTint(texture, tint);
+    if (source) {
+        const SDL_Rect src{static_cast<int>(source->x), static_cast<int>(source->y),
+                           static_cast<int>(source->w), static_cast<int>(source->h)};
+        SDL_RenderCopyF(sdl_, texture, &src, &dst);
+    } else {
+        SDL_RenderCopyF(sdl_, texture, nullptr, &dst);
+    }
+    ++drawCalls_;
+}
+
+void Renderer::DrawText(const TextTexture& text, Vector2 topLeft, Color tint) {
+    DrawTexture(text.texture,
+                {topLeft.x, topLeft.y, static_cast<float>(text.width), static_cast<float>(text.height)},
+                tint);
+}
+
+void Renderer::FillRect(const Rect& rect, Color color) {
+    FillShape(Shape{ShapeKind::Rectangle, {rect.w, rect.h}, 0.0f, 0.0f, {}},
+              Affine2::Translation({rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f}), color);
+}
+
+void Renderer::FillRoundedRect(const Rect& rect, float cornerRadius, Color color) {
+    FillShape(Shape{ShapeKind::RoundedRectangle, {rect.w, rect.h}, cornerRadius, 0.0f, {}},
+              Affine2::Translation({rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f}), color);
+}
+
+void Renderer::FillCircle(Vector2 centre, float radius, Color color) {
+    FillShape(Shape{ShapeKind::Circle, {radius * 2.0f, radius * 2.0f}, 0.0f, 0.0f, {}},
+              Affine2::Translation(centre), color);
+}
+
+void Renderer::FillPolygon(std::span<const Vector2> points, Color color) {
+    auto& outline = scratch_->outline;
+    outline.assign(points.begin(), points.end());
+    for (Vector2& p : outline)
+        p = Out(p);
+    FillFan(color);
+}
+
+void Renderer::DrawLine(Vector2 from, Vector2 to, float thickness, Color color) {
+    const Vector2 d = to - from;
+    const float length = d.Length();
+    if (length <= 0.0f || thickness <= 0.0f) return;
+    const Vector2 n = Vector2{-d.y, d.x} * (thickness * 0.5f / length);
+    const Vector2 quad[4] = {from + n, to + n, to - n, from - n};
+    FillPolygon(quad, color);
+}
+
+void Renderer::FillShape(const Shape& shape, const Affine2& localToCanvas, Color color) {
+    auto& outline = scratch_->outline;
+    if (shape.kind == ShapeKind::None) return;
+    if (shape.kind == ShapeKind::Line) {
+        const float half = shape.thickness * 0.5f;
+        for (std::size_t i = 0; i + 1 < shape.points.size(); ++i) {
+            const Vector2 a = shape.points[i];
+            const Vector2 b = shape.points[i + 1];
+            const Vector2 d = b - a;
+            const float length = d.Length();
+            if (length <= 0.0f) continue;
+            // The stroke is built in local space so that the map scales and turns it like the rest of the
+            // shape.
+            const Vector2 n = Vector2{-d.y, d.x} * (half / length);
+            outline.clear();
+            for (Vector2 p : {a + n, b + n, b - n, a - n})
+                outline.push_back(Out(localToCanvas.Apply(p)));
+            FillFan(color);
+        }
+        return;
+    }
+    float arcRadius = 0.0f;
+    if (shape.kind == ShapeKind::Circle) arcRadius = std::max(shape.size.x, shape.size.y) * 0.5f;
+    if (shape.kind == ShapeKind::RoundedRectangle) arcRadius = shape.cornerRadius;
+    const float pixelScale =
+        std::sqrt(std::abs(localToCanvas.a * localToCanvas.d - localToCanvas.b * localToCanvas.c)) *
+        letterbox_.scale;
+    shape.BuildOutline(outline, SegmentsPerQuarter(arcRadius * pixelScale));
+    for (Vector2& p : outline)
+        p = Out(localToCanvas.Apply(p));
+    FillFan(color);
+}
+
+void Renderer::FillFan(Color color) {
+    const auto& outline = scratch_->outline;
+    if (outline.size() < 3) return;
+    Vector2 centre;
+    for (Vector2 p : outline)
+        centre += p;
+    centre = centre / static_cast<float>(outline.size());
+    const SDL_Color c = ToSdl(color);
+    auto& vs = scratch_->vertices;
+    auto& is = scratch_->indices;
+    vs.clear();
+    is.clear();
+    vs.push_back({{centre.x, centre.y}, c, {0.0f, 0.0f}});
+    for (Vector2 p : outline)
+        vs.push_back({{p.x, p.y}, c, {0.0f, 0.0f}});
+    const int n = static_cast<int>(outline.size());
+    for (int i = 0; i < n; ++i) {
+        is.push_back(0);
+        is.push_back(1 + i);
+        is.push_back(1 + (i + 1) % n);
+    }
+    Geometry(nullptr, n + 1, n * 3);
+}
+
+void Renderer::DrawGeometry(SDL_Texture* texture, std::span<const Vertex> vertices,
+                            std::span<const int> indices) {
+    auto& vs = scratch_->vertices;
+    vs.clear();
+    for (const Vertex& v : vertices) {
+        const Vector2 p = Out(v.position);
+        vs.push_back({{p.x, p.y}, ToSdl(v.color), {v.uv.x, v.uv.y}});
+    }
+    scratch_->indices.assign(indices.begin(), indices.end());
+    if (texture) {
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
+    Geometry(texture, static_cast<int>(vs.size()), static_cast<int>(indices.size()));
+}
+
+void Renderer::Geometry(SDL_Texture* texture, int vertexCount, int indexCount) {
+    if (vertexCount <= 0) return;
+    const int* indices = indexCount > 0 ? scratch_->indices.data() : nullptr;
+    SDL_RenderGeometry(sdl_, texture, scratch_->vertices.data(), vertexCount, indices, indexCount);
+    ++drawCalls_;
+}
+
+bool Renderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    width = letterbox_.width;
+    height = letterbox_.height;
+    rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    const SDL_Rect area{letterbox_.x, letterbox_.y, width, height};
+    return SDL_RenderReadPixels(sdl_, &area, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+}
+
+bool Renderer::SaveScreenshot(const std::string& path, std::string& error) {
+    std::vector<std::uint8_t> rgba;
+    int w = 0;
+    int h = 0;
+    if (!ReadPixels(rgba, w, h)) {
+        error = std::string("the frame cannot be read back: ") + SDL_GetError();
+        return false;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        error = std::string("no memory for the screenshot: ") + SDL_GetError();
+        return false;
+    }
+    const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    if (!ok) error = path + ": cannot be written (" + IMG_GetError() + ")";
+    return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/StringKey.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct _TTF_Font;
+
+namespace engine {
+
+class Sprite;
+
+/// Makes sprites once and keeps them for its own lifetime: emoji rendered from the colour emoji font (one
+/// texture per distinct emoji), image files decoded by SDL_image, and pixels made by code. Owned by the
+/// Renderer.
+class SpriteCache {
+  public:
+    static constexpr const char* EMOJI_FONT_PATH = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+    /// The emoji font is a bitmap font; this is the size its glyphs are stored at.
+    static constexpr int EMOJI_POINT_SIZE = 109;
+
+    explicit SpriteCache(SDL_Renderer* renderer, std::string emojiFontPath = EMOJI_FONT_PATH);
+    ~SpriteCache();
+    SpriteCache(const SpriteCache&) = delete;
+    SpriteCache& operator=(const SpriteCache&) = delete;
+
+    struct Result {
+        const Sprite* sprite = nullptr;  // nullptr: nothing there (not an error by itself)
+        std::string error;               // non-empty: loading failed; nothing was cached
+    };
+
+    /// The sprite of one emoji (UTF-8; a sequence with variation selectors or joiners is drawn as the font
+    /// renders it), trimmed to its visible pixels. Nothing, without error, for empty text or when the font
+    /// has no glyph for its first code point. The same text always gives the same Sprite.
+    Result Emoji(std::string_view utf8);
+    /// An image file (PNG and the other formats SDL_image reads) at `path`. Nothing, without error, when no
+    /// such file exists; an error when it exists but cannot be decoded.
+    Result File(const std::string& path);
+    /// A sprite from code: `rgba` is width × height × 4 bytes, top row first. Replaces nothing: a name
+    /// already taken gives the existing sprite.
+    const Sprite* FromPixels(std::string_view name, int width, int height,
+                             const std::vector<std::uint8_t>& rgba, float pixelsPerUnit = 100.0f);
+
+    /// Textures made so far (one per distinct emoji, file and code sprite).
+    int textureCount() const { return static_cast<int>(owned_.size()); }
+
+  private:
+    const Sprite* MakeFromSurface(std::string name, SDL_Surface* surface, bool trim, std::string& error);
+    bool OpenEmojiFont(std::string& error);
+
+    SDL_Renderer* renderer_;
+    std::string emojiFontPath_;
+    _TTF_Font* emojiFont_ = nullptr;
+    std::vector<std::unique_ptr<Sprite>> owned_;
+    std::unordered_map<std::string, const Sprite*, StringKeyHash, std::equal_to<>> emoji_;
+    std::unordered_map<std::string, const Sprite*, StringKeyHash, std::equal_to<>> files_;
+    std::unordered_map<std::string, const Sprite*, StringKeyHash, std::equal_to<>> code_;
+};
+
+}  // namespace engine

@@ -1,0 +1,232 @@
+#include "engine/Window.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+
+namespace engine {
+
+Window::Window() = default;
+
+Window::~Window() {
+    Close();
+}
+
+void Window::Close() {
+    renderer_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (sdlStarted_) {
+        IMG_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (settings_.headless) {
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        }
+    }
+    sdlStarted_ = false;
+}
+
+bool Window::Open(const WindowSettings& settings, std::string& error) {
+    Close();
+    settings_ = settings;
+    quit_ = false;
+    minimized_ = false;
+    focused_ = true;
+    // Headless frames are all equal, the first included, so N frames are N × HEADLESS_FRAME_TIME.
+    resumed_ = !settings.headless;
+    if (settings.headless) {
+        // Override, not default: a stray SDL_VIDEODRIVER in the environment must not open a real window.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        const std::string why = SDL_GetError();
+        error = settings.headless
+                    ? "SDL cannot start even with its dummy video driver (" + why + ")"
+                    : "cannot open a window: " + why + ". Without a display, run with --headless.";
+        if (settings.headless) {
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        }
+        return false;
+    }
+    sdlStarted_ = true;
+    if (!settings.headless) {
+        // Without a display SDL quietly falls back to drivers that draw nowhere; a window there would be a
+        // game nobody sees. Only an explicit SDL_VIDEODRIVER may choose them.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy") && !(requested && *requested)) {
+            error = "cannot open a window: no display was found. Without a display, run with --headless.";
+            Close();
+            return false;
+        }
+    }
+    IMG_Init(IMG_INIT_PNG);
+
+    if (settings.headless) {
+        renderer_ = Renderer::CreateSoftware(CANVAS_WIDTH, CANVAS_HEIGHT, error);
+        if (!renderer_) {
+            Close();
+            return false;
+        }
+        windowWidth_ = CANVAS_WIDTH;
+        windowHeight_ = CANVAS_HEIGHT;
+        letterbox_ = Letterbox::Fit(CANVAS_WIDTH, CANVAS_HEIGHT, CANVAS_WIDTH, CANVAS_HEIGHT);
+        renderer_->SetLetterbox(letterbox_);
+        return true;
+    }
+
+    window_ =
+        SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         settings.width, settings.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError() +
+                ". Without a display, run with --headless.";
+        Close();
+        return false;
+    }
+    const Uint32 vsync = settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    SDL_Renderer* sdl = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!sdl) {
+        Log::Warning(std::string("No accelerated renderer, drawing in software: ") + SDL_GetError());
+        sdl = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!sdl) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        Close();
+        return false;
+    }
+    renderer_ = std::make_unique<Renderer>(sdl, CANVAS_WIDTH, CANVAS_HEIGHT);
+    UpdateLetterbox();
+    return true;
+}
+
+void Window::UpdateLetterbox() {
+    if (!window_) return;
+    int ow = 0;
+    int oh = 0;
+    SDL_GetRendererOutputSize(renderer_->sdl(), &ow, &oh);
+    SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+    const float ratio = windowWidth_ > 0 ? static_cast<float>(ow) / static_cast<float>(windowWidth_) : 1.0f;
+    letterbox_ = Letterbox::Fit(ow, oh, CANVAS_WIDTH, CANVAS_HEIGHT, ratio);
+    renderer_->SetLetterbox(letterbox_);
+}
+
+Vector2 Window::TouchToCanvas(float normalizedX, float normalizedY) const {
+    return letterbox_.WindowToCanvas(
+        {normalizedX * static_cast<float>(windowWidth_), normalizedY * static_cast<float>(windowHeight_)});
+}
+
+Window::HandlerId Window::AddEventHandler(EventHandler handler) {
+    const HandlerId id = nextHandlerId_++;
+    handlers_.push_back(std::make_unique<Handler>(Handler{id, std::move(handler)}));
+    return id;
+}
+
+void Window::RemoveEventHandler(HandlerId id) {
+    for (auto& h : handlers_)
+        if (h->id == id) h->removed = true;
+    handlersDirty_ = true;
+    if (dispatching_ == 0) {
+        std::erase_if(handlers_, [](const auto& h) { return h->removed; });
+        handlersDirty_ = false;
+    }
+}
+
+void Window::DispatchEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            minimized_ = true;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            minimized_ = false;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    quit_ = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    minimized_ = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    minimized_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focused_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focused_ = true;
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    UpdateLetterbox();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+    // Even a suspension that ends before the next frame resets the clock.
+    if (suspended()) resumed_ = true;
+    // Handlers added during this dispatch wait for the next event.
+    ++dispatching_;
+    const std::size_t count = handlers_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Handler& h = *handlers_[i];
+        if (h.removed) continue;
+        if (h.function(event)) break;
+    }
+    --dispatching_;
+    if (dispatching_ == 0 && handlersDirty_) {
+        std::erase_if(handlers_, [](const auto& h) { return h->removed; });
+        handlersDirty_ = false;
+    }
+}
+
+bool Window::BeginFrame(float& deltaSeconds) {
+    deltaSeconds = 0.0f;
+    if (!renderer_) return false;
+    SDL_Event event;
+    while (!quit_ && SDL_PollEvent(&event))
+        DispatchEvent(event);
+    // In the background nothing runs: block on events until the player comes back.
+    while (!quit_ && suspended()) {
+        resumed_ = true;
+        if (SDL_WaitEventTimeout(&event, 250)) DispatchEvent(event);
+    }
+    if (quit_) return false;
+
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    if (resumed_) {
+        deltaSeconds = 0.0f;
+        resumed_ = false;
+    } else if (settings_.headless) {
+        deltaSeconds = HEADLESS_FRAME_TIME;
+    } else {
+        deltaSeconds = static_cast<float>(static_cast<double>(now - lastCounter_) /
+                                          static_cast<double>(SDL_GetPerformanceFrequency()));
+    }
+    lastCounter_ = now;
+    renderer_->BeginFrame();
+    return true;
+}
+
+void Window::EndFrame() {
+    if (renderer_) renderer_->EndFrame();
+}
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Letterbox.h"
+#include "engine/Math.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace engine {
+
+class Renderer;
+
+struct WindowSettings {
+    std::string title = "Chomp Chain";
+    /// Window size in window coordinates; the canvas is letterboxed into it.
+    int width = 540;
+    int height = 960;
+    /// No window and no sound device: SDL's dummy drivers, drawing into memory, fixed frame time.
+    bool headless = false;
+    bool vsync = true;
+};
+
+/// The platform layer's window and frame pacing. Usage:
+///
+///     engine::Window window;
+///     if (!window.Open(settings, error)) { /* print error, exit 1 */ }
+///     float dt = 0;
+///     while (window.BeginFrame(dt)) {   // events, suspension, clear
+///         scene.Tick(dt);                // systems draw into window.renderer()
+///         window.EndFrame();             // present
+///     }
+///
+/// Like a phone app sent to the background, the game is suspended while the window is minimised or has lost
+/// focus: BeginFrame waits for it to come back, and the frame after a suspension gets 0 elapsed seconds, so
+/// neither game time nor real time moves across the gap. Main thread only.
+class Window {
+  public:
+    static constexpr int CANVAS_WIDTH = 1080;
+    static constexpr int CANVAS_HEIGHT = 1920;
+    static constexpr float HEADLESS_FRAME_TIME = 1.0f / 60.0f;
+
+    /// Return true to mark the event as handled: handlers added after this one do not see it.
+    using EventHandler = std::function<bool(const SDL_Event&)>;
+    using HandlerId = int;
+
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    /// Starts SDL and opens the window (or the headless target). On failure returns false with one sentence
+    /// in `error`; without a display that sentence points to --headless.
+    bool Open(const WindowSettings& settings, std::string& error);
+    bool isOpen() const { return renderer_ != nullptr; }
+
+    /// Every SDL event reaches the handlers in the order they were added, until one returns true. The
+    /// window's own bookkeeping (quit, suspension, resize) sees every event first and consumes none. A
+    /// handler may add or remove handlers while it runs; changes apply from the next event.
+    HandlerId AddEventHandler(EventHandler handler);
+    void RemoveEventHandler(HandlerId id);
+
+    /// Starts a frame: handles pending events, waits out a suspension, clears the canvas. `deltaSeconds` is
+    /// the real time since the previous frame (HEADLESS_FRAME_TIME when headless; 0 on the first frame and
+    /// right after a suspension). Returns false once a quit was asked for (window closed, Ctrl-C,
+    /// RequestQuit).
+    bool BeginFrame(float& deltaSeconds);
+    /// Shows the frame.
+    void EndFrame();
+
+    void RequestQuit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+    bool headless() const { return settings_.headless; }
+    /// Minimised or without focus.
+    bool suspended() const { return minimized_ || !focused_; }
+
+    Renderer& renderer() { return *renderer_; }
+    const Letterbox& letterbox() const { return letterbox_; }
+    /// Mouse event coordinates → canvas pixels (see Letterbox).
+    Vector2 WindowToCanvas(Vector2 windowPoint) const { return letterbox_.WindowToCanvas(windowPoint); }
+    /// Touch event coordinates (0..1 across the window) → canvas pixels.
+    Vector2 TouchToCanvas(float normalizedX, float normalizedY) const;
+
+    /// Hands `event` to the bookkeeping and the handlers exactly as if SDL had delivered it.
+    void DispatchEvent(const SDL_Event& event);
+
+    SDL_Window* sdl() const { return window_; }
+
+  private:
+    struct Handler {
+        HandlerId id;
+        EventHandler function;
+        bool removed = false;
+    };
+    void UpdateLetterbox();
+    void Close();
+
+    WindowSettings settings_;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    Letterbox letterbox_;
+    int windowWidth_ = 0;
+    int windowHeight_ = 0;
+    std::vector<std::unique_ptr<Handler>> handlers_;
+    HandlerId nextHandlerId_ = 1;
+    int dispatching_ = 0;
+    bool handlersDirty_ = false;
+    bool sdlStarted_ = false;
+    bool quit_ = false;
+    bool minimized_ = false;
+    bool focused_ = true;
+    bool resumed_ = true;  // the next frame starts the clock afresh
+    std::uint64_t lastCounter_ = 0;
+};
+
+}  // namespace engine

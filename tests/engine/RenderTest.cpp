@@ -1,0 +1,356 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/Camera.h"
+#include "engine/FontCache.h"
+#include "engine/GameObject.h"
+#include "engine/Letterbox.h"
+#include "engine/RenderSystem.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Shape.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteCache.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/TextCache.h"
+#include "engine/Window.h"
+
+using namespace engine;
+
+namespace {
+
+void ExpectNear(Vector2 actual, Vector2 expected, float tolerance = 1e-3f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
+
+class HeadlessWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WindowSettings settings;
+        settings.headless = true;
+        std::string error;
+        ASSERT_TRUE(window.Open(settings, error)) << error;
+    }
+    Window window;
+};
+
+}  // namespace
+
+TEST(Camera, MapsTheViewCornersAndCentre) {
+    Camera camera;  // orthographicSize 5 on 1080 × 1920: the view is 5.625 × 10 units
+    EXPECT_FLOAT_EQ(camera.ViewWidth(), 5.625f);
+    ExpectNear(camera.WorldToScreenPoint({0.0f, 0.0f}), {540.0f, 960.0f});
+    ExpectNear(camera.WorldToScreenPoint({-2.8125f, 5.0f}), {0.0f, 0.0f});  // top-left: y up in the world
+    ExpectNear(camera.WorldToScreenPoint({2.8125f, -5.0f}), {1080.0f, 1920.0f});
+    ExpectNear(camera.ViewportToWorldPoint({0.0f, 0.0f}),
+               {-2.8125f, -5.0f});  // viewport (0, 0) is bottom-left
+    ExpectNear(camera.ViewportToWorldPoint({1.0f, 1.0f}), {2.8125f, 5.0f});
+}
+
+TEST(Camera, ConversionsRoundTrip) {
+    Camera camera;
+    camera.orthographicSize = 7.5f;
+    camera.position = {1.5f, -2.0f};
+    for (Vector2 world :
+         {Vector2{0, 0}, Vector2{1.5f, -2.0f}, Vector2{-3.2f, 9.1f}, Vector2{100.0f, -0.25f}}) {
+        ExpectNear(camera.ScreenToWorldPoint(camera.WorldToScreenPoint(world)), world);
+        ExpectNear(camera.ViewportToWorldPoint(camera.WorldToViewportPoint(world)), world);
+    }
+    ExpectNear(camera.WorldToViewportPoint(camera.position), {0.5f, 0.5f});
+    ExpectNear(camera.WorldToScreenPoint(camera.position), {540.0f, 960.0f});
+}
+
+TEST(Letterbox, FitsTheCanvasWithBarsOnTheSpareSides) {
+    struct Case {
+        int outW, outH;
+        float ratio;
+        int x, y, w, h;
+    };
+    const Case cases[] = {
+        {540, 960, 1.0f, 0, 0, 540, 960},      // exact 9:16
+        {1000, 960, 1.0f, 230, 0, 540, 960},   // wide: bars left and right
+        {540, 1200, 1.0f, 0, 120, 540, 960},   // tall: bars top and bottom
+        {1080, 1920, 2.0f, 0, 0, 1080, 1920},  // high-DPI output of a 540 × 960 window
+        {1080, 1920, 1.0f, 0, 0, 1080, 1920},  // the canvas itself
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.outW) + "x" + std::to_string(c.outH));
+        const Letterbox box = Letterbox::Fit(c.outW, c.outH, 1080, 1920, c.ratio);
+        EXPECT_EQ(box.x, c.x);
+        EXPECT_EQ(box.y, c.y);
+        EXPECT_EQ(box.width, c.w);
+        EXPECT_EQ(box.height, c.h);
+        // The area's corners in window coordinates are the canvas corners.
+        const Vector2 topLeft{static_cast<float>(c.x) / c.ratio, static_cast<float>(c.y) / c.ratio};
+        const Vector2 bottomRight{static_cast<float>(c.x + c.w) / c.ratio,
+                                  static_cast<float>(c.y + c.h) / c.ratio};
+        ExpectNear(box.WindowToCanvas(topLeft), {0.0f, 0.0f});
+        ExpectNear(box.WindowToCanvas(bottomRight), {1080.0f, 1920.0f});
+        ExpectNear(box.CanvasToWindow(box.WindowToCanvas({123.0f, 456.0f})), {123.0f, 456.0f});
+    }
+    // A click on the left bar lands left of the canvas.
+    EXPECT_LT(Letterbox::Fit(1000, 960, 1080, 1920).WindowToCanvas({10.0f, 500.0f}).x, 0.0f);
+}
+
+TEST_F(HeadlessWindow, DrawsBySortingOrderThenTreeOrderAndSkipsHiddenOnes) {
+    Scene scene;
+    Camera camera;
+    RenderSystem system(scene, window.renderer(), camera);
+    scene.AddSystem(system);
+    auto add = [&](const char* name, int order, GameObject* parent = nullptr) -> SpriteRenderer& {
+        auto& sr = scene.CreateObject(name, parent).AddComponent<SpriteRenderer>(Shape::Circle(0.5f));
+        sr.sortingOrder = order;
+        return sr;
+    };
+    SpriteRenderer& front = add("front", 5);
+    SpriteRenderer& parent = add("parent", 0);
+    SpriteRenderer& child = add("child", 0, &parent.gameObject());
+    SpriteRenderer& back = add("back", -1);
+    SpriteRenderer& sibling = add("sibling", 0);
+    SpriteRenderer& hidden = add("hidden", 0);
+    SpriteRenderer& disabled = add("disabled", 0);
+    hidden.gameObject().SetActive(false);
+    disabled.SetEnabled(false);
+    float dt = 0.0f;
+    ASSERT_TRUE(window.BeginFrame(dt));
+    scene.Tick(dt);
+    window.EndFrame();
+
+    const std::vector<const SpriteRenderer*> expected = {&back, &parent, &child, &sibling, &front};
+    ASSERT_EQ(system.drawnCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(system.drawnAt(i), expected[static_cast<std::size_t>(i)]) << i;
+
+    // Moving the sibling first in the tree puts it first among equal orders.
+    sibling.gameObject().SetSiblingIndex(0);
+    ASSERT_TRUE(window.BeginFrame(dt));
+    scene.Tick(dt);
+    window.EndFrame();
+    EXPECT_EQ(system.drawnAt(1), &sibling);
+    EXPECT_EQ(system.drawnAt(2), &parent);
+}
+
+TEST_F(HeadlessWindow, OneTexturePerDistinctEmoji) {
+    SpriteCache& sprites = window.renderer().sprites();
+    const auto apple = sprites.Emoji("🍎");
+    ASSERT_NE(apple.sprite, nullptr) << apple.error;
+    EXPECT_EQ(sprites.Emoji("🍎").sprite, apple.sprite);
+    EXPECT_EQ(sprites.Emoji("🍎").sprite->texture(), apple.sprite->texture());
+    EXPECT_EQ(sprites.textureCount(), 1);
+    const auto banana = sprites.Emoji("🍌");
+    ASSERT_NE(banana.sprite, nullptr);
+    EXPECT_NE(banana.sprite, apple.sprite);
+    EXPECT_EQ(sprites.textureCount(), 2);
+
+    // The emoji font has no letters: nothing, no error, no texture; empty text likewise.
+    const auto letter = sprites.Emoji("A");
+    EXPECT_EQ(letter.sprite, nullptr);
+    EXPECT_TRUE(letter.error.empty());
+    EXPECT_EQ(sprites.Emoji("").sprite, nullptr);
+    EXPECT_EQ(sprites.textureCount(), 2);
+}
+
+TEST_F(HeadlessWindow, EmojiSpritesAreInColourWithAnAlphaMaskForColliders) {
+    const Sprite* apple = window.renderer().sprites().Emoji("🍎").sprite;
+    ASSERT_NE(apple, nullptr);
+    const int w = apple->width();
+    const int h = apple->height();
+    ASSERT_GT(w, 64);
+    ASSERT_GT(h, 64);
+    ASSERT_EQ(apple->alpha().size(), static_cast<std::size_t>(w * h));
+    ASSERT_EQ(apple->rgba().size(), static_cast<std::size_t>(w * h * 4));
+    EXPECT_EQ(apple->AlphaAt(w / 2, h / 2 + h / 8), 255);  // the apple's body
+    EXPECT_EQ(apple->AlphaAt(-1, 0), 0);
+    // Trimmed to the visible pixels: each edge row and column holds some.
+    bool top = false, bottom = false, left = false, right = false;
+    for (int x = 0; x < w; ++x)
+        top |= apple->AlphaAt(x, 0) > 0, bottom |= apple->AlphaAt(x, h - 1) > 0;
+    for (int y = 0; y < h; ++y)
+        left |= apple->AlphaAt(0, y) > 0, right |= apple->AlphaAt(w - 1, y) > 0;
+    EXPECT_TRUE(top && bottom && left && right);
+    // Red, not a white mask.
+    const std::size_t i = (static_cast<std::size_t>(h / 2 + h / 8) * w + w / 2) * 4;
+    EXPECT_GT(apple->rgba()[i], 150);
+    EXPECT_LT(apple->rgba()[i + 1], 120);
+    EXPECT_NEAR(apple->size().x, w / Sprite::DEFAULT_PIXELS_PER_UNIT, 1e-5f);
+}
+
+TEST_F(HeadlessWindow, TextTexturesAreMadeOncePerKeyAndFreedWhenIdle) {
+    Renderer& r = window.renderer();
+    const FontId font = r.fonts().Load(FontCache::COMFORTAA_REGULAR, 40);
+    ASSERT_NE(font, INVALID_FONT);
+    EXPECT_EQ(r.fonts().Load(FontCache::COMFORTAA_REGULAR, 40), font);
+    const FontId big = r.fonts().Load(FontCache::COMFORTAA_REGULAR, 60);
+    const FontId chinese =
+        r.fonts().Load(FontCache::NOTO_SANS_CJK_REGULAR, 40, FontCache::CJK_FACE_SIMPLIFIED_CHINESE);
+    ASSERT_NE(chinese, INVALID_FONT);
+
+    const TextTexture* gold = r.texts().Get("1,234 gold", font, Color::Black());
+    ASSERT_NE(gold, nullptr);
+    EXPECT_GT(gold->width, gold->height);
+    const std::string sameText = "1,234 gold";  // another buffer, same key
+    EXPECT_EQ(r.texts().Get(sameText, font, Color::Black()), gold);
+    EXPECT_EQ(r.texts().createdCount(), 1u);
+
+    EXPECT_NE(r.texts().Get("1,234 gold", font, Color::White()), gold);
+    EXPECT_NE(r.texts().Get("1,234 gold", big, Color::Black()), gold);
+    EXPECT_NE(r.texts().Get("1,234 gold", font, Color::Black(), 100), gold);
+    EXPECT_NE(r.texts().Get("开始游戏", chinese, Color::Black()), nullptr);
+    EXPECT_EQ(r.texts().createdCount(), 5u);
+    EXPECT_EQ(r.texts().Get("", font, Color::Black()), nullptr);
+    EXPECT_EQ(r.texts().Get("x", INVALID_FONT, Color::Black()), nullptr);
+
+    // A label asked for every frame stays; the others go once idle long enough.
+    for (std::uint64_t f = 0; f <= TextCache::MAX_IDLE_FRAMES + 60; ++f) {
+        r.texts().Get("1,234 gold", font, Color::Black());
+        r.texts().EndFrame();
+    }
+    EXPECT_EQ(r.texts().size(), 1);
+    EXPECT_EQ(r.texts().Get("1,234 gold", font, Color::Black()), gold);
+}
+
+TEST_F(HeadlessWindow, ScreenshotIsAPngOfTheCanvasShowingWhatWasDrawn) {
+    Scene scene;
+    Camera camera;
+    RenderSystem system(scene, window.renderer(), camera);
+    scene.AddSystem(system);
+    GameObject& dot = scene.CreateObject("dot");
+    dot.transform().localPosition = {1.0f, 2.0f};
+    dot.AddComponent<SpriteRenderer>(Shape::Circle(0.5f), Color::FromBytes(255, 0, 0));
+    GameObject& bar = scene.CreateObject("bar");
+    bar.transform().localPosition = {-1.0f, -3.0f};
+    bar.transform().localRotation = 90.0f;  // a 2 × 0.2 bar turned upright
+    bar.AddComponent<SpriteRenderer>(Shape::Rectangle({2.0f, 0.2f}), Color::FromBytes(0, 0, 255));
+
+    const auto path = std::filesystem::temp_directory_path() / "chompchain_render_test.png";
+    float dt = 0.0f;
+    ASSERT_TRUE(window.BeginFrame(dt));
+    scene.Tick(dt);
+    std::string error;
+    ASSERT_TRUE(window.renderer().SaveScreenshot(path.string(), error)) << error;
+    window.EndFrame();
+
+    SDL_Surface* loaded = IMG_Load(path.string().c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* png = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->w, Window::CANVAS_WIDTH);
+    EXPECT_EQ(png->h, Window::CANVAS_HEIGHT);
+    auto pixel = [&](Vector2 p) {
+        const auto* row = static_cast<const std::uint8_t*>(png->pixels) + static_cast<int>(p.y) * png->pitch;
+        const std::uint8_t* px = row + static_cast<int>(p.x) * 4;
+        return Color::FromBytes(px[0], px[1], px[2], px[3]);
+    };
+    EXPECT_EQ(pixel(camera.WorldToScreenPoint({1.0f, 2.0f})), Color::FromBytes(255, 0, 0));
+    EXPECT_EQ(pixel(camera.WorldToScreenPoint({1.4f, 2.0f})), Color::FromBytes(255, 0, 0));
+    EXPECT_EQ(pixel(camera.WorldToScreenPoint({1.6f, 2.0f})), window.renderer().clearColor);
+    EXPECT_EQ(pixel(camera.WorldToScreenPoint({-1.0f, -2.2f})), Color::FromBytes(0, 0, 255));  // turned: tall
+    EXPECT_EQ(pixel(camera.WorldToScreenPoint({-1.5f, -3.0f})), window.renderer().clearColor);
+    EXPECT_EQ(pixel({2.0f, 2.0f}), window.renderer().clearColor);
+    SDL_FreeSurface(png);
+    std::filesystem::remove(path);
+}
+
+TEST_F(HeadlessWindow, RotatedSpritesTurnTheSameWayAsShapes) {
+    // A 2 × 1 sprite: red on the left, green on the right. Turned 90° counter-clockwise, red ends at the
+    // bottom.
+    const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255};
+    const Sprite* sprite = window.renderer().sprites().FromPixels("test/two", 2, 1, rgba);
+    ASSERT_NE(sprite, nullptr);
+    Scene scene;
+    Camera camera;
+    RenderSystem system(scene, window.renderer(), camera);
+    scene.AddSystem(system);
+    GameObject& o = scene.CreateObject("turned");
+    o.transform().localRotation = 90.0f;
+    o.AddComponent<SpriteRenderer>(sprite).size = {2.0f, 1.0f};
+    float dt = 0.0f;
+    ASSERT_TRUE(window.BeginFrame(dt));
+    scene.Tick(dt);
+    std::vector<std::uint8_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(window.renderer().ReadPixels(pixels, w, h));
+    window.EndFrame();
+    auto at = [&](Vector2 world) {
+        const Vector2 p = camera.WorldToScreenPoint(world);
+        const std::size_t i =
+            (static_cast<std::size_t>(p.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(p.x)) * 4;
+        return std::vector<int>{pixels[i], pixels[i + 1], pixels[i + 2]};
+    };
+    const std::vector<int> bottom = at({0.0f, -0.6f});
+    const std::vector<int> top = at({0.0f, 0.6f});
+    EXPECT_GT(bottom[0], 200) << "red should be at the bottom";
+    EXPECT_LT(bottom[1], 60);
+    EXPECT_GT(top[1], 200) << "green should be at the top";
+    EXPECT_LT(top[0], 60);
+}
+
+TEST_F(HeadlessWindow, FramesAreFixedAndASuspensionPassesNoTime) {
+    float dt = -1.0f;
+    ASSERT_TRUE(window.BeginFrame(dt));
+    EXPECT_FLOAT_EQ(dt, Window::HEADLESS_FRAME_TIME);
+    window.EndFrame();
+
+    // Minimised, then restored: the gap counts for nothing.
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    SDL_PushEvent(&e);
+    e.window.event = SDL_WINDOWEVENT_RESTORED;
+    SDL_PushEvent(&e);
+    ASSERT_TRUE(window.BeginFrame(dt));
+    EXPECT_EQ(dt, 0.0f);
+    EXPECT_FALSE(window.suspended());
+    window.EndFrame();
+    ASSERT_TRUE(window.BeginFrame(dt));
+    EXPECT_FLOAT_EQ(dt, Window::HEADLESS_FRAME_TIME);
+    window.EndFrame();
+
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    window.DispatchEvent(e);
+    EXPECT_TRUE(window.suspended());
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    window.DispatchEvent(e);
+    EXPECT_FALSE(window.suspended());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(window.BeginFrame(dt));
+}
+
+TEST_F(HeadlessWindow, EventHandlersRunInOrderUntilOneConsumesTheEvent) {
+    std::vector<std::string> calls;
+    Window::HandlerId second = 0;
+    window.AddEventHandler([&](const SDL_Event&) {
+        calls.push_back("first");
+        return false;
+    });
+    second = window.AddEventHandler([&](const SDL_Event& e) {
+        calls.push_back("second");
+        return e.type == SDL_KEYDOWN;
+    });
+    window.AddEventHandler([&](const SDL_Event&) {
+        calls.push_back("third");
+        return false;
+    });
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    window.DispatchEvent(e);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "third"}));
+    calls.clear();
+    e.type = SDL_KEYDOWN;
+    window.DispatchEvent(e);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+    calls.clear();
+    window.RemoveEventHandler(second);
+    window.DispatchEvent(e);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "third"}));
+}
