@@ -41,13 +41,12 @@ Input::~Input() {
 }
 
 void Input::SetTouchMapping(TouchMapping mapping) {
-    if (!mapping)
-        mapping = [](Vector2 n) { return Vector2{n.x * CANVAS_WIDTH, (1.0f - n.y) * CANVAS_HEIGHT}; };
+    if (!mapping) mapping = [](Vector2 n) { return Vector2{n.x * CANVAS_WIDTH, n.y * CANVAS_HEIGHT}; };
     touchMapping_ = std::move(mapping);
 }
 
 void Input::SetMouseMapping(MouseMapping mapping) {
-    if (!mapping) mapping = [](Vector2 w) { return Vector2{w.x, CANVAS_HEIGHT - w.y}; };
+    if (!mapping) mapping = [](Vector2 w) { return w; };
     mouseMapping_ = std::move(mapping);
 }
 

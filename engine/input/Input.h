@@ -19,9 +19,10 @@ namespace engine {
 /// (add the window's system to the scene first). Every change lasts one frame at least: a finger that goes
 /// down and up between two frames is Began in one frame and Ended in the next, and so is a click.
 ///
-/// Screen positions are pixels of the logical canvas (CANVAS_WIDTH × CANVAS_HEIGHT), origin bottom-left, y
-/// up. The window supplies the mappings from its coordinates (letterboxing, high DPI); until then a touch
-/// maps its normalized position straight onto the canvas and the mouse takes window pixels as canvas pixels.
+/// Screen positions are pixels of the logical canvas (CANVAS_WIDTH × CANVAS_HEIGHT), origin top-left, y
+/// down, as the renderer and the camera use them. The window supplies the mappings from its coordinates
+/// (letterboxing, high DPI); until then a touch maps its normalized position straight onto the canvas and the
+/// mouse takes window pixels as canvas pixels.
 class Input : public SceneSystem {
   public:
     static constexpr float CANVAS_WIDTH = 1080.0f;

@@ -13,7 +13,8 @@ enum class TouchPhase {
 };
 
 /// One finger on the screen during one frame. Positions are screen pixels of the logical canvas
-/// (Input::CANVAS_WIDTH × Input::CANVAS_HEIGHT), origin at the bottom-left corner, y up.
+/// (Input::CANVAS_WIDTH × Input::CANVAS_HEIGHT), origin at the top-left corner, y down (as the renderer and
+/// camera use them).
 struct Touch {
     /// Small and stable while the finger is down: the lowest number no other current touch uses, from 0.
     int fingerId = 0;

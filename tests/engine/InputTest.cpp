@@ -74,7 +74,7 @@ TEST_F(InputTest, ATouchGoesThroughItsPhasesOneFrameAtATime) {
     Touch t = input.GetTouch(0);
     EXPECT_EQ(t.phase, P::Began);
     EXPECT_EQ(t.fingerId, 0);
-    EXPECT_EQ(t.position, (Vector2{270.0f, 1440.0f})) << "normalized, y down → canvas pixels, y up";
+    EXPECT_EQ(t.position, (Vector2{270.0f, 480.0f})) << "normalized → canvas pixels, both y down";
 
     Frame();
     EXPECT_EQ(Phases(), (std::vector<P>{P::Stationary}));
@@ -128,7 +128,8 @@ TEST_F(InputTest, TheLeftMouseButtonIsOneMoreFingerAndTheButtonsReadLikeUnity) {
     ASSERT_EQ(input.GetTouchCount(), 1);
     EXPECT_EQ(input.GetTouch(0).phase, P::Began);
     EXPECT_EQ(input.GetTouch(0).fingerId, 0);
-    EXPECT_EQ(input.GetTouch(0).position, (Vector2{100.0f, 0.0f})) << "the window's bottom edge is y = 0";
+    EXPECT_EQ(input.GetTouch(0).position, (Vector2{100.0f, 1920.0f}))
+        << "the window's bottom edge is y = 1920";
     EXPECT_TRUE(input.GetMouseButtonDown(0));
     EXPECT_TRUE(input.GetMouseButton(0));
 
@@ -136,7 +137,7 @@ TEST_F(InputTest, TheLeftMouseButtonIsOneMoreFingerAndTheButtonsReadLikeUnity) {
     EXPECT_EQ(input.GetTouch(0).phase, P::Moved);
     EXPECT_FALSE(input.GetMouseButtonDown(0));
     EXPECT_TRUE(input.GetMouseButton(0));
-    EXPECT_EQ(input.mousePosition(), (Vector2{150.0f, 20.0f}));
+    EXPECT_EQ(input.mousePosition(), (Vector2{150.0f, 1900.0f}));
 
     Frame({MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 150, 1900)});
     EXPECT_EQ(input.GetTouch(0).phase, P::Ended);
