@@ -195,6 +195,9 @@ TEST(LocalizationTables, EveryTextIsFilledAndKeepsThePlaceholdersOfEnglish) {
             ASSERT_NE(it, table.texts.end()) << code << " lacks " << key;
             EXPECT_FALSE(IsMissing(it->second)) << code << " " << key << ": " << it->second;
             EXPECT_EQ(Placeholders(it->second), Placeholders(en.texts.at(key))) << code << " " << key;
+            // A quote left at either end means a quoted field was not closed where it should be.
+            EXPECT_NE(it->second.front(), '"') << code << " " << key;
+            EXPECT_NE(it->second.back(), '"') << code << " " << key;
             // A lone brace is a typo of a placeholder the formatter would choke on.
             std::string rest = it->second;
             for (const std::string& p : Placeholders(rest))
