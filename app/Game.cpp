@@ -31,6 +31,7 @@ int RunGame(const Options& options) {
     config.headless = options.headless;
     config.serverUrl = options.serverUrl;
     config.seed = options.seed;
+    config.preview = options.preview;
 
     std::string error;
     std::unique_ptr<GameRuntime> runtime = GameRuntime::Create(config, error);

@@ -4,6 +4,8 @@
 
 #include "app/EditTimeData.h"
 #include "app/PreviewScene.h"
+#include "app/SceneAssembly.h"
+#include "app/SharedAssets.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -31,6 +33,7 @@ struct GameRuntime::Parts {
     engine::Window window;
     std::unique_ptr<engine::AudioDevice> audio;
     engine::Camera camera;
+    std::unique_ptr<SharedAssets> assets;
     std::unique_ptr<engine::Scene> scene;
     std::unique_ptr<engine::RenderSystem> renderSystem;
     std::unique_ptr<engine::Input> input;
@@ -47,6 +50,7 @@ GameRuntime::~GameRuntime() {
     parts_->physics.reset();
     parts_->input.reset();
     parts_->renderSystem.reset();
+    parts_->assets.reset();
     game::ImageLoader::Bind(nullptr, nullptr);
 }
 
@@ -87,7 +91,12 @@ std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::stri
     });
     p.physics = std::make_unique<engine::PhysicsWorld>(*p.scene);
 
-    BuildPreviewScene(*p.scene);
+    if (config.preview) {
+        BuildPreviewScene(*p.scene);
+    } else {
+        p.assets = std::make_unique<SharedAssets>(p.data, *p.store, p.resources);
+        BuildGameScene(*p.scene, *p.assets);
+    }
     p.scene->Start();
     return runtime;
 }
@@ -132,4 +141,9 @@ EditTimeData& GameRuntime::data() {
     return parts_->data;
 }
 
+}  // namespace app
+namespace app {
+SharedAssets* GameRuntime::assets() {
+    return parts_->assets.get();
+}
 }  // namespace app

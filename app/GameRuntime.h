@@ -20,6 +20,7 @@ class Window;
 namespace app {
 
 struct EditTimeData;
+struct SharedAssets;
 
 /// Everything a running game is made of: the window (or its headless stand-in), the profile store, the edit-
 /// time data, the scene with its systems, and the game built into it. The program and the end-to-end tests
@@ -56,6 +57,8 @@ class GameRuntime {
     engine::PreferenceStore& store();
     const engine::Resources& resources() const;
     EditTimeData& data();
+    /// The game's shared assets; nullptr in the preview.
+    SharedAssets* assets();
 
   private:
     GameRuntime();

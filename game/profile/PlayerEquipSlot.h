@@ -14,7 +14,7 @@ class PlayerPrefSO;
 
 /// Shows the item worn in one slot on a picture of the character (the playing character, the gacha preview).
 class PlayerEquipSlot : public engine::Component {
-public:
+  public:
     // Edit-time wiring.
     EquipType equipType = EquipType::Eyewear;
     engine::SpriteRenderer* spriteRenderer = nullptr;

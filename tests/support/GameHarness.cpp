@@ -52,7 +52,11 @@ void GameHarness::Start() {
     config.seed = seed_;
     std::string error;
     runtime_ = app::GameRuntime::Create(config, error);
-    if (!runtime_) ADD_FAILURE() << "the game did not start: " << error;
+    if (!runtime_) {
+        ADD_FAILURE() << "the game did not start: " << error;
+        return;
+    }
+    Frames(1);  // the first frame runs the start routine
 }
 
 void GameHarness::Restart() {
