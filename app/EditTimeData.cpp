@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "game/ads/AdsSettingsLoader.h"
 #include "game/framework/CatalogueLoader.h"
 #include "game/gameplay/LevelTableLoader.h"
 
@@ -14,6 +15,7 @@ std::string EditTimeData::Load(const engine::Resources& resources) {
         return error;
     if (std::string error = game::LevelTableLoader::Load(resources, levelCollection); !error.empty())
         return error;
+    if (std::string error = game::AdsSettingsLoader::Load(resources, ads); !error.empty()) return error;
     // The synthesizer reports its problem through the log; hand that one line back instead of a second one.
     std::string synthError;
     engine::Log::Sink previous = engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/audio/SoundSynth.h"
+#include "game/ads/AdsConfiguration.h"
 #include "game/framework/EquipCollection.h"
 #include "game/framework/FoodCollection.h"
 #include "game/gameplay/LevelCollection.h"
@@ -19,6 +20,7 @@ struct EditTimeData {
     game::EquipCollection equipCollection;
     game::LevelCollection levelCollection;
     engine::SoundSynth sounds;
+    game::AdsConfiguration ads;
 
     /// Reads every file; the first problem stops it with one message naming the file and what is wrong.
     [[nodiscard]] std::string Load(const engine::Resources& resources);

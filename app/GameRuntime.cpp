@@ -15,6 +15,7 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Window.h"
+#include "engine/ads/AdsService.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -32,6 +33,7 @@ struct GameRuntime::Parts {
     std::unique_ptr<engine::PreferenceStore> store;
     engine::Window window;
     std::unique_ptr<engine::AudioDevice> audio;
+    std::unique_ptr<engine::AdsService> ads;
     engine::Camera camera;
     std::unique_ptr<SharedAssets> assets;
     std::unique_ptr<engine::Scene> scene;
@@ -79,6 +81,10 @@ std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::stri
     audioSettings.enabled = !config.headless;
     p.audio = std::make_unique<engine::AudioDevice>(audioSettings);
 
+    // The stand-in ads service sees pointer events before the game, so a video on screen swallows them.
+    p.ads = std::make_unique<engine::AdsService>(p.data.ads.service);
+    p.ads->ConnectWindow(p.window);
+
     p.scene = std::make_unique<engine::Scene>();
     p.renderSystem = std::make_unique<engine::RenderSystem>(*p.scene, p.window.renderer(), p.camera);
     p.scene->AddSystem(*p.renderSystem);
@@ -111,7 +117,13 @@ bool GameRuntime::Step(bool draw) {
     float deltaSeconds = 0.0f;
     if (!p.window.BeginFrame(deltaSeconds)) return false;
     p.frameOpen = true;
-    p.scene->Tick(deltaSeconds);
+    // A video covers the game like another app: the scene gets no frames and no time while it shows.
+    if (p.ads->IsShowing()) {
+        p.ads->TickOverlay(deltaSeconds, draw ? &p.window.renderer() : nullptr);
+    } else {
+        p.ads->Update(deltaSeconds);
+        p.scene->Tick(deltaSeconds);
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace engine {
+class AdsService;
 class AudioDevice;
 class Camera;
 class Input;
@@ -59,6 +60,8 @@ class GameRuntime {
     EditTimeData& data();
     /// The game's shared assets; nullptr in the preview.
     SharedAssets* assets();
+    engine::AdsService& ads();
+    engine::AudioDevice& audio();
 
   private:
     GameRuntime();
