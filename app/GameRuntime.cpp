@@ -101,7 +101,7 @@ std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::stri
         BuildPreviewScene(*p.scene);
     } else {
         p.assets = std::make_unique<SharedAssets>(p.data, *p.store, p.resources);
-        BuildGameScene(*p.scene, *p.assets);
+        BuildGameScene(*p.scene, *p.assets, Platform{*p.audio});
     }
     p.scene->Start();
     return runtime;

@@ -6,6 +6,8 @@
 #include "app/SharedAssets.h"
 #include "app/Wiring.h"
 #include "engine/Scene.h"
+#include "engine/audio/MusicPlayer.h"
+#include "game/audio/AudioManager.h"
 #include "game/framework/ImageLoader.h"
 #include "game/gameplay/LevelManager.h"
 #include "game/gameplay/Preloader.h"
@@ -36,6 +38,22 @@ game::MenuManager& BuildMenuManager(engine::Scene& scene, SharedAssets& a) {
            [&manager](const game::NullableString& id) { manager.OnCloseMenu(id.ToString()); });
     Listen(object, a.updateLocaleEvent, [&manager] { manager.UpdateLocalization(); });
     return manager;
+}
+
+void BuildAudioManager(engine::Scene& scene, SharedAssets& a, engine::AudioDevice& device) {
+    engine::GameObject& object = scene.CreateObject("AudioManager");
+    auto& music = object.AddComponent<engine::MusicPlayer>(device);
+    engine::SoundPlayer& sfxTemplate = game::AudioManager::CreateSfxAudioSourceTemplate(object, device);
+    auto& manager =
+        object.AddComponent<game::AudioManager>(a.dynamicPoolSO, a.playerPrefSO, music, sfxTemplate);
+    Listen(object, a.playSfxEvent, [&manager](game::AudioSO* const& sound) { manager.PlaySfx(sound); });
+    Listen(object, a.updateSfxVolumeEvent, [&manager] { manager.UpdateSfxVolume(); });
+    Listen(object, a.updateBgmVolumeEvent, [&manager] { manager.UpdateBgmVolume(); });
+    // The music starts once the players are ready.
+    Listen(object, a.initManagerEvent, [&manager, &a] {
+        manager.Init();
+        manager.PlayBgm(&a.sounds.music);
+    });
 }
 
 void BuildPreloader(engine::Scene& scene, SharedAssets& a, engine::GameObject* loadingText) {
@@ -69,7 +87,7 @@ void BuildPreloader(engine::Scene& scene, SharedAssets& a, engine::GameObject* l
 
 }  // namespace
 
-void BuildGameScene(engine::Scene& scene, SharedAssets& a) {
+void BuildGameScene(engine::Scene& scene, SharedAssets& a, const Platform& platform) {
     AttachCataloguePictures(a.data);
 
     engine::GameObject& levels = scene.CreateObject("LevelManager");
@@ -77,6 +95,7 @@ void BuildGameScene(engine::Scene& scene, SharedAssets& a) {
     Listen(levels, a.prepareSceneEvent, [&levelManager] { levelManager.PrepareStage(); });
 
     BuildMenuManager(scene, a);
+    BuildAudioManager(scene, a, platform.audio);
 
     // The start routine runs last of all the scene's Start calls, once everything above exists.
     BuildPreloader(scene, a, nullptr);

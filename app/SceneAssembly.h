@@ -1,8 +1,9 @@
 #pragma once
 
 namespace engine {
+class AudioDevice;
 class Scene;
-}
+}  // namespace engine
 
 namespace app {
 
@@ -11,6 +12,10 @@ struct SharedAssets;
 /// Builds the game's scene: the managers, the play field and the menus, with every listener bound as the
 /// game's channel map says. Each area has its own file (GameplayAssembly, MenuAssembly, …); this one ties
 /// them.
-void BuildGameScene(engine::Scene& scene, SharedAssets& assets);
+struct Platform {
+    engine::AudioDevice& audio;
+};
+
+void BuildGameScene(engine::Scene& scene, SharedAssets& assets, const Platform& platform);
 
 }  // namespace app

@@ -18,6 +18,7 @@ SharedAssets::SharedAssets(EditTimeData& editTimeData, engine::PreferenceStore& 
       localization(store, resources, engine::SystemInfo::LanguageName(engine::SystemInfo::Language())),
       gameStateSO(editTimeData.foodCollection, editTimeData.levelCollection),
       playerPrefSO(store, editTimeData.equipCollection) {
+    sounds.Load(editTimeData.sounds);
     Name(startMenuID, "StartMenu");
     Name(gameModeMenuID, "GameModeMenu");
     Name(tutorialMenuID, "TutorialMenu");

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "game/audio/GameSounds.h"
 #include "game/framework/AudioSOGameEvent.h"
 #include "game/framework/BoolGameEvent.h"
 #include "game/framework/DynamicPoolSO.h"
@@ -101,6 +102,7 @@ struct SharedAssets {
     game::GameStateSO gameStateSO;
     game::PlayerStateSO playerStateSO;
     game::PlayerPrefSO playerPrefSO;
+    game::GameSounds sounds;
 };
 
 }  // namespace app
