@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/UiElement.h"
 #include "engine/ui/UiGridLayout.h"
+#include "engine/ui/UiInputField.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiScrollView.h"
 #include "engine/ui/UiText.h"
@@ -297,8 +298,13 @@ Rect Canvas::GetScreenRect(const GameObject& object) {
 }
 
 std::string_view Canvas::GetLabelText(const GameObject& object) {
-    const UiText* label = object.GetComponentInChildren<UiText>();
-    return label ? std::string_view(label->text()) : std::string_view();
+    if (const auto* field = object.GetComponent<UiInputField>()) return field->text();
+    // A shown label wins over a hidden one, so an input's placeholder does not answer for its text.
+    std::vector<UiText*> labels;
+    object.GetComponentsInChildren(labels);
+    for (const UiText* label : labels)
+        if (label->enabled() && label->gameObject().activeSelf()) return label->text();
+    return labels.empty() ? std::string_view() : std::string_view(labels.front()->text());
 }
 
 }  // namespace engine

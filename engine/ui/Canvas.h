@@ -73,7 +73,8 @@ class Canvas : public SceneSystem {
     GameObject* Find(std::string_view pathOrName) const;
     /// The object's rect on the canvas, after a fresh layout; zero when it has no UiRect.
     Rect GetScreenRect(const GameObject& object);
-    /// The text of the first label on the object or below it; empty when there is none.
+    /// What the object shows as text: a text input's text, else the first shown label on it or below it;
+    /// empty when there is none.
     static std::string_view GetLabelText(const GameObject& object);
 
     // For elements while they draw.
