@@ -527,12 +527,24 @@ TEST_F(UiDrawTest, TheViewportClipsItsContentAndLaterSiblingsDrawOnTop) {
     GameObject& cover = scene.CreateObject("Cover", root);
     UiRect::Of(cover).SetAnchored({0, 0}, {0, 0}, {300, 300}, {100, 100});
     cover.AddComponent<UiImage>(Color::FromBytes(0, 0, 255), UiShape::Circle);
+    GameObject& card = scene.CreateObject("Card", root);
+    UiRect::Of(card).SetAnchored({0, 0}, {0, 0}, {600, 600}, {300, 300});
+    card.AddComponent<UiImage>(Color::FromBytes(0, 128, 0), UiShape::RoundedRectangle, 60.0f);
     scene.Start();
     DrawFrame();
     EXPECT_EQ(At({200, 200}), (std::vector<int>{255, 0, 0}));
     EXPECT_EQ(At({200, 700}), (std::vector<int>{255, 255, 255})) << "content below the viewport is clipped";
     EXPECT_EQ(At({350, 350}), (std::vector<int>{0, 0, 255}));
     EXPECT_EQ(At({302, 302}), (std::vector<int>{255, 0, 0})) << "outside the circle";
+    // A rounded rectangle is drawn in pieces; no pixel between them may stay empty.
+    int gaps = 0;
+    for (int y = 600; y < 900; ++y)
+        for (int x = 600; x < 900; ++x) {
+            const bool corner = (x < 660 || x >= 840) && (y < 660 || y >= 840);
+            if (!corner && At({static_cast<float>(x), static_cast<float>(y)}) != std::vector<int>{0, 128, 0})
+                ++gaps;
+        }
+    EXPECT_EQ(gaps, 0);
     EndFrame();
 }
 
