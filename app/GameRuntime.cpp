@@ -19,6 +19,8 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiDemo.h"
 #include "game/framework/ImageLoader.h"
 
 namespace app {
@@ -40,6 +42,7 @@ struct GameRuntime::Parts {
     std::unique_ptr<engine::RenderSystem> renderSystem;
     std::unique_ptr<engine::Input> input;
     std::unique_ptr<engine::PhysicsWorld> physics;
+    std::unique_ptr<engine::Canvas> canvas;
     bool frameOpen = false;
 };
 
@@ -48,6 +51,7 @@ GameRuntime::GameRuntime() = default;
 GameRuntime::~GameRuntime() {
     if (!parts_) return;
     // Components go first, then the systems they registered with.
+    parts_->canvas.reset();  // lets go of the UI elements first; they live in the scene
     parts_->scene.reset();
     parts_->physics.reset();
     parts_->input.reset();
@@ -96,9 +100,13 @@ std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::stri
         return false;
     });
     p.physics = std::make_unique<engine::PhysicsWorld>(*p.scene);
+    // The UI draws over the world: its system is added after the render system.
+    engine::GameObject& canvasRoot = p.scene->CreateObject("Canvas");
+    p.canvas = std::make_unique<engine::Canvas>(*p.scene, canvasRoot, &p.window.renderer(), p.input.get());
 
     if (config.preview) {
         BuildPreviewScene(*p.scene);
+        engine::BuildUiDemoPanel(*p.scene, canvasRoot);
     } else {
         p.assets = std::make_unique<SharedAssets>(p.data, *p.store, p.resources);
         BuildGameScene(*p.scene, *p.assets, Platform{*p.audio});
@@ -114,6 +122,7 @@ bool GameRuntime::Step(bool draw) {
     p.frameOpen = false;
     p.window.drawing = draw;
     p.renderSystem->enabled = draw;
+    p.canvas->drawing = draw;
     float deltaSeconds = 0.0f;
     if (!p.window.BeginFrame(deltaSeconds)) return false;
     p.frameOpen = true;

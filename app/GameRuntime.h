@@ -9,6 +9,7 @@ namespace engine {
 class AdsService;
 class AudioDevice;
 class Camera;
+class Canvas;
 class Input;
 class PhysicsWorld;
 class PreferenceStore;
@@ -61,6 +62,7 @@ class GameRuntime {
     /// The game's shared assets; nullptr in the preview.
     SharedAssets* assets();
     engine::AdsService& ads();
+    engine::Canvas& canvas();
     engine::AudioDevice& audio();
 
   private:

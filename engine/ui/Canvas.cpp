@@ -223,7 +223,7 @@ void Canvas::HandlePointers() {
 // -----------------------------------------------------------------------------------------------------
 
 void Canvas::Draw() {
-    if (!renderer_) return;
+    if (!renderer_ || !drawing) return;
     UpdateLayout();
     drawnCount_ = 0;
     clipDepth_ = 0;

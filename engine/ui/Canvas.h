@@ -45,6 +45,8 @@ class Canvas : public SceneSystem {
     Canvas& operator=(const Canvas&) = delete;
 
     GameObject& root() const { return root_; }
+    /// Off: frames run without drawing the UI (fast headless runs); layout and touches work as usual.
+    bool drawing = true;
     /// Drawn above the whole tree and hit first: where an open dropdown puts its list.
     GameObject& overlayRoot() const { return *overlay_; }
     Scene& scene() const { return scene_; }
