@@ -1,0 +1,419 @@
+#include "engine/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <mutex>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------------------------------------------------
+// Promise
+
+struct HttpPromise::State {
+    std::uint64_t id = 0;
+    std::vector<Callback> onResolved;
+    std::vector<Callback> onRejected;
+    std::vector<Callback> onSettled;
+    bool settled = false;
+    bool cancelled = false;
+    // The outcome after the Then callbacks ran: a throwing Then turns a success into a failure.
+    HttpResponse outcome;
+};
+
+namespace {
+
+std::string DescribeException(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return std::string("a response handler failed: ") + e.what();
+    } catch (...) {
+        return "a response handler failed";
+    }
+}
+
+// Runs `onResolved`; a throw becomes the failure the Catch callbacks see.
+bool RunResolved(const HttpPromise::Callback& onResolved, HttpResponse& outcome) {
+    try {
+        onResolved(outcome);
+        return true;
+    } catch (...) {
+        outcome = HttpResponse{outcome.status, {}, DescribeException(std::current_exception())};
+        return false;
+    }
+}
+
+void RunGuarded(const HttpPromise::Callback& callback, const HttpResponse& outcome) {
+    try {
+        callback(outcome);
+    } catch (...) {
+        Log::Error(DescribeException(std::current_exception()));
+    }
+}
+
+void Settle(HttpPromise::State& state, HttpResponse response) {
+    state.settled = true;
+    state.outcome = std::move(response);
+    // Moved out first: a callback may attach more to the same promise, which then run at once.
+    auto resolved = std::move(state.onResolved);
+    auto rejected = std::move(state.onRejected);
+    auto settledCallbacks = std::move(state.onSettled);
+    if (state.outcome.succeeded()) {
+        for (const auto& callback : resolved)
+            if (!RunResolved(callback, state.outcome)) break;
+    }
+    if (!state.outcome.succeeded())
+        for (const auto& callback : rejected)
+            RunGuarded(callback, state.outcome);
+    for (const auto& callback : settledCallbacks)
+        RunGuarded(callback, state.outcome);
+}
+
+}  // namespace
+
+HttpPromise& HttpPromise::Then(Callback onResolved) {
+    if (!state_ || !onResolved) return *this;
+    if (!state_->settled)
+        state_->onResolved.push_back(std::move(onResolved));
+    else if (state_->outcome.succeeded())
+        RunResolved(onResolved, state_->outcome);
+    return *this;
+}
+
+HttpPromise& HttpPromise::Catch(Callback onRejected) {
+    if (!state_ || !onRejected) return *this;
+    if (!state_->settled)
+        state_->onRejected.push_back(std::move(onRejected));
+    else if (!state_->outcome.succeeded())
+        RunGuarded(onRejected, state_->outcome);
+    return *this;
+}
+
+HttpPromise& HttpPromise::Finally(Callback onSettled) {
+    if (!state_ || !onSettled) return *this;
+    if (!state_->settled)
+        state_->onSettled.push_back(std::move(onSettled));
+    else
+        RunGuarded(onSettled, state_->outcome);
+    return *this;
+}
+
+bool HttpPromise::settled() const {
+    return state_ && state_->settled;
+}
+std::uint64_t HttpPromise::id() const {
+    return state_ ? state_->id : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Client
+
+struct HttpClient::Transfer {
+    std::shared_ptr<HttpPromise::State> promise;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    std::string responseBody;
+    std::size_t maxResponseBytes = 0;
+    bool tooLarge = false;
+    std::string refusal;  // set when the request never started
+    HttpMethod method = HttpMethod::Get;
+    std::string url;
+    bool enableDebug = false;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (headers) curl_slist_free_all(headers);
+    }
+};
+
+namespace {
+
+const char* MethodName(HttpMethod method) {
+    switch (method) {
+        case HttpMethod::Get:
+            return "GET";
+        case HttpMethod::Post:
+            return "POST";
+        case HttpMethod::Put:
+            return "PUT";
+    }
+    return "GET";
+}
+
+bool HasLineBreakOrNul(const std::string& text) {
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+}  // namespace
+
+std::size_t HttpClient::WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    if (transfer->responseBody.size() + length > transfer->maxResponseBytes) {
+        transfer->tooLarge = true;
+        return 0;  // anything but `length` aborts the transfer
+    }
+    transfer->responseBody.append(data, length);
+    return length;
+}
+
+namespace {
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options)) {
+    InitCurlOnce();
+    multi_ = curl_multi_init();
+    if (multi_ == nullptr) Log::Error("The HTTP client could not start; every request will fail");
+}
+
+HttpClient::~HttpClient() {
+    CancelAll();
+    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+bool HttpClient::IsHttpUrl(const std::string& url) {
+    std::string lower;
+    lower.reserve(std::min<std::size_t>(url.size(), 8));
+    for (std::size_t i = 0; i < url.size() && i < 8; ++i)
+        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(url[i]))));
+    std::size_t hostStart = 0;
+    if (lower.starts_with("https://"))
+        hostStart = 8;
+    else if (lower.starts_with("http://"))
+        hostStart = 7;
+    else
+        return false;
+    if (hostStart >= url.size() || url[hostStart] == '/' || url[hostStart] == ':') return false;
+    return std::none_of(url.begin(), url.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7f;
+    });
+}
+
+HttpPromise HttpClient::Send(HttpRequest request) {
+    auto state = std::make_shared<HttpPromise::State>();
+    state->id = nextId_++;
+    auto transfer = std::make_unique<Transfer>();
+    transfer->promise = state;
+    transfer->maxResponseBytes = options_.maxResponseBytes;
+    transfer->method = request.method;
+    transfer->url = request.url;
+    transfer->enableDebug = request.enableDebug;
+
+    // Refusals are delivered at the next poll like any other failure: callers never see a callback run
+    // inside Send.
+    auto refuse = [&](std::string reason) {
+        transfer->refusal = std::move(reason);
+        refused_.push_back(std::move(transfer));
+        return HttpPromise(state);
+    };
+    if (multi_ == nullptr) return refuse("the HTTP client is not available");
+    if (!IsHttpUrl(request.url)) return refuse("not an http or https URL");
+    for (const auto& [name, value] : request.headers) {
+        if (name.empty() || name.find(':') != std::string::npos || HasLineBreakOrNul(name) ||
+            HasLineBreakOrNul(value))
+            return refuse("malformed header '" + name + "'");  // never the value: it may be a credential
+    }
+    if (HasLineBreakOrNul(request.contentType)) return refuse("malformed content type");
+
+    CURL* easy = curl_easy_init();
+    if (easy == nullptr) return refuse("the HTTP client could not create a request");
+    transfer->easy = easy;
+
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options_.lowSpeedLimitBytesPerSecond);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, options_.lowSpeedTimeSeconds);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxResponseBytes));
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    // An empty proxy switches off the http_proxy/https_proxy environment variables.
+    curl_easy_setopt(easy, CURLOPT_PROXY, options_.proxy.c_str());
+
+    curl_slist* headers = nullptr;
+    for (const auto& [name, value] : request.headers)
+        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    switch (request.method) {
+        case HttpMethod::Get:
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+            break;
+        case HttpMethod::Post:
+        case HttpMethod::Put:
+            if (request.method == HttpMethod::Put) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT");
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+            headers = curl_slist_append(headers, ("Content-Type: " + request.contentType).c_str());
+            // No "Expect: 100-continue" round trip for bigger bodies.
+            headers = curl_slist_append(headers, "Expect:");
+            break;
+    }
+    transfer->headers = headers;
+    if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+
+    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK)
+        return refuse("the HTTP client could not start the request");
+    active_.push_back(std::move(transfer));
+    return HttpPromise(state);
+}
+
+namespace {
+
+HttpRequest MakeRequest(HttpMethod method, std::string url,
+                        std::vector<std::pair<std::string, std::string>> headers, std::string body) {
+    HttpRequest request;
+    request.method = method;
+    request.url = std::move(url);
+    request.headers = std::move(headers);
+    request.body = std::move(body);
+    return request;
+}
+
+}  // namespace
+
+HttpPromise HttpClient::Get(std::string url, std::vector<std::pair<std::string, std::string>> headers) {
+    return Send(MakeRequest(HttpMethod::Get, std::move(url), std::move(headers), {}));
+}
+
+HttpPromise HttpClient::Post(std::string url, std::string body,
+                             std::vector<std::pair<std::string, std::string>> headers) {
+    return Send(MakeRequest(HttpMethod::Post, std::move(url), std::move(headers), std::move(body)));
+}
+
+HttpPromise HttpClient::Put(std::string url, std::string body,
+                            std::vector<std::pair<std::string, std::string>> headers) {
+    return Send(MakeRequest(HttpMethod::Put, std::move(url), std::move(headers), std::move(body)));
+}
+
+void HttpClient::Cancel(std::uint64_t id) {
+    for (auto* list : {&active_, &refused_}) {
+        auto it = std::find_if(list->begin(), list->end(),
+                               [id](const std::unique_ptr<Transfer>& t) { return t->promise->id == id; });
+        if (it == list->end()) continue;
+        (*it)->promise->cancelled = true;
+        if ((*it)->easy) curl_multi_remove_handle(static_cast<CURLM*>(multi_), (*it)->easy);
+        list->erase(it);
+        return;
+    }
+    // Finished in this poll and waiting for its callbacks.
+    for (auto& transfer : delivering_)
+        if (transfer && transfer->promise->id == id) transfer->promise->cancelled = true;
+}
+
+void HttpClient::CancelAll() {
+    for (auto& transfer : active_) {
+        transfer->promise->cancelled = true;
+        curl_multi_remove_handle(static_cast<CURLM*>(multi_), transfer->easy);
+    }
+    active_.clear();
+    for (auto& transfer : refused_)
+        transfer->promise->cancelled = true;
+    refused_.clear();
+    for (auto& transfer : delivering_)
+        if (transfer) transfer->promise->cancelled = true;
+}
+
+std::size_t HttpClient::pendingCount() const {
+    return active_.size() + refused_.size();
+}
+
+void HttpClient::BeginFrame(float /*deltaTime*/) {
+    Poll();
+}
+
+void HttpClient::Poll() {
+    if (!delivering_.empty()) return;  // a callback polled again; the outer poll delivers
+    std::vector<std::unique_ptr<Transfer>> finished = std::move(refused_);
+    refused_.clear();
+
+    if (multi_ && !active_.empty()) {
+        auto* multi = static_cast<CURLM*>(multi_);
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            CURL* easy = message->easy_handle;
+            const CURLcode code = message->data.result;
+            curl_multi_remove_handle(multi, easy);
+            auto it = std::find_if(active_.begin(), active_.end(),
+                                   [easy](const std::unique_ptr<Transfer>& t) { return t->easy == easy; });
+            if (it == active_.end()) continue;
+            Transfer& transfer = **it;
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            transfer.promise->outcome.status = static_cast<int>(status);
+            if (code != CURLE_OK) {
+                if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+                    transfer.refusal =
+                        "the response is larger than " + std::to_string(transfer.maxResponseBytes) + " bytes";
+                else if (code == CURLE_OPERATION_TIMEDOUT)
+                    transfer.refusal = std::string("timed out: ") + transfer.errorBuffer;
+                else
+                    transfer.refusal =
+                        std::string(curl_easy_strerror(code)) +
+                        (transfer.errorBuffer[0] ? std::string(": ") + transfer.errorBuffer : "");
+                transfer.responseBody.clear();
+            } else if (status >= 400) {
+                transfer.refusal = "HTTP status " + std::to_string(status);
+            }
+            if (transfer.enableDebug) {
+                curl_off_t micros = 0;
+                curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &micros);
+                Log::Debug(std::string("HTTP ") + MethodName(transfer.method) + " " + transfer.url + " -> " +
+                           std::to_string(status) + " in " + std::to_string(micros / 1000) + " ms" +
+                           (transfer.refusal.empty() ? "" : " (" + transfer.refusal + ")"));
+            }
+            finished.push_back(std::move(*it));
+            active_.erase(it);
+        }
+    }
+    Deliver(finished);
+}
+
+void HttpClient::Deliver(std::vector<std::unique_ptr<Transfer>>& finished) {
+    if (finished.empty()) return;
+    delivering_ = std::move(finished);
+    // By position: a callback may cancel a later entry, or send requests, which land in active_.
+    for (std::size_t i = 0; i < delivering_.size(); ++i) {
+        Transfer& transfer = *delivering_[i];
+        if (transfer.promise->cancelled) continue;
+        if (transfer.enableDebug && transfer.easy == nullptr)
+            Log::Debug(std::string("HTTP ") + MethodName(transfer.method) + " " + transfer.url +
+                       " refused: " + transfer.refusal);
+        HttpResponse response;
+        response.status = transfer.promise->outcome.status;
+        response.body = std::move(transfer.responseBody);
+        response.error = std::move(transfer.refusal);
+        Settle(*transfer.promise, std::move(response));
+    }
+    delivering_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,277 @@
+#include "game/backend/NetworkManager.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/net/HttpClient.h"
+#include "game/backend/BackendSettings.h"
+#include "game/framework/BoolGameEvent.h"
+#include "game/framework/GameEvent.h"
+#include "game/framework/StringGameEvent.h"
+#include "game/framework/StringStringBoolGameEvent.h"
+#include "game/framework/StringVariable.h"
+#include "game/gameplay/GameStateSO.h"
+#include "game/menus/localization/LocalizationService.h"
+#include "game/profile/PlayerPrefSO.h"
+#include "game/profile/records/RecordJson.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* VERSION_PATH = "/api/v1/app/version/";
+constexpr const char* REFRESH_TOKEN_PATH = "/api/v1/refresh_token";
+constexpr const char* ME_PATH = "/api/v1/me";
+constexpr const char* LOGIN_PATH = "/api/v1/users/login";
+constexpr const char* PHONE_PIN_PATH = "/api/v1/users/phone_pin";
+constexpr const char* AUTH_PATH = "/api/v1/auth";
+
+std::string Localized(const std::string& key) {
+    if (const auto* service = Localization::LocalizationService::Instance())
+        return service->GetTextByKey(key);
+    return key;
+}
+
+void MissingWiring(const char* field) {
+    engine::Log::Error(std::string("NetworkManager: ") + field + " is not set");
+}
+
+void Raise(GameEvent* channel, const char* field) {
+    if (channel)
+        channel->Raise();
+    else
+        MissingWiring(field);
+}
+
+void Raise(BoolGameEvent* channel, bool value, const char* field) {
+    if (channel)
+        channel->Raise(value);
+    else
+        MissingWiring(field);
+}
+
+template <typename Record>
+const char* RecordName();
+template <>
+const char* RecordName<VersionResponse>() {
+    return "VersionResponse";
+}
+template <>
+const char* RecordName<TokenModel>() {
+    return "TokenModel";
+}
+template <>
+const char* RecordName<UserModel>() {
+    return "UserModel";
+}
+template <>
+const char* RecordName<LoginResponse>() {
+    return "LoginResponse";
+}
+
+}  // namespace
+
+NetworkManager::NetworkManager() : serverUrls(BackendSettings::DefaultServerUrls()) {}
+
+NetworkManager::NetworkManager(const BackendSettings& settings)
+    : serverUrls(settings.serverUrls), platformName(settings.platform) {}
+
+NetworkManager::~NetworkManager() {
+    *alive_ = false;
+}
+
+void NetworkManager::Awake() {
+    enableNetworkDebugLog = false;
+}
+
+bool NetworkManager::SetServerUrlOverride(const std::string& url) {
+    if (url.empty()) {
+        serverUrlOverride_.clear();
+        return true;
+    }
+    const std::optional<std::string> normalized = BackendSettings::NormalizeBaseUrl(url);
+    if (!normalized) {
+        engine::Log::Error("The server URL must be an http or https base URL (scheme, host, optional port)");
+        return false;
+    }
+    serverUrlOverride_ = *normalized;
+    return true;
+}
+
+std::string NetworkManager::basePath() const {
+    if (!serverUrlOverride_.empty()) return serverUrlOverride_;
+    const ServerEnvEnum env = gameStateSO ? gameStateSO->CurrentServerEnv() : ServerEnvEnum::Production;
+    const auto it = serverUrls.find(env);
+    return it == serverUrls.end() ? std::string() : it->second;
+}
+
+engine::HttpClient* NetworkManager::Client() const {
+    if (httpClient) return httpClient;
+    return gameObject().scene().GetSystem<engine::HttpClient>();
+}
+
+void NetworkManager::OpenBlocker() {
+    if (openMenuEvent && blockerID)
+        openMenuEvent->Raise(blockerID->Value);
+    else
+        MissingWiring("openMenuEvent or blockerID");
+}
+
+void NetworkManager::CloseBlocker() {
+    if (closeMenuEvent && blockerID)
+        closeMenuEvent->Raise(blockerID->Value);
+    else
+        MissingWiring("closeMenuEvent or blockerID");
+}
+
+template <typename Response>
+void NetworkManager::Send(engine::HttpMethod method, const std::string& path, bool withAuthorization,
+                          std::string body, bool showBlocker, bool isPreloadInBackground,
+                          std::function<void(const Response&)> onSuccess) {
+    engine::HttpRequest request;
+    request.method = method;
+    request.url = basePath() + path;
+    if (withAuthorization)
+        request.headers.emplace_back("Authorization", "Bearer " + playerPrefSO->AccessToken());
+    request.body = std::move(body);
+    request.enableDebug = enableNetworkDebugLog;
+
+    if (showBlocker) OpenBlocker();
+    engine::HttpClient* client = Client();
+    if (client == nullptr) {
+        MissingWiring("httpClient");
+        HandleError(engine::HttpResponse{0, {}, "no HTTP client"}, isPreloadInBackground);
+        CloseBlocker();
+        return;
+    }
+    client->Send(std::move(request))
+        .Finally([this, alive = std::weak_ptr<bool>(alive_), isPreloadInBackground,
+                  onSuccess = std::move(onSuccess)](const engine::HttpResponse& response) {
+            const auto token = alive.lock();
+            if (!token || !*token) return;
+            if (!response.succeeded()) {
+                HandleError(response, isPreloadInBackground);
+            } else if (auto record = ParseRecord<Response>(response.body)) {
+                onSuccess(*record);
+            } else {
+                // A success whose body is not the record counts as a failure without a body.
+                HandleError(
+                    engine::HttpResponse{response.status, {}, std::string("not a ") + RecordName<Response>()},
+                    isPreloadInBackground);
+            }
+            CloseBlocker();
+        });
+}
+
+void NetworkManager::GetVersion(bool isLoadInBackground) {
+    if (!gameStateSO) return MissingWiring("gameStateSO");
+    Send<VersionResponse>(
+        engine::HttpMethod::Get, VERSION_PATH + platformName, false, {}, !isLoadInBackground,
+        isLoadInBackground, [this, isLoadInBackground](const VersionResponse& response) {
+            gameStateSO->serverRequiredVersion = response.version;
+            Raise(networkPreloadSuccessEvent, isLoadInBackground, "networkPreloadSuccessEvent");
+        });
+}
+
+void NetworkManager::RefreshToken(bool isLoadInBackground) {
+    if (!playerPrefSO) return MissingWiring("playerPrefSO");
+    Send<TokenModel>(engine::HttpMethod::Get, REFRESH_TOKEN_PATH, true, {}, !isLoadInBackground,
+                     isLoadInBackground, [this, isLoadInBackground](const TokenModel& response) {
+                         playerPrefSO->SetAccessToken(&response);
+                         Raise(networkPreloadSuccessEvent, isLoadInBackground, "networkPreloadSuccessEvent");
+                     });
+}
+
+void NetworkManager::GetMe(bool isLoadInBackground) {
+    if (!playerPrefSO || !gameStateSO) return MissingWiring("playerPrefSO or gameStateSO");
+    Send<UserModel>(engine::HttpMethod::Get, ME_PATH, true, {}, !isLoadInBackground, isLoadInBackground,
+                    [this, isLoadInBackground](const UserModel& response) {
+                        gameStateSO->tempServerUserModel = std::make_shared<UserModel>(response);
+                        Raise(networkPreloadSuccessEvent, isLoadInBackground, "networkPreloadSuccessEvent");
+                    });
+}
+
+void NetworkManager::SaveMe(bool isSaveInBackground) {
+    if (!playerPrefSO || !gameStateSO) return MissingWiring("playerPrefSO or gameStateSO");
+    if (!playerPrefSO->IsAccessTokenValid() || !playerPrefSO->HasLocalUnsavedChanges()) return;
+    if (!gameStateSO->isPreloaded) {
+        // The start-up load ends by asking for this upload again, once the server's copy is known.
+        Raise(preloadDataEvent, true, "preloadDataEvent");
+        return;
+    }
+    Send<UserModel>(engine::HttpMethod::Put, ME_PATH, true, ToJson(playerPrefSO->userModel()),
+                    !isSaveInBackground, isSaveInBackground,
+                    [this, isSaveInBackground](const UserModel& response) {
+                        playerPrefSO->InitUserWithServerData(response);
+                        if (!isSaveInBackground) {
+                            Raise(networkSaveMeSuccessEvent, "networkSaveMeSuccessEvent");
+                            Raise(refreshPlayerInfoEvent, "refreshPlayerInfoEvent");
+                        }
+                    });
+}
+
+void NetworkManager::Login(const std::string& platform, const std::string& platformUserId) {
+    LoginParams params;
+    params.platform = platform;
+    params.platform_user_id = platformUserId;
+    Send<LoginResponse>(
+        engine::HttpMethod::Post, LOGIN_PATH, false, ToJson(params), true, false,
+        [this](const LoginResponse&) { Raise(networkSendPinSuccessEvent, "networkSendPinSuccessEvent"); });
+}
+
+void NetworkManager::SendPin(const std::string& phone) {
+    if (!playerPrefSO) return MissingWiring("playerPrefSO");
+    if (playerPrefSO->IsAccessTokenValid()) Raise(networkSendPinSuccessEvent, "networkSendPinSuccessEvent");
+    SendPhonePinParams params;
+    params.phone = phone;
+    Send<LoginResponse>(
+        engine::HttpMethod::Post, PHONE_PIN_PATH, false, ToJson(params), true, false,
+        [this](const LoginResponse&) { Raise(networkSendPinSuccessEvent, "networkSendPinSuccessEvent"); });
+}
+
+void NetworkManager::Auth(const std::string& platform, const std::string& platformUserId,
+                          const std::string& pin) {
+    if (!playerPrefSO) return MissingWiring("playerPrefSO");
+    LoginParams params;
+    params.platform = platform;
+    params.platform_user_id = platformUserId;
+    params.pin = pin;
+    Send<TokenModel>(engine::HttpMethod::Post, AUTH_PATH, false, ToJson(params), true, false,
+                     [this](const TokenModel& response) {
+                         playerPrefSO->SetAccessToken(&response);
+                         Raise(networkAuthSuccessEvent, "networkAuthSuccessEvent");
+                     });
+}
+
+void NetworkManager::HandleError(const engine::HttpResponse& err, bool isPreloadInBackground) {
+    // Only a JSON object reads as a record; an HTML error page or an empty body gives none.
+    const std::optional<NetworkError> record =
+        err.body.empty() ? std::nullopt : ParseRecord<NetworkError>(err.body);
+
+    std::string text;
+    if (!record) {
+        text = Localized("Unable Connect Server");
+    } else if (record->err_code == 401 || record->message == "user_unauthorized") {
+        engine::Log::Debug(record->message);
+        text = Localized("Unauthorized");
+        if (playerPrefSO)
+            playerPrefSO->SetAccessToken(nullptr);
+        else
+            MissingWiring("playerPrefSO");
+    } else if (record->message.empty()) {
+        text = Localized("Server error has occured");
+    } else {
+        text = record->message;
+    }
+    engine::Log::Error(text);
+
+    if (isPreloadInBackground) {
+        Raise(networkPreloadFailEvent, "networkPreloadFailEvent");
+    } else if (openMenuWithDataEvent && messageMenuID) {
+        openMenuWithDataEvent->Raise(messageMenuID->Value, text, true);
+    } else {
+        MissingWiring("openMenuWithDataEvent or messageMenuID");
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/Component.h"
+#include "game/gameplay/ServerEnvEnum.h"
+
+namespace engine {
+class HttpClient;
+struct HttpResponse;
+enum class HttpMethod;
+}  // namespace engine
+
+namespace game {
+
+class BoolGameEvent;
+class GameEvent;
+class GameStateSO;
+class PlayerPrefSO;
+class StringGameEvent;
+class StringStringBoolGameEvent;
+class StringVariable;
+struct BackendSettings;
+
+/// The scene object that talks to the backend's REST API. Each request is a public operation bound to a
+/// channel; results go to GameStateSO, PlayerPrefSO and the result channels, and it never decides what
+/// happens next. Foreground requests show the blocker menu while they run and report failures in the message
+/// menu; background requests show nothing and report failures on networkPreloadFailEvent. It keeps nothing
+/// between requests.
+class NetworkManager : public engine::Component {
+  public:
+    /// Base URL per server environment: the built-in ones, or those of the settings file.
+    NetworkManager();
+    explicit NetworkManager(const BackendSettings& settings);
+    ~NetworkManager() override;
+
+    // Edit-time wiring, in declared order.
+    std::map<ServerEnvEnum, std::string> serverUrls;
+    /// Handed to every request as the HTTP client's debug switch; cleared when the scene starts.
+    bool enableNetworkDebugLog = false;
+    GameStateSO* gameStateSO = nullptr;
+    PlayerPrefSO* playerPrefSO = nullptr;
+    StringVariable* messageMenuID = nullptr;
+    StringVariable* blockerID = nullptr;
+    GameEvent* networkSendPinSuccessEvent = nullptr;
+    GameEvent* networkAuthSuccessEvent = nullptr;
+    BoolGameEvent* networkPreloadSuccessEvent = nullptr;
+    GameEvent* networkPreloadFailEvent = nullptr;
+    GameEvent* networkSaveMeSuccessEvent = nullptr;
+    StringGameEvent* openMenuEvent = nullptr;
+    StringGameEvent* closeMenuEvent = nullptr;
+    StringStringBoolGameEvent* openMenuWithDataEvent = nullptr;
+    BoolGameEvent* preloadDataEvent = nullptr;
+    GameEvent* refreshPlayerInfoEvent = nullptr;
+
+    /// The client that carries the requests; the scene's HttpClient system when left unset.
+    engine::HttpClient* httpClient = nullptr;
+    /// The platform name of the version request's path.
+    std::string platformName = "android";
+
+    /// A base URL used for every environment (the --server-url flag). An empty text removes it. A text that
+    /// is not an http or https base URL is refused with an error and the previous choice stays.
+    bool SetServerUrlOverride(const std::string& url);
+    /// The base URL requests go to: the override if set, else the entry for GameStateSO's server environment.
+    std::string basePath() const;
+
+    // Requests ------------------------------------------------------------------------------------------
+
+    /// GET the lowest accepted client version into GameStateSO.serverRequiredVersion.
+    void GetVersion(bool isLoadInBackground);
+    /// GET a fresh token for the stored one.
+    void RefreshToken(bool isLoadInBackground);
+    /// GET the server's profile into GameStateSO.tempServerUserModel.
+    void GetMe(bool isLoadInBackground);
+    /// PUT the local profile, when logged in with unsaved changes; before the start-up load has completed it
+    /// asks for a background load instead, which requests the upload again at its end.
+    void SaveMe(bool isSaveInBackground);
+    /// POST the start of a phone login; the server sends a PIN.
+    void Login(const std::string& platform, const std::string& platformUserId);
+    /// POST a PIN resend.
+    void SendPin(const std::string& phone);
+    /// POST the PIN check; a success stores the token.
+    void Auth(const std::string& platform, const std::string& platformUserId, const std::string& pin);
+
+    /// The common failure path: picks the text from the error body (a NetworkError record), clears the token
+    /// for an unauthorised answer, logs the text, and shows it in the message menu or, in the background,
+    /// raises networkPreloadFailEvent. Only HTTP failures carry a body; any other failure is handled as one
+    /// with an empty body.
+    void HandleError(const engine::HttpResponse& err, bool isPreloadInBackground);
+
+  protected:
+    void Awake() override;
+
+  private:
+    template <typename Response>
+    void Send(engine::HttpMethod method, const std::string& path, bool withAuthorization, std::string body,
+              bool showBlocker, bool isPreloadInBackground, std::function<void(const Response&)> onSuccess);
+    engine::HttpClient* Client() const;
+    void OpenBlocker();
+    void CloseBlocker();
+
+    std::string serverUrlOverride_;
+    // Completions of requests still in flight check it, so a destroyed manager is never called back.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace game
