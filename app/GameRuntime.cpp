@@ -168,3 +168,15 @@ SharedAssets* GameRuntime::assets() {
     return parts_->assets.get();
 }
 }  // namespace app
+
+namespace app {
+engine::AdsService& GameRuntime::ads() {
+    return *parts_->ads;
+}
+engine::AudioDevice& GameRuntime::audio() {
+    return *parts_->audio;
+}
+engine::Canvas& GameRuntime::canvas() {
+    return *parts_->canvas;
+}
+}  // namespace app

@@ -96,7 +96,7 @@ TEST_F(LocalizationFixture, LookupSwitchAndFallback) {
     EXPECT_EQ(service.GetTextByKey("Nope"), "[ERROR KEY Nope]");
 
     int changes = 0;
-    service.OnChangeLocalization.push_back([&] { ++changes; });
+    service.OnChangeLocalization.push_back({nullptr, [&] { ++changes; }});
     service.SetLocalization("ZH_TW");
     EXPECT_EQ(service.GetTextByKey("Stage"), "關卡");
     EXPECT_EQ(service.GetTextByKey("Play"), "[ERROR KEY Play]") << "a switch replaces the whole table";

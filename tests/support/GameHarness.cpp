@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Window.h"
+#include "engine/ui/Canvas.h"
 
 namespace testsupport {
 namespace {
@@ -122,6 +124,31 @@ void GameHarness::Drag(engine::Vector2 from, engine::Vector2 to, int frames) {
         MoveTo(from + (to - from) * t);
     }
     Release();
+}
+
+engine::GameObject* GameHarness::Find(std::string_view pathOrName) const {
+    return runtime_ ? runtime_->canvas().Find(pathOrName) : nullptr;
+}
+
+bool GameHarness::IsShown(std::string_view pathOrName) const {
+    const engine::GameObject* o = Find(pathOrName);
+    return o && o->activeInHierarchy();
+}
+
+void GameHarness::Click(std::string_view pathOrName) {
+    engine::GameObject* o = Find(pathOrName);
+    if (!o || !o->activeInHierarchy()) {
+        ADD_FAILURE() << "cannot click '" << pathOrName
+                      << "': " << (o ? "it is hidden" : "there is no such element");
+        return;
+    }
+    const engine::Rect r = runtime_->canvas().GetScreenRect(*o);
+    Tap({r.x + r.w * 0.5f, r.y + r.h * 0.5f});
+}
+
+std::string GameHarness::Label(std::string_view pathOrName) const {
+    const engine::GameObject* o = Find(pathOrName);
+    return o ? std::string(engine::Canvas::GetLabelText(*o)) : std::string();
 }
 
 bool GameHarness::Screenshot(const std::string& path) {

@@ -3,9 +3,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/GameRuntime.h"
 #include "engine/Math.h"
+
+namespace engine {
+class GameObject;
+}
 
 namespace testsupport {
 
@@ -32,6 +37,15 @@ class GameHarness {
     void Press(engine::Vector2 canvasPoint);
     void MoveTo(engine::Vector2 canvasPoint);
     void Release();
+
+    /// The UI object at a canvas path ("StartMenu/PlayButton") or with that name; nullptr when absent.
+    engine::GameObject* Find(std::string_view pathOrName) const;
+    /// True when the object exists and is shown.
+    bool IsShown(std::string_view pathOrName) const;
+    /// Taps the centre of a UI element as a player would; fails the test when it is missing or hidden.
+    void Click(std::string_view pathOrName);
+    /// The text an element shows (its first shown label, or an input's text).
+    std::string Label(std::string_view pathOrName) const;
 
     /// Closes the game and starts it again on the same profile, like a player relaunching the app.
     void Restart();

@@ -67,7 +67,11 @@ void LocalizationService::SetLocalization(const std::string& code) {
     store_.Flush();
     // Callbacks may add or remove callbacks; walk by index over the live list.
     for (std::size_t i = 0; i < OnChangeLocalization.size(); ++i)
-        if (OnChangeLocalization[i]) OnChangeLocalization[i]();
+        if (OnChangeLocalization[i].callback) OnChangeLocalization[i].callback();
+}
+
+void LocalizationService::RemoveChangeListeners(const void* owner) {
+    std::erase_if(OnChangeLocalization, [owner](const ChangeListener& l) { return l.owner == owner; });
 }
 
 std::string LocalizationService::GetTextByKey(const std::string& key) const {

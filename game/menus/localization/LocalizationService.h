@@ -42,8 +42,14 @@ class LocalizationService {
     /// The text of `key`; "[EMPTY]" for an empty key, "[ERROR KEY <key>]" for an unknown one.
     std::string GetTextByKey(const std::string& key) const;
 
-    /// Run after every switch of language.
-    std::vector<std::function<void()>> OnChangeLocalization;
+    /// Run after every switch of language. `owner` lets a label leave the list when it goes away.
+    struct ChangeListener {
+        const void* owner = nullptr;
+        std::function<void()> callback;
+    };
+    std::vector<ChangeListener> OnChangeLocalization;
+    /// Removes every callback that `owner` added.
+    void RemoveChangeListeners(const void* owner);
 
     /// Parses a table text into `library` (first text of a key wins; duplicates are logged).
     static void ParseTable(const std::string& csvText, std::map<std::string, std::string>& library);

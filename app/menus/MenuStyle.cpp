@@ -1,0 +1,68 @@
+#include "app/menus/MenuStyle.h"
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "game/menus/localization/UILocalization.h"
+
+namespace app::menus {
+
+engine::GameObject& Box(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                        engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
+                        engine::Vector2 pivot) {
+    engine::GameObject& o = scene.CreateObject(std::string(name), &parent);
+    engine::UiRect::Of(o).SetAnchored(anchor, pivot, position, size);
+    return o;
+}
+
+engine::GameObject& Fill(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                         float inset) {
+    engine::GameObject& o = scene.CreateObject(std::string(name), &parent);
+    engine::UiRect::Of(o).SetStretch(inset, inset, inset, inset);
+    return o;
+}
+
+engine::UiImage& Card(engine::GameObject& object, engine::Color color, float radius) {
+    return object.AddComponent<engine::UiImage>(
+        color, radius > 0.0f ? engine::UiShape::RoundedRectangle : engine::UiShape::Rectangle, radius);
+}
+
+engine::UiImage& Scrim(engine::Scene& scene, engine::GameObject& menu) {
+    engine::GameObject& o = Fill(scene, menu, "Scrim");
+    return Card(o, palette::SCRIM, 0.0f);
+}
+
+engine::UiText& Text(engine::Scene& scene, engine::GameObject& parent, std::string_view text, int size,
+                     engine::Color color, engine::TextAlignH align) {
+    engine::GameObject& o = Fill(scene, parent, "Label");
+    auto& label = o.AddComponent<engine::UiText>(text, size, color);
+    label.alignH = align;
+    return label;
+}
+
+engine::UiText& LocalizedText(engine::Scene& scene, engine::GameObject& parent, const std::string& key,
+                              int size, engine::Color color, engine::TextAlignH align) {
+    engine::UiText& label = Text(scene, parent, "", size, color, align);
+    label.gameObject().AddComponent<Localization::UILocalization>(key);
+    return label;
+}
+
+engine::UiButton& Button(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                         const std::string& key, engine::Vector2 anchor, engine::Vector2 position,
+                         engine::Vector2 size, engine::Color color) {
+    engine::GameObject& o = Box(scene, parent, name, anchor, position, size);
+    Card(o, color, size.y * 0.5f);
+    auto& button = o.AddComponent<engine::UiButton>();
+    if (!key.empty()) {
+        engine::UiText& caption =
+            LocalizedText(scene, o, key, static_cast<int>(size.y * 0.36f), engine::Color::White());
+        caption.SetBold(true);
+        caption.shadow = true;
+        caption.shadowColor = engine::Color(0.2f, 0.1f, 0.05f, 0.3f);
+    }
+    return button;
+}
+
+}  // namespace app::menus

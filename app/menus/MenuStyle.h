@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/Color.h"
+#include "engine/Math.h"
+#include "engine/ui/UiText.h"
+
+namespace engine {
+class GameObject;
+class Scene;
+class UiButton;
+class UiImage;
+}  // namespace engine
+
+namespace app::menus {
+
+/// The game's look: one palette and a few builders, so every screen shares sizes, corners and colours.
+namespace palette {
+inline const engine::Color INK = engine::Color::FromBytes(46, 48, 66);
+inline const engine::Color MUTED = engine::Color::FromBytes(120, 124, 145);
+inline const engine::Color PAPER = engine::Color::FromBytes(255, 250, 240);
+inline const engine::Color CARD = engine::Color::White();
+inline const engine::Color FIELD = engine::Color::FromBytes(241, 243, 249);
+inline const engine::Color ACCENT = engine::Color::FromBytes(255, 118, 87);  // primary actions
+inline const engine::Color FRESH = engine::Color::FromBytes(92, 190, 120);   // go, success
+inline const engine::Color SKY = engine::Color::FromBytes(96, 160, 240);     // secondary actions
+inline const engine::Color GOLD = engine::Color::FromBytes(255, 190, 50);
+inline const engine::Color EXTREME = engine::Color::FromBytes(150, 70, 200);  // Extreme mode
+inline const engine::Color SCRIM = engine::Color(0.12f, 0.1f, 0.16f, 0.55f);  // dims what lies beneath
+}  // namespace palette
+
+/// Thumb-sized: no button on the 1080-wide canvas is shorter than this.
+constexpr float BUTTON_HEIGHT = 150.0f;
+
+/// An object under `parent` placed by anchor (0..1 of the parent, y down), pivot, offset and size in pixels.
+engine::GameObject& Box(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                        engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
+                        engine::Vector2 pivot = {0.5f, 0.5f});
+/// An object stretched over its parent, with insets.
+engine::GameObject& Fill(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                         float inset = 0.0f);
+/// A rounded card (or full rectangle with radius 0) drawn on `object`.
+engine::UiImage& Card(engine::GameObject& object, engine::Color color, float radius = 48.0f);
+/// A full-screen dimming layer that takes every tap (modal menus sit on one).
+engine::UiImage& Scrim(engine::Scene& scene, engine::GameObject& menu);
+
+/// A label showing a fixed or code-made text.
+engine::UiText& Text(engine::Scene& scene, engine::GameObject& parent, std::string_view text, int size,
+                     engine::Color color = palette::INK,
+                     engine::TextAlignH align = engine::TextAlignH::Center);
+/// A label showing the text of a localization key in the current language (and following language changes).
+engine::UiText& LocalizedText(engine::Scene& scene, engine::GameObject& parent, const std::string& key,
+                              int size, engine::Color color = palette::INK,
+                              engine::TextAlignH align = engine::TextAlignH::Center);
+/// A rounded button with a localized caption; an empty key leaves the caption to the caller.
+engine::UiButton& Button(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                         const std::string& key, engine::Vector2 anchor, engine::Vector2 position,
+                         engine::Vector2 size, engine::Color color = palette::ACCENT);
+
+}  // namespace app::menus
