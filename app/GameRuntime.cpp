@@ -167,14 +167,9 @@ EditTimeData& GameRuntime::data() {
     return parts_->data;
 }
 
-}  // namespace app
-namespace app {
 SharedAssets* GameRuntime::assets() {
     return parts_->assets.get();
 }
-}  // namespace app
-
-namespace app {
 engine::AdsService& GameRuntime::ads() {
     return *parts_->ads;
 }
@@ -184,4 +179,5 @@ engine::AudioDevice& GameRuntime::audio() {
 engine::Canvas& GameRuntime::canvas() {
     return *parts_->canvas;
 }
+
 }  // namespace app
