@@ -46,6 +46,10 @@ const Color INK = Color::FromBytes(52, 36, 44);
 const Color MOUTH = Color::FromBytes(122, 28, 48);
 const Color TONGUE = Color::FromBytes(242, 108, 122);
 const Color SICK_INK = Color::FromBytes(58, 84, 40);
+const Color SICK_SKIN = Color::FromBytes(163, 208, 98);
+const Color SICK_OUTLINE = Color::FromBytes(104, 146, 58);
+const Color SICK_BELLY = Color::FromBytes(206, 232, 158);
+const Color SICK_FEET = Color::FromBytes(124, 166, 70);
 
 engine::SpriteRenderer& Part(engine::Scene& scene, engine::GameObject& parent, const char* name, Shape shape,
                              Color color, Vector2 at, int order) {
@@ -120,6 +124,7 @@ PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, engine::GameObject* p
     face.skin = {&footL, &footR, &outline, &skin, &belly};
     for (auto* r : face.skin)
         face.skinColors.push_back(r->color);
+    face.sickColors = {SICK_FEET, SICK_FEET, SICK_OUTLINE, SICK_SKIN, SICK_BELLY};
 
     const char* eyeNames[2] = {"EyeL", "EyeR"};
     for (int i = 0; i < 2; ++i) {

@@ -42,8 +42,8 @@ void PlayerFace::LateUpdate(float deltaTime) {
     // Green creeps in rather than flashing, and leaves the same way on a revive.
     const float step = deltaTime * 4.0f;
     sickness_ = std::clamp(sickness_ + (sick ? step : -step), 0.0f, 1.0f);
-    for (std::size_t i = 0; i < skin.size() && i < skinColors.size(); ++i)
-        if (skin[i]) skin[i]->color = Mix(skinColors[i], skinColors[i] * SICK_TINT, sickness_);
+    for (std::size_t i = 0; i < skin.size() && i < skinColors.size() && i < sickColors.size(); ++i)
+        if (skin[i]) skin[i]->color = Mix(skinColors[i], sickColors[i], sickness_);
 
     if (body) {
         engine::Transform& t = body->transform();

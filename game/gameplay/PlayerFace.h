@@ -20,9 +20,10 @@ namespace game {
 class PlayerFace : public engine::Component {
   public:
     engine::AnimationController* animator = nullptr;
-    /// The body shapes that turn green when sick, with their healthy colours.
+    /// The body shapes that turn green when sick, with their healthy and their sick colours.
     std::vector<engine::SpriteRenderer*> skin;
     std::vector<engine::Color> skinColors;
+    std::vector<engine::Color> sickColors;
     engine::GameObject* body = nullptr;
     engine::GameObject* eyes[2] = {nullptr, nullptr};
     engine::GameObject* pupils[2] = {nullptr, nullptr};
@@ -32,7 +33,6 @@ class PlayerFace : public engine::Component {
     engine::SpriteRenderer* mouthSmile = nullptr;
     engine::SpriteRenderer* mouthSick = nullptr;
 
-    static constexpr engine::Color SICK_TINT{0.62f, 0.82f, 0.42f, 1.0f};
     static constexpr float BLINK_INTERVAL = 3.2f;
     static constexpr float BLINK_SECONDS = 0.14f;
 
