@@ -34,6 +34,7 @@ std::string UsageText() {
            "  --frames N           run N frames (N >= 1), then quit\n"
            "  --seconds S          run S seconds of game time (S > 0), then quit\n"
            "  --autoplay           a bot plays the game\n"
+           "  --preview            the engine's demo scene (physics, UI) instead of the game\n"
            "  --screenshot FILE    save the last frame as a PNG file, then quit\n"
            "  --seed N             seed of the random generator (0 to 4294967295)\n"
            "  --profile-dir DIR    where the player's profile is kept\n"
@@ -49,7 +50,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     const std::map<std::string, std::function<void()>> switches = {
         {"--help", [&] { o.help = true; }},         {"-h", [&] { o.help = true; }},
         {"--version", [&] { o.version = true; }},   {"--headless", [&] { o.headless = true; }},
-        {"--autoplay", [&] { o.autoplay = true; }},
+        {"--autoplay", [&] { o.autoplay = true; }}, {"--preview", [&] { o.preview = true; }},
     };
     const std::map<std::string, ValueHandler> valued = {
         {"--frames",

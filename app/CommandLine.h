@@ -13,6 +13,7 @@ struct Options {
     bool version = false;
     bool headless = false;
     bool autoplay = false;
+    bool preview = false;               // the engine's demo scene instead of the game
     std::optional<long long> frames;    // run this many frames, then quit
     std::optional<double> seconds;      // run this much game time, then quit
     std::optional<std::uint32_t> seed;  // seed of the shared random generator

@@ -1,26 +1,50 @@
 #include "app/PreviewScene.h"
 
 #include "engine/GameObject.h"
+#include "engine/Random.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/ConvexHull.h"
+#include "engine/physics/PolygonCollider2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "game/framework/ImageLoader.h"
 
 namespace app {
 namespace {
 
-// Moves its object down and brings it back to the top, like food falling past the character.
-class Falling : public engine::Component {
+constexpr float FOOD_SIZE = 1.0f;
+
+// Drops a new food from the top every so often and keeps the pile small by recycling the oldest.
+class FoodRain : public engine::Component {
   public:
-    explicit Falling(float speed) : speed_(speed) {}
+    explicit FoodRain(std::vector<engine::GameObject*> foods) : foods_(std::move(foods)) {}
+
+    void Start() override {
+        for (engine::GameObject* f : foods_)
+            f->SetActive(false);
+    }
+
     void Update(float deltaTime) override {
-        engine::Transform& t = gameObject().transform();
-        t.localPosition.y -= speed_ * deltaTime;
-        t.localRotation += 40.0f * deltaTime;
-        if (t.localPosition.y < -6.0f) t.localPosition.y += 12.0f;
+        timer_ -= deltaTime;
+        if (timer_ > 0.0f) return;
+        timer_ = 0.45f;
+        engine::GameObject& food = *foods_[next_];
+        next_ = (next_ + 1) % foods_.size();
+        food.SetActive(false);
+        engine::Random& random = engine::Random::Shared();
+        food.transform().localPosition = {random.Range(-2.2f, 2.2f), 5.8f, 0.0f};
+        food.transform().localRotation = random.Range(0.0f, 360.0f);
+        food.SetActive(true);
+        if (auto* body = food.GetComponent<engine::Rigidbody2D>())
+            body->SetVelocity({random.Range(-0.5f, 0.5f), 0.0f});
     }
 
   private:
-    float speed_;
+    std::vector<engine::GameObject*> foods_;
+    std::size_t next_ = 0;
+    float timer_ = 0.0f;
 };
 
 engine::GameObject& AddShape(engine::Scene& scene, engine::GameObject* parent, const char* name,
@@ -37,15 +61,26 @@ void BuildPreviewScene(engine::Scene& scene) {
     using engine::Color;
     using engine::Shape;
 
-    const char* foods[] = {"emoji/🍎", "emoji/🍌", "emoji/🍔", "emoji/🥦", "emoji/🍩"};
-    for (int i = 0; i < 5; ++i) {
+    // Foods collide by the outline of their emoji, fitted once per sprite.
+    const char* emoji[] = {"emoji/🍎", "emoji/🍌", "emoji/🍔", "emoji/🥦", "emoji/🍩", "emoji/🍓", "emoji/🧀"};
+    std::vector<engine::GameObject*> foods;
+    for (int i = 0; i < 28; ++i) {
+        const engine::Sprite* sprite = game::ImageLoader::LoadSprite(emoji[i % 7]);
         engine::GameObject& food = scene.CreateObject("Food");
-        food.transform().localPosition = {-2.0f + static_cast<float>(i), 4.5f - 1.8f * static_cast<float>(i)};
-        auto& renderer = food.AddComponent<engine::SpriteRenderer>(game::ImageLoader::LoadSprite(foods[i]));
-        renderer.size = {1.0f, 1.0f};
+        auto& renderer = food.AddComponent<engine::SpriteRenderer>(sprite);
+        renderer.size = {FOOD_SIZE, FOOD_SIZE};
         renderer.sortingOrder = 2;
-        food.AddComponent<Falling>(0.8f + 0.15f * static_cast<float>(i));
+        food.AddComponent<engine::Rigidbody2D>(engine::BodyType::Dynamic);
+        if (sprite) {
+            std::vector<engine::Vector2> hull = engine::FitConvexHull(sprite->alpha().data(), sprite->width(),
+                                                                      sprite->height(), sprite->width(), 64);
+            for (engine::Vector2& p : hull)
+                p = p * FOOD_SIZE;
+            food.AddComponent<engine::PolygonCollider2D>(std::move(hull));
+        }
+        foods.push_back(&food);
     }
+    scene.CreateObject("Rain").AddComponent<FoodRain>(std::move(foods));
 
     engine::GameObject& player = scene.CreateObject("Player");
     player.transform().localPosition = {0.0f, -3.6f};
@@ -58,10 +93,17 @@ void BuildPreviewScene(engine::Scene& scene) {
     AddShape(scene, &player, "Mouth",
              Shape::Polygon({{-0.45f, 0.0f}, {0.45f, 0.0f}, {0.3f, -0.3f}, {0.0f, -0.4f}, {-0.3f, -0.3f}}),
              Color::FromBytes(150, 40, 60), {0.0f, -0.2f}, 1);
-    AddShape(scene, nullptr, "Ground", Shape::Rectangle({20.0f, 0.6f}), Color::FromBytes(200, 170, 120),
-             {0.0f, -4.7f}, -1);
-    AddShape(scene, nullptr, "Rail", Shape::Line({-2.6f, -4.35f}, {2.6f, -4.35f}, 0.06f),
-             Color::FromBytes(90, 70, 50), {0.0f, 0.0f}, 0);
+    player.AddComponent<engine::Rigidbody2D>(engine::BodyType::Kinematic);
+    player.AddComponent<engine::BoxCollider2D>(engine::Vector2{1.8f, 1.6f});
+
+    engine::GameObject& ground = AddShape(scene, nullptr, "Ground", Shape::Rectangle({20.0f, 0.6f}),
+                                          Color::FromBytes(200, 170, 120), {0.0f, -4.7f}, -1);
+    ground.AddComponent<engine::BoxCollider2D>(engine::Vector2{20.0f, 0.6f});
+    for (float x : {-2.95f, 2.95f}) {
+        engine::GameObject& wall = scene.CreateObject("Wall");
+        wall.transform().localPosition = {x, 0.0f};
+        wall.AddComponent<engine::BoxCollider2D>(engine::Vector2{0.2f, 12.0f});
+    }
 }
 
 }  // namespace app

@@ -10,20 +10,15 @@
 #include <string>
 
 #include "bench/AllocationCounter.h"
+#include "bench/BenchDir.h"
+#include "bench/RawSqliteUpsert.h"
 #include "engine/PreferenceStore.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct BenchDir {
-    fs::path path;
-    explicit BenchDir(const char* name) {
-        path = fs::temp_directory_path() / ("chompchain-bench-" + std::to_string(getpid()) + "-" + name);
-        fs::remove_all(path);
-    }
-    ~BenchDir() { fs::remove_all(path); }
-};
+using bench::BenchDir;
 
 // A profile record of about 1 KB, the size the game writes under "user".
 std::string ProfileJson(std::int64_t gold) {
@@ -69,37 +64,12 @@ BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMicrosecond);
 void BM_RawSqliteUpsertCommit(benchmark::State& state) {
     BenchDir dir("raw");
     fs::create_directories(dir.path);
-    sqlite3* db = nullptr;
-    sqlite3_open_v2((dir.path / "raw.db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "CREATE TABLE preferences(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID", nullptr,
-                 nullptr, nullptr);
-    sqlite3_stmt* begin = nullptr;
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_stmt* commit = nullptr;
-    sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr);
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO preferences(key, value) VALUES(?1, ?2) "
-                       "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                       -1, &upsert, nullptr);
-    sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
+    bench::RawSqliteUpsert raw((dir.path / "raw.db").string());
     std::int64_t gold = 0;
     for (auto _ : state) {
         const std::string json = ProfileJson(++gold);
-        sqlite3_step(begin);
-        sqlite3_reset(begin);
-        sqlite3_bind_text(upsert, 1, "user", 4, SQLITE_STATIC);
-        sqlite3_bind_text(upsert, 2, json.data(), static_cast<int>(json.size()), SQLITE_STATIC);
-        if (sqlite3_step(upsert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
-        sqlite3_reset(upsert);
-        if (sqlite3_step(commit) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
-        sqlite3_reset(commit);
+        if (!raw.Begin() || !raw.Upsert("user", json) || !raw.Commit()) state.SkipWithError(raw.error());
     }
-    sqlite3_finalize(begin);
-    sqlite3_finalize(upsert);
-    sqlite3_finalize(commit);
-    sqlite3_close(db);
 }
 BENCHMARK(BM_RawSqliteUpsertCommit)->Unit(benchmark::kMicrosecond);
 

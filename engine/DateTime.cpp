@@ -144,7 +144,7 @@ std::string DateTime::FormatRoundTrip(Instant at) {
     const Fields f = ToLocalFields(at);
     const int offset = LocalOffsetSeconds(at);
     const int absOffset = offset < 0 ? -offset : offset;
-    char buffer[48];
+    char buffer[96];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%07lld%c%02d:%02d", f.year, f.month,
                   f.day, f.hour, f.minute, f.second, static_cast<long long>(f.ticksOfSecond),
                   offset < 0 ? '-' : '+', absOffset / 3600, (absOffset % 3600) / 60);

@@ -1,10 +1,13 @@
 #include "engine/RenderSystem.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "engine/Camera.h"
 #include "engine/Renderer.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/particles/ParticleSystem.h"
 
 namespace engine {
 
@@ -20,12 +23,16 @@ void RenderSystem::Collect(const GameObject& object) {
         if (const auto* sr = dynamic_cast<const SpriteRenderer*>(component.get());
             sr && sr->isActiveAndEnabled())
             items_.push_back({sr->sortingOrder, static_cast<int>(items_.size()), sr});
+        else if (const auto* ps = dynamic_cast<const ParticleSystem*>(component.get());
+                 ps && ps->isActiveAndEnabled() && !ps->particles().empty())
+            items_.push_back({ps->sortingOrder, static_cast<int>(items_.size()), nullptr, ps});
     for (int i = 0; i < object.childCount(); ++i)
         Collect(*object.GetChild(i));
 }
 
 void RenderSystem::Draw() {
     items_.clear();
+    if (!enabled) return;
     for (int i = 0; i < scene_.rootCount(); ++i)
         Collect(*scene_.GetRoot(i));
     // std::sort on a total key: a stable sort would allocate a buffer each frame.
@@ -33,8 +40,44 @@ void RenderSystem::Draw() {
         return a.sortingOrder != b.sortingOrder ? a.sortingOrder < b.sortingOrder : a.treeIndex < b.treeIndex;
     });
     const Affine2 worldToCanvas = camera_.WorldToScreenMatrix();
-    for (const Item& item : items_)
-        item.renderer->Draw(renderer_, worldToCanvas);
+    for (const Item& item : items_) {
+        if (item.renderer)
+            item.renderer->Draw(renderer_, worldToCanvas);
+        else
+            DrawParticles(*item.particles, worldToCanvas);
+    }
+}
+
+void RenderSystem::DrawParticles(const ParticleSystem& system, const Affine2& worldToCanvas) {
+    // One batch per effect: a small octagon per particle, fanned from its centre.
+    constexpr int SIDES = 8;
+    static const std::array<Vector2, SIDES> UNIT = [] {
+        std::array<Vector2, SIDES> u{};
+        for (int i = 0; i < SIDES; ++i) {
+            const float a = static_cast<float>(i) * 6.2831853f / SIDES;
+            u[static_cast<std::size_t>(i)] = {std::cos(a), std::sin(a)};
+        }
+        return u;
+    }();
+    vertices_.clear();
+    indices_.clear();
+    const float scale = worldToCanvas.a;  // uniform world-to-canvas scale
+    for (const ParticleSystem::Particle& p : system.particles()) {
+        if (p.size <= 0.0f || p.color.a <= 0.0f) continue;
+        const Color color{p.color.r, p.color.g, p.color.b, p.color.a};
+        const Vector2 centre = worldToCanvas.Apply(p.position);
+        const float radius = p.size * 0.5f * (scale < 0 ? -scale : scale);
+        const int base = static_cast<int>(vertices_.size());
+        vertices_.push_back({centre, color, {}});
+        for (const Vector2& u : UNIT)
+            vertices_.push_back({centre + u * radius, color, {}});
+        for (int i = 0; i < SIDES; ++i) {
+            indices_.push_back(base);
+            indices_.push_back(base + 1 + i);
+            indices_.push_back(base + 1 + (i + 1) % SIDES);
+        }
+    }
+    if (!vertices_.empty()) renderer_.DrawGeometry(nullptr, vertices_, indices_);
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -9,15 +10,20 @@ namespace engine {
 class Camera;
 class Renderer;
 class SpriteRenderer;
+class ParticleSystem;
 
-/// Draws the scene's SpriteRenderers through a camera each frame: only active and enabled ones, by
-/// sortingOrder, then scene-tree order (parents before children, siblings in order). Systems draw in the
-/// order they were added to the scene, so add this one before anything drawn over the world (the UI canvas).
+/// Draws the scene's SpriteRenderers and particle effects through a camera each frame: only active and
+/// enabled ones, by sortingOrder, then scene-tree order (parents before children, siblings in order). Systems
+/// draw in the order they were added to the scene, so add this one before anything drawn over the world (the
+/// UI canvas).
 class RenderSystem : public SceneSystem {
   public:
     RenderSystem(Scene& scene, Renderer& renderer, Camera& camera);
 
     void Draw() override;
+
+    /// Off: frames are simulated but not drawn (fast headless runs).
+    bool enabled = true;
 
     /// Renderers drawn in the last frame.
     int drawnCount() const { return static_cast<int>(items_.size()); }
@@ -30,14 +36,18 @@ class RenderSystem : public SceneSystem {
     struct Item {
         int sortingOrder;
         int treeIndex;
-        const SpriteRenderer* renderer;
+        const SpriteRenderer* renderer;  // one of the two is set
+        const ParticleSystem* particles = nullptr;
     };
+    void DrawParticles(const ParticleSystem& system, const Affine2& worldToCanvas);
     void Collect(const GameObject& object);
 
     Scene& scene_;
     Renderer& renderer_;
     Camera& camera_;
     std::vector<Item> items_;
+    std::vector<Vertex> vertices_;
+    std::vector<int> indices_;
 };
 
 }  // namespace engine

@@ -302,13 +302,73 @@ void Renderer::DrawText(const TextTexture& text, Vector2 topLeft, Color tint) {
 }
 
 void Renderer::FillRect(const Rect& rect, Color color) {
-    FillShape(Shape{ShapeKind::Rectangle, {rect.w, rect.h}, 0.0f, 0.0f, {}},
-              Affine2::Translation({rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f}), color);
+    // SDL's own rectangle fill: the software renderer blends it in place, where two triangles would each
+    // go through a temporary surface as big as the rectangle.
+    const Vector2 a = Out({rect.x, rect.y});
+    const SDL_FRect r{a.x, a.y, rect.w * letterbox_.scale, rect.h * letterbox_.scale};
+    const SDL_Color c = ToSdl(color);
+    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRectF(sdl_, &r);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    ++drawCalls_;
 }
 
 void Renderer::FillRoundedRect(const Rect& rect, float cornerRadius, Color color) {
-    FillShape(Shape{ShapeKind::RoundedRectangle, {rect.w, rect.h}, cornerRadius, 0.0f, {}},
-              Affine2::Translation({rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f}), color);
+    // Three rectangles and four small corner fans. One fan over the whole shape would make the software
+    // renderer test every pixel of each long thin triangle's box: a full-screen panel took 50 ms.
+    const Vector2 a = Out({rect.x, rect.y});
+    const Vector2 b = Out({rect.x + rect.w, rect.y + rect.h});
+    const float x0 = std::round(a.x), y0 = std::round(a.y), x1 = std::round(b.x), y1 = std::round(b.y);
+    const float r = std::min({std::round(cornerRadius * letterbox_.scale), std::floor((x1 - x0) * 0.5f),
+                              std::floor((y1 - y0) * 0.5f)});
+    if (r < 1.0f) {
+        FillRect(rect, color);
+        return;
+    }
+    const SDL_Color c = ToSdl(color);
+    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    const SDL_FRect bands[3] = {{x0 + r, y0, x1 - x0 - 2.0f * r, r},
+                                {x0, y0 + r, x1 - x0, y1 - y0 - 2.0f * r},
+                                {x0 + r, y1 - r, x1 - x0 - 2.0f * r, r}};
+    SDL_RenderFillRectsF(sdl_, bands, 3);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    ++drawCalls_;
+    // Each corner is a fan around its own centre, so its straight sides lie exactly on the bands' edges.
+    const int segments = SegmentsPerQuarter(r);
+    const Vector2 centres[4] = {{x0 + r, y0 + r}, {x1 - r, y0 + r}, {x1 - r, y1 - r}, {x0 + r, y1 - r}};
+    const Vector2 axes[4] = {
+        {-1.0f, 0.0f}, {0.0f, -1.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}};  // left, up, right, down
+    constexpr float HALF_PI = 1.57079632679f;
+    auto& vs = scratch_->vertices;
+    auto& is = scratch_->indices;
+    vs.clear();
+    is.clear();
+    for (int k = 0; k < 4; ++k) {
+        // From axis k to axis k + 1, a quarter turn clockwise on screen.
+        const Vector2 u = axes[k];
+        const Vector2 v = axes[(k + 1) % 4];
+        const int first = static_cast<int>(vs.size());
+        vs.push_back({{centres[k].x, centres[k].y}, c, {0.0f, 0.0f}});
+        for (int i = 0; i <= segments; ++i) {
+            const float t = HALF_PI * static_cast<float>(i) / static_cast<float>(segments);
+            const float cu = i == segments ? 0.0f : std::cos(t);
+            const float sv = i == 0 ? 0.0f : std::sin(t);
+            vs.push_back(
+                {{centres[k].x + (u.x * cu + v.x * sv) * r, centres[k].y + (u.y * cu + v.y * sv) * r},
+                 c,
+                 {0.0f, 0.0f}});
+        }
+        for (int i = 0; i < segments; ++i) {
+            is.push_back(first);
+            is.push_back(first + 1 + i);
+            is.push_back(first + 2 + i);
+        }
+    }
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    Geometry(nullptr, static_cast<int>(vs.size()), static_cast<int>(is.size()));
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::FillCircle(Vector2 centre, float radius, Color color) {
@@ -387,7 +447,11 @@ void Renderer::FillFan(Color color) {
         is.push_back(1 + i);
         is.push_back(1 + (i + 1) % n);
     }
+    // Opaque triangles need no blending, and blended ones cost the software renderer a temporary surface
+    // per triangle.
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     Geometry(nullptr, n + 1, n * 3);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::DrawGeometry(SDL_Texture* texture, std::span<const Vertex> vertices,
@@ -403,7 +467,11 @@ void Renderer::DrawGeometry(SDL_Texture* texture, std::span<const Vertex> vertic
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
     }
+    const bool opaque =
+        !texture && std::all_of(vs.begin(), vs.end(), [](const SDL_Vertex& v) { return v.color.a == 255; });
+    if (opaque) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     Geometry(texture, static_cast<int>(vs.size()), static_cast<int>(indices.size()));
+    if (opaque) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::Geometry(SDL_Texture* texture, int vertexCount, int indexCount) {

@@ -221,12 +221,12 @@ bool Window::BeginFrame(float& deltaSeconds) {
                                           static_cast<double>(SDL_GetPerformanceFrequency()));
     }
     lastCounter_ = now;
-    renderer_->BeginFrame();
+    if (drawing) renderer_->BeginFrame();
     return true;
 }
 
 void Window::EndFrame() {
-    if (renderer_) renderer_->EndFrame();
+    if (renderer_ && drawing) renderer_->EndFrame();
 }
 
 }  // namespace engine

@@ -74,6 +74,10 @@ class Window {
     void EndFrame();
 
     void RequestQuit() { quit_ = true; }
+
+    /// Headless runs draw only the frames someone will look at (a screenshot); the others skip clearing and
+    /// presenting. Systems check it before drawing.
+    bool drawing = true;
     bool quitRequested() const { return quit_; }
     bool headless() const { return settings_.headless; }
     /// Minimised or without focus.

@@ -93,8 +93,17 @@ void Input::HandleEvent(const SDL_Event& event) {
             mousePosition_ = MapMouse(event.motion.x, event.motion.y);
             FingerMoved(MOUSE_DEVICE, 0, true, mousePosition_);
             return;
-        case SDL_KEYDOWN:
-            if (!event.key.repeat && IsBackKey(event.key.keysym.scancode)) backKeyPending_ = true;
+        case SDL_KEYDOWN: {
+            const SDL_Scancode code = event.key.keysym.scancode;
+            if (!event.key.repeat && IsBackKey(code)) backKeyPending_ = true;
+            // A held backspace repeats, as it does in every text field.
+            if (code == SDL_SCANCODE_BACKSPACE) pendingText_.push_back('\b');
+            if (!event.key.repeat && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER))
+                pendingText_.push_back('\n');
+            return;
+        }
+        case SDL_TEXTINPUT:
+            pendingText_.append(event.text.text);
             return;
         case SDL_WINDOWEVENT:
             if (event.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return;
@@ -192,6 +201,8 @@ void Input::BeginFrame(float /*deltaTime*/) {
 
     backKeyDown_ = backKeyPending_;
     backKeyPending_ = false;
+    inputString_.assign(pendingText_);
+    pendingText_.clear();
 }
 
 Touch Input::GetTouch(int index) const {

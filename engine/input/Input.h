@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Math.h"
@@ -39,7 +41,7 @@ class Input : public SceneSystem {
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
-    /// Takes finger, mouse, key and window-focus events; ignores the rest.
+    /// Takes finger, mouse, key, text and window-focus events; ignores the rest.
     void HandleEvent(const SDL_Event& event);
     void BeginFrame(float deltaTime) override;
 
@@ -52,6 +54,10 @@ class Input : public SceneSystem {
 
     /// Whether Escape, Left Arrow or the system back key went down this frame (once, however many did).
     bool GetBackKeyDown() const { return backKeyDown_; }
+
+    /// Text typed since the previous frame (UTF-8 from SDL_TEXTINPUT), with '\b' for each backspace and '\n'
+    /// for Return or Enter, in the order they came.
+    std::string_view inputString() const { return inputString_; }
 
     /// Mouse buttons: 0 left, 1 right, 2 middle. Down and Up are true in one frame each.
     bool GetMouseButtonDown(int button) const;
@@ -105,6 +111,8 @@ class Input : public SceneSystem {
     Vector2 mousePosition_;
     bool backKeyPending_ = false;
     bool backKeyDown_ = false;
+    std::string pendingText_;
+    std::string inputString_;
 };
 
 }  // namespace engine

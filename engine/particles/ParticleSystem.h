@@ -74,6 +74,9 @@ class ParticleSystem : public Component {
     /// A burst is due or any particle is alive.
     bool IsAlive() const { return burstDue_ || !particles_.empty(); }
 
+    /// Drawn with the world's sprites in this order (higher over lower).
+    int sortingOrder = 20;
+
     /// The live particles, for drawing. Order is not stable from frame to frame.
     std::span<const Particle> particles() const { return particles_; }
     std::size_t capacity() const { return particles_.capacity(); }

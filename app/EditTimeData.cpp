@@ -1,0 +1,31 @@
+#include "app/EditTimeData.h"
+
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "game/ads/AdsSettingsLoader.h"
+#include "game/framework/CatalogueLoader.h"
+#include "game/gameplay/LevelTableLoader.h"
+
+namespace app {
+
+std::string EditTimeData::Load(const engine::Resources& resources) {
+    if (std::string error = game::CatalogueLoader::LoadFoods(resources, foodCollection); !error.empty())
+        return error;
+    if (std::string error = game::CatalogueLoader::LoadEquips(resources, equipCollection); !error.empty())
+        return error;
+    if (std::string error = game::LevelTableLoader::Load(resources, levelCollection); !error.empty())
+        return error;
+    if (std::string error = game::AdsSettingsLoader::Load(resources, ads); !error.empty()) return error;
+    // The synthesizer reports its problem through the log; hand that one line back instead of a second one.
+    std::string synthError;
+    engine::Log::Sink previous = engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+        if (level == engine::LogLevel::Error && synthError.empty()) synthError = text;
+    });
+    const bool built = sounds.LoadRecipes(resources);
+    engine::Log::SetSink(std::move(previous));
+    if (!built)
+        return synthError.empty() ? resources.FullPath("sounds.json") + ": cannot be read" : synthError;
+    return {};
+}
+
+}  // namespace app

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "engine/audio/SoundSynth.h"
+#include "game/ads/AdsConfiguration.h"
+#include "game/framework/EquipCollection.h"
+#include "game/framework/FoodCollection.h"
+#include "game/gameplay/LevelCollection.h"
+
+namespace engine {
+class Resources;
+}
+
+namespace app {
+
+/// What a designer edits in data/: the catalogues, the level table and the sound recipes.
+struct EditTimeData {
+    game::FoodCollection foodCollection;
+    game::EquipCollection equipCollection;
+    game::LevelCollection levelCollection;
+    engine::SoundSynth sounds;
+    game::AdsConfiguration ads;
+
+    /// Reads every file; the first problem stops it with one message naming the file and what is wrong.
+    [[nodiscard]] std::string Load(const engine::Resources& resources);
+};
+
+}  // namespace app

@@ -1,0 +1,161 @@
+#include "app/GameRuntime.h"
+
+#include <SDL.h>
+
+#include "app/EditTimeData.h"
+#include "app/PreviewScene.h"
+#include "app/SceneAssembly.h"
+#include "app/SharedAssets.h"
+#include "engine/Camera.h"
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Random.h"
+#include "engine/RenderSystem.h"
+#include "engine/Renderer.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Window.h"
+#include "engine/ads/AdsService.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/framework/ImageLoader.h"
+
+namespace app {
+
+// Declared in the order they must be built; members are destroyed in reverse, so the scene (whose components
+// hold sprites, sounds and channels) goes before the systems, the window and the store.
+struct GameRuntime::Parts {
+    explicit Parts(const std::string& dataDir) : resources(dataDir) {}
+
+    engine::Resources resources;
+    EditTimeData data;
+    std::unique_ptr<engine::PreferenceStore> store;
+    engine::Window window;
+    std::unique_ptr<engine::AudioDevice> audio;
+    std::unique_ptr<engine::AdsService> ads;
+    engine::Camera camera;
+    std::unique_ptr<SharedAssets> assets;
+    std::unique_ptr<engine::Scene> scene;
+    std::unique_ptr<engine::RenderSystem> renderSystem;
+    std::unique_ptr<engine::Input> input;
+    std::unique_ptr<engine::PhysicsWorld> physics;
+    bool frameOpen = false;
+};
+
+GameRuntime::GameRuntime() = default;
+
+GameRuntime::~GameRuntime() {
+    if (!parts_) return;
+    // Components go first, then the systems they registered with.
+    parts_->scene.reset();
+    parts_->physics.reset();
+    parts_->input.reset();
+    parts_->renderSystem.reset();
+    parts_->assets.reset();
+    game::ImageLoader::Bind(nullptr, nullptr);
+}
+
+std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::string& error) {
+    if (config.seed) engine::Random::Shared().Seed(*config.seed);
+    std::unique_ptr<GameRuntime> runtime(new GameRuntime());
+    runtime->parts_ = std::make_unique<Parts>(config.dataDir);
+    Parts& p = *runtime->parts_;
+
+    // Edit-time data first: a broken file stops the start with one message naming it.
+    if (error = p.data.Load(p.resources); !error.empty()) return nullptr;
+
+    engine::PreferenceStore::OpenResult opened = engine::PreferenceStore::Open(config.profileDir);
+    if (!opened.store) {
+        error = opened.error;
+        return nullptr;
+    }
+    p.store = std::move(opened.store);
+
+    engine::WindowSettings settings;
+    settings.headless = config.headless;
+    if (!p.window.Open(settings, error)) return nullptr;
+    game::ImageLoader::Bind(&p.window.renderer().sprites(), &p.resources);
+
+    engine::AudioDeviceSettings audioSettings;
+    audioSettings.enabled = !config.headless;
+    p.audio = std::make_unique<engine::AudioDevice>(audioSettings);
+
+    // The stand-in ads service sees pointer events before the game, so a video on screen swallows them.
+    p.ads = std::make_unique<engine::AdsService>(p.data.ads.service);
+    p.ads->ConnectWindow(p.window);
+
+    p.scene = std::make_unique<engine::Scene>();
+    p.renderSystem = std::make_unique<engine::RenderSystem>(*p.scene, p.window.renderer(), p.camera);
+    p.scene->AddSystem(*p.renderSystem);
+    p.input = std::make_unique<engine::Input>(*p.scene);
+    p.input->SetTouchMapping([&p](engine::Vector2 n) { return p.window.TouchToCanvas(n.x, n.y); });
+    p.input->SetMouseMapping([&p](engine::Vector2 w) { return p.window.WindowToCanvas(w); });
+    p.window.AddEventHandler([&p](const SDL_Event& e) {
+        p.input->HandleEvent(e);
+        return false;
+    });
+    p.physics = std::make_unique<engine::PhysicsWorld>(*p.scene);
+
+    if (config.preview) {
+        BuildPreviewScene(*p.scene);
+    } else {
+        p.assets = std::make_unique<SharedAssets>(p.data, *p.store, p.resources);
+        BuildGameScene(*p.scene, *p.assets, Platform{*p.audio});
+    }
+    p.scene->Start();
+    return runtime;
+}
+
+bool GameRuntime::Step(bool draw) {
+    Parts& p = *parts_;
+    // The previous frame is shown only now, so a screenshot can read it until the next step.
+    if (p.frameOpen) p.window.EndFrame();
+    p.frameOpen = false;
+    p.window.drawing = draw;
+    p.renderSystem->enabled = draw;
+    float deltaSeconds = 0.0f;
+    if (!p.window.BeginFrame(deltaSeconds)) return false;
+    p.frameOpen = true;
+    // A video covers the game like another app: the scene gets no frames and no time while it shows.
+    if (p.ads->IsShowing()) {
+        p.ads->TickOverlay(deltaSeconds, draw ? &p.window.renderer() : nullptr);
+    } else {
+        p.ads->Update(deltaSeconds);
+        p.scene->Tick(deltaSeconds);
+    }
+    return true;
+}
+
+bool GameRuntime::SaveScreenshot(const std::string& path, std::string& error) {
+    return parts_->window.renderer().SaveScreenshot(path, error);
+}
+
+engine::Scene& GameRuntime::scene() {
+    return *parts_->scene;
+}
+engine::Window& GameRuntime::window() {
+    return parts_->window;
+}
+engine::Input& GameRuntime::input() {
+    return *parts_->input;
+}
+engine::Camera& GameRuntime::camera() {
+    return parts_->camera;
+}
+engine::PreferenceStore& GameRuntime::store() {
+    return *parts_->store;
+}
+const engine::Resources& GameRuntime::resources() const {
+    return parts_->resources;
+}
+EditTimeData& GameRuntime::data() {
+    return parts_->data;
+}
+
+}  // namespace app
+namespace app {
+SharedAssets* GameRuntime::assets() {
+    return parts_->assets.get();
+}
+}  // namespace app

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+class AdsService;
+class AudioDevice;
+class Camera;
+class Input;
+class PhysicsWorld;
+class PreferenceStore;
+class RenderSystem;
+class Resources;
+class Scene;
+class Window;
+}  // namespace engine
+
+namespace app {
+
+struct EditTimeData;
+struct SharedAssets;
+
+/// Everything a running game is made of: the window (or its headless stand-in), the profile store, the edit-
+/// time data, the scene with its systems, and the game built into it. The program and the end-to-end tests
+/// both run the game through this class, so tests play exactly what a player plays.
+class GameRuntime {
+  public:
+    struct Config {
+        std::string dataDir;     // must exist
+        std::string profileDir;  // created when missing
+        bool headless = true;
+        std::string serverUrl;  // empty: the configured server
+        std::optional<std::uint32_t> seed;
+        /// Builds the physics preview instead of the game (a developer's look at the engine).
+        bool preview = false;
+    };
+
+    /// Opens the store, reads the data and builds the scene; on failure returns nullptr and one sentence in
+    /// `error` naming what is wrong.
+    static std::unique_ptr<GameRuntime> Create(const Config& config, std::string& error);
+    ~GameRuntime();
+    GameRuntime(const GameRuntime&) = delete;
+    GameRuntime& operator=(const GameRuntime&) = delete;
+
+    /// Runs one frame. `draw` false simulates without drawing (fast headless runs). Returns false once the
+    /// player has asked to quit. The frame is shown when the next one begins.
+    bool Step(bool draw = true);
+    /// Saves what the last frame drew (call it after a Step that drew).
+    bool SaveScreenshot(const std::string& path, std::string& error);
+
+    engine::Scene& scene();
+    engine::Window& window();
+    engine::Input& input();
+    engine::Camera& camera();
+    engine::PreferenceStore& store();
+    const engine::Resources& resources() const;
+    EditTimeData& data();
+    /// The game's shared assets; nullptr in the preview.
+    SharedAssets* assets();
+    engine::AdsService& ads();
+    engine::AudioDevice& audio();
+
+  private:
+    GameRuntime();
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace app

@@ -1,0 +1,104 @@
+#include "app/SceneAssembly.h"
+
+#include <string>
+
+#include "app/EditTimeData.h"
+#include "app/SharedAssets.h"
+#include "app/Wiring.h"
+#include "engine/Scene.h"
+#include "engine/audio/MusicPlayer.h"
+#include "game/audio/AudioManager.h"
+#include "game/framework/ImageLoader.h"
+#include "game/gameplay/LevelManager.h"
+#include "game/gameplay/Preloader.h"
+#include "game/menus/MenuManager.h"
+
+namespace app {
+namespace {
+
+// Catalogue pictures are emoji sprites.
+void AttachCataloguePictures(EditTimeData& data) {
+    for (game::EquipModel& equip : data.equipCollection.Array())
+        equip.image = const_cast<engine::Sprite*>(game::ImageLoader::LoadSprite("emoji/" + equip.emoji));
+}
+
+game::MenuManager& BuildMenuManager(engine::Scene& scene, SharedAssets& a) {
+    engine::GameObject& object = scene.CreateObject("MenuManager");
+    auto& manager = object.AddComponent<game::MenuManager>();
+    manager.playSfxEvent = &a.playSfxEvent;
+    Listen(object, a.initManagerEvent, [&manager] { manager.Init(); });
+    Listen(object, a.openMenuEvent,
+           [&manager](const game::NullableString& id) { manager.OpenMenu(id.ToString()); });
+    Listen(object, a.closeMenuEvent,
+           [&manager](const game::NullableString& id) { manager.CloseMenu(id.ToString()); });
+    Listen(object, a.openMenuWithDataEvent,
+           [&manager](const game::NullableString& id, const game::NullableString& data,
+                      const bool& canClose) { manager.OpenMenu(id.ToString(), data.ToString(), canClose); });
+    Listen(object, a.onCloseMenuEvent,
+           [&manager](const game::NullableString& id) { manager.OnCloseMenu(id.ToString()); });
+    Listen(object, a.updateLocaleEvent, [&manager] { manager.UpdateLocalization(); });
+    return manager;
+}
+
+void BuildAudioManager(engine::Scene& scene, SharedAssets& a, engine::AudioDevice& device) {
+    engine::GameObject& object = scene.CreateObject("AudioManager");
+    auto& music = object.AddComponent<engine::MusicPlayer>(device);
+    engine::SoundPlayer& sfxTemplate = game::AudioManager::CreateSfxAudioSourceTemplate(object, device);
+    auto& manager =
+        object.AddComponent<game::AudioManager>(a.dynamicPoolSO, a.playerPrefSO, music, sfxTemplate);
+    Listen(object, a.playSfxEvent, [&manager](game::AudioSO* const& sound) { manager.PlaySfx(sound); });
+    Listen(object, a.updateSfxVolumeEvent, [&manager] { manager.UpdateSfxVolume(); });
+    Listen(object, a.updateBgmVolumeEvent, [&manager] { manager.UpdateBgmVolume(); });
+    // The music starts once the players are ready.
+    Listen(object, a.initManagerEvent, [&manager, &a] {
+        manager.Init();
+        manager.PlayBgm(&a.sounds.music);
+    });
+}
+
+void BuildPreloader(engine::Scene& scene, SharedAssets& a, engine::GameObject* loadingText) {
+    engine::GameObject& object = scene.CreateObject("Preloader");
+    auto& preloader = object.AddComponent<game::Preloader>();
+    preloader.gameStateSO = &a.gameStateSO;
+    preloader.dynamicPoolSO = &a.dynamicPoolSO;
+    preloader.messageMenuID = &a.messageMenuID;
+    preloader.syncDataMenuID = &a.syncDataMenuID;
+    preloader.playerPrefSO = &a.playerPrefSO;
+    preloader.foodCollection = &a.data.foodCollection;
+    preloader.equipCollection = &a.data.equipCollection;
+    preloader.levelCollection = &a.data.levelCollection;
+    preloader.initManagerEvent = &a.initManagerEvent;
+    preloader.prepareSceneEvent = &a.prepareSceneEvent;
+    preloader.networkGetVersionEvent = &a.networkGetVersionEvent;
+    preloader.networkRefreshTokenEvent = &a.networkRefreshTokenEvent;
+    preloader.networkGetMeEvent = &a.networkGetMeEvent;
+    preloader.preloadCompleteEvent = &a.preloadCompleteEvent;
+    preloader.openMenuEvent = &a.openMenuEvent;
+    preloader.openMenuWithDataEvent = &a.openMenuWithDataEvent;
+    preloader.networkSaveMeEvent = &a.networkSaveMeEvent;
+    preloader.refreshPlayerInfoEvent = &a.refreshPlayerInfoEvent;
+    preloader.loadingText = loadingText;
+    Listen(object, a.networkPreloadSuccessEvent,
+           [&preloader](const bool& background) { preloader.PreloadData(background); });
+    Listen(object, a.preloadDataEvent,
+           [&preloader](const bool& background) { preloader.PreloadData(background); });
+    Listen(object, a.networkAuthSuccessEvent, [&preloader] { preloader.PreloadData(false); });
+}
+
+}  // namespace
+
+void BuildGameScene(engine::Scene& scene, SharedAssets& a, const Platform& platform) {
+    AttachCataloguePictures(a.data);
+
+    engine::GameObject& levels = scene.CreateObject("LevelManager");
+    auto& levelManager = levels.AddComponent<game::LevelManager>(a.gameStateSO, a.data.levelCollection);
+    Listen(levels, a.prepareSceneEvent, [&levelManager] { levelManager.PrepareStage(); });
+
+    BuildMenuManager(scene, a);
+    BuildAudioManager(scene, a, platform.audio);
+
+    // The start routine runs last of all the scene's Start calls, once everything above exists.
+    BuildPreloader(scene, a, nullptr);
+}
+
+}  // namespace app

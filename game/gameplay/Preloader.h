@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/Component.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace game {
+
+class BoolGameEvent;
+class DynamicPoolSO;
+class EquipCollection;
+class FoodCollection;
+class GameEvent;
+class GameStateSO;
+class LevelCollection;
+class PlayerPrefSO;
+class StringGameEvent;
+class StringStringBoolGameEvent;
+class StringVariable;
+
+/// The scene object that starts the game. Its Start puts every shared asset into its start-of-run state,
+/// loads the profile, opens on the first Normal stage not yet completed, lets the other components set
+/// themselves up through initManagerEvent and prepareSceneEvent, and hands over to PreloadData. Nothing else
+/// resets shared assets. Every field is edit-time wiring; a missing one is logged and its step skipped.
+class Preloader : public engine::Component {
+  public:
+    GameStateSO* gameStateSO = nullptr;
+    DynamicPoolSO* dynamicPoolSO = nullptr;
+    StringVariable* messageMenuID = nullptr;
+    StringVariable* syncDataMenuID = nullptr;
+    PlayerPrefSO* playerPrefSO = nullptr;
+    FoodCollection* foodCollection = nullptr;
+    EquipCollection* equipCollection = nullptr;
+    LevelCollection* levelCollection = nullptr;
+    /// The shared assets are ready: responders initialise themselves (the menu manager first of all).
+    GameEvent* initManagerEvent = nullptr;
+    /// Raised right after initManagerEvent: responders prepare the first screen.
+    GameEvent* prepareSceneEvent = nullptr;
+    BoolGameEvent* networkGetVersionEvent = nullptr;
+    BoolGameEvent* networkRefreshTokenEvent = nullptr;
+    BoolGameEvent* networkGetMeEvent = nullptr;
+    GameEvent* preloadCompleteEvent = nullptr;
+    StringGameEvent* openMenuEvent = nullptr;
+    StringStringBoolGameEvent* openMenuWithDataEvent = nullptr;
+    BoolGameEvent* networkSaveMeEvent = nullptr;
+    GameEvent* refreshPlayerInfoEvent = nullptr;
+    /// The loading label, hidden once the local start is done.
+    engine::GameObject* loadingText = nullptr;
+
+    /// The background load that brings the local profile in line with the backend. Until the backend client
+    /// exists it only logs that it was skipped, so the game plays offline from the local profile.
+    void PreloadData(bool isBackground);
+
+  protected:
+    void Start() override;
+};
+
+}  // namespace game

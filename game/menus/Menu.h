@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+#include "engine/Component.h"
+
+namespace game {
+
+class AudioSO;
+class StringGameEvent;
+class StringVariable;
+
+/// The base of every screen: a component on the screen's scene object under the canvas. A menu is open while
+/// its object is active. Menus are opened and closed by identifier through the menu manager's channels.
+class Menu : public engine::Component {
+  public:
+    // Edit-time wiring.
+    StringVariable* id = nullptr;
+    StringGameEvent* onCloseMenuEvent = nullptr;
+    StringGameEvent* openMenuEvent = nullptr;
+    AudioSO* openMenuAudioSO = nullptr;
+    AudioSO* closeMenuAudioSO = nullptr;
+    bool canCloseWithAndroidBackButton = false;
+
+    /// The identifier's current text (empty without an identifier).
+    std::string ID() const;
+    bool CanCloseWithAndroidBackButton() const { return canCloseWithAndroidBackButton; }
+    bool IsInit() const { return isInit; }
+
+    /// Checks the identifier; the manager calls it once when it builds its menus.
+    virtual void Init();
+    /// Shows the menu.
+    virtual void OpenMenu();
+    /// The data of the two longer forms is ignored unless a screen needs it.
+    virtual void OpenMenu(const std::string& data);
+    virtual void OpenMenu(const std::string& data, bool data2);
+    /// Announces the close on onCloseMenuEvent, then hides the menu.
+    virtual void CloseMenu();
+    /// Refreshes the menu's localized texts; nothing by default.
+    virtual void UpdateLocalization() {}
+
+    /// A button action: opens another menu above this one, which stays open beneath it.
+    void OpenAnotherMenu(StringVariable* anotherMenuID);
+
+  protected:
+    bool isInit = false;
+};
+
+}  // namespace game

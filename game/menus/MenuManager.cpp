@@ -1,0 +1,102 @@
+#include "game/menus/MenuManager.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/input/Input.h"
+#include "game/framework/AudioSOGameEvent.h"
+#include "game/menus/Menu.h"
+
+namespace game {
+
+void MenuManager::Init() {
+    allOpenedMenus.clear();
+    menuDict.clear();
+    for (Menu* menu : menus) {
+        if (!menu) continue;
+        const std::string id = menu->ID();
+        if (!id.empty()) {
+            if (menuDict.count(id)) {
+                engine::Log::Error("Unable to add menu to manager, id exists: " + id);
+            } else {
+                menuDict.emplace(id, menu);
+            }
+        }
+        menu->gameObject().SetActive(false);
+        menu->Init();
+    }
+}
+
+Menu* MenuManager::FindMenu(const std::string& id) const {
+    const auto it = menuDict.find(id);
+    return it == menuDict.end() ? nullptr : it->second;
+}
+
+Menu* MenuManager::PrepareToOpen(const std::string& id) {
+    Menu* menu = FindMenu(id);
+    if (!menu) {
+        engine::Log::Error("Unable to open non-existing menu: " + id);
+        return nullptr;
+    }
+    std::erase(allOpenedMenus, id);
+    allOpenedMenus.push_back(id);
+    menu->gameObject().SetAsLastSibling();
+    if (menu->openMenuAudioSO && playSfxEvent) playSfxEvent->Raise(menu->openMenuAudioSO);
+    return menu;
+}
+
+void MenuManager::OpenMenu(const std::string& id) {
+    if (Menu* menu = PrepareToOpen(id)) menu->OpenMenu();
+}
+
+void MenuManager::OpenMenu(const std::string& id, const std::string& data) {
+    if (Menu* menu = PrepareToOpen(id)) menu->OpenMenu(data);
+}
+
+void MenuManager::OpenMenu(const std::string& id, const std::string& data, bool data2) {
+    if (Menu* menu = PrepareToOpen(id)) menu->OpenMenu(data, data2);
+}
+
+void MenuManager::CloseMenu(const std::string& id) {
+    if (std::find(allOpenedMenus.begin(), allOpenedMenus.end(), id) == allOpenedMenus.end()) return;
+    Menu* menu = FindMenu(id);
+    if (!menu) return;
+    menu->CloseMenu();
+    if (menu->closeMenuAudioSO && playSfxEvent) playSfxEvent->Raise(menu->closeMenuAudioSO);
+}
+
+void MenuManager::OnCloseMenu(const std::string& id) {
+    if (!menuDict.count(id)) {
+        engine::Log::Error("Unable to close non-existing menu: " + id);
+        return;
+    }
+    std::erase(allOpenedMenus, id);
+}
+
+void MenuManager::CloseHighestMenu() {
+    if (allOpenedMenus.empty()) {
+        engine::Log::Debug("NO MORE OPENED MENUS. Might want to trigger ask for exit app here");
+        return;
+    }
+    if (allOpenedMenus.size() == 1) {
+        engine::Log::Debug("Cannot close last menu");
+        return;
+    }
+    Menu* top = FindMenu(allOpenedMenus.back());
+    if (top && top->CanCloseWithAndroidBackButton()) top->CloseMenu();
+}
+
+void MenuManager::UpdateLocalization() {
+    for (Menu* menu : menus)
+        if (menu) menu->UpdateLocalization();
+}
+
+void MenuManager::Update(float) {
+    // Escape and Left Arrow both count as the phone's back key; Input reports one press per frame.
+    if (const engine::Input* input = scene().GetSystem<engine::Input>(); input && input->GetBackKeyDown())
+        CloseHighestMenu();
+}
+
+}  // namespace game

@@ -1,0 +1,285 @@
+#include "game/profile/PlayerPrefSO.h"
+
+#include <utility>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+#include "game/framework/EquipCollection.h"
+#include "game/framework/GameUtil.h"
+#include "game/menus/localization/LocalizationService.h"
+#include "game/profile/records/RecordJson.h"
+
+namespace game {
+
+PlayerPrefSO::PlayerPrefSO(engine::PreferenceStore& store, const EquipCollection& equipCollection)
+    : store_(store), equipCollection(&equipCollection) {}
+
+// Loading -------------------------------------------------------------------------------------------------
+
+void PlayerPrefSO::ResetState() {
+    isRefreshedToken = false;
+    accessToken = store_.GetString(ACCESS_TOKEN_KEY);
+    accessTokenExpire = store_.GetString(ACCESS_TOKEN_EXPIRE_KEY);
+    sfxVolume = store_.GetFloat(SFX_VOLUME_KEY, 1.0f);
+    bgmVolume = store_.GetFloat(BGM_VOLUME_KEY, 1.0f);
+    canAskToReview = ReadFlag(CAN_ASK_TO_REVIEW_KEY, true);
+
+    std::string userText = store_.GetString(USER_KEY, "{}");
+    if (auto parsed = ParseRecord<UserModel>(userText)) {
+        userModel_ = std::move(*parsed);
+        unreadableUserText_.clear();
+    } else {
+        // The text may hold the player's gold in a form a later build reads; it stays on disk, and the first
+        // save keeps a copy of it beside the new profile. Its content is the player's, not the log's.
+        engine::Log::Warning(
+            "The stored profile could not be read; the game starts from an empty profile and keeps the "
+            "stored text until the next save.");
+        userModel_ = UserModel{};
+        unreadableUserText_ = std::move(userText);
+    }
+
+    hasLocalUnsavedChanges = ReadFlag(HAS_LOCAL_UNSAVED_CHANGES_KEY, true);
+    hasShownExtremeModeAvailable = ReadFlag(HAS_SHOWN_EXTREME_MODE_AVAILABLE, false);
+    InitEquips();
+    InitLanguage();
+}
+
+void PlayerPrefSO::InitLanguage() {
+    Localization::LocalizationService* service = Localization::LocalizationService::Instance();
+    if (service == nullptr) return;
+    std::string language;
+    if (store_.HasKey(LANGUAGE_KEY)) {
+        language = store_.GetString(LANGUAGE_KEY);
+    } else {
+        // Not stored: only a choice made in the settings is the player's.
+        switch (systemLanguage ? systemLanguage() : engine::SystemLanguage::Other) {
+            case engine::SystemLanguage::ChineseSimplified:
+                language = "ZH_CN";
+                break;
+            case engine::SystemLanguage::ChineseTraditional:
+                language = "ZH_TW";
+                break;
+            default:
+                language = "EN";
+                break;
+        }
+    }
+    currentLanguage = language;
+    service->SetLocalization(language);
+}
+
+// Settings and flags ----------------------------------------------------------------------------------------
+
+bool PlayerPrefSO::ReadFlag(const char* key, bool defaultValue) const {
+    // Through the decimal text, so only exactly 1 is true: 2 or -1 from an older build read as false.
+    return GameUtil::ToBool(std::to_string(store_.GetInt(key, defaultValue ? 1 : 0)));
+}
+
+void PlayerPrefSO::WriteFlag(const char* key, bool value) {
+    store_.SetInt(key, value ? 1 : 0);
+    store_.Flush();
+}
+
+void PlayerPrefSO::SetSfxVolume(float value) {
+    sfxVolume = value;
+    store_.SetFloat(SFX_VOLUME_KEY, value);
+    store_.Flush();
+}
+
+void PlayerPrefSO::SetBgmVolume(float value) {
+    bgmVolume = value;
+    store_.SetFloat(BGM_VOLUME_KEY, value);
+    store_.Flush();
+}
+
+void PlayerPrefSO::SetLanguage(const std::string& value) {
+    currentLanguage = value;
+    store_.SetString(LANGUAGE_KEY, value);
+    store_.Flush();
+}
+
+void PlayerPrefSO::SetCanAskToReview(bool value) {
+    canAskToReview = value;
+    WriteFlag(CAN_ASK_TO_REVIEW_KEY, value);
+}
+
+void PlayerPrefSO::SetHasShownExtremeModeAvailable(bool value) {
+    hasShownExtremeModeAvailable = value;
+    WriteFlag(HAS_SHOWN_EXTREME_MODE_AVAILABLE, value);
+}
+
+void PlayerPrefSO::SetHasLocalUnsavedChanges(bool value) {
+    hasLocalUnsavedChanges = value;
+    WriteFlag(HAS_LOCAL_UNSAVED_CHANGES_KEY, value);
+}
+
+// Token
+// -------------------------------------------------------------------------------------------------------
+
+bool PlayerPrefSO::IsAccessTokenValid() const {
+    if (accessToken.empty() || accessTokenExpire.empty()) return false;
+    const auto expiry = engine::DateTime::Parse(accessTokenExpire);
+    if (!expiry) return false;
+    // Instants, so an expiry written with another offset than the device's compares correctly.
+    return now() < *expiry;
+}
+
+void PlayerPrefSO::SetAccessToken(const TokenModel* tokenModel) {
+    if (tokenModel != nullptr) {
+        accessToken = tokenModel->token;
+        accessTokenExpire = tokenModel->expire;
+        isRefreshedToken = true;
+    } else {
+        accessToken.clear();
+        accessTokenExpire.clear();
+        isRefreshedToken = false;
+    }
+    store_.SetString(ACCESS_TOKEN_KEY, accessToken);
+    store_.SetString(ACCESS_TOKEN_EXPIRE_KEY, accessTokenExpire);
+    store_.Flush();
+}
+
+// Profile
+// -----------------------------------------------------------------------------------------------------
+
+void PlayerPrefSO::SetUserModel(UserModel value) {
+    userModel_ = std::move(value);
+    InitEquips();
+}
+
+void PlayerPrefSO::SaveUserInPlayerPref() {
+    if (userModel_.save_id.empty()) userModel_.save_id = GameUtil::RandomString(16);
+    userModel_.updated_at = engine::DateTime::FormatRoundTrip(now());
+    // The unreadable text is about to be replaced: keep it, in the same transaction as the new profile.
+    if (!unreadableUserText_.empty()) store_.SetString(UNREADABLE_USER_KEY, unreadableUserText_);
+    store_.SetString(USER_KEY, ToJson(userModel_));
+    if (store_.Flush()) unreadableUserText_.clear();
+    SetHasLocalUnsavedChanges(true);
+}
+
+void PlayerPrefSO::InitUserWithServerData(const UserModel& serverUserModel) {
+    const std::string localSaveId = userModel_.save_id;
+    const std::string& keptSaveId =
+        !serverUserModel.save_id.empty() && localSaveId.empty() ? serverUserModel.save_id : localSaveId;
+    UserModel adopted = serverUserModel;
+    adopted.save_id = keptSaveId;
+    userModel_ = std::move(adopted);
+    InitEquips();
+    // The save sets HasLocalUnsavedChanges, which also covers a save id that differs from the local one.
+    SaveUserInPlayerPref();
+}
+
+// Equipment
+// ---------------------------------------------------------------------------------------------------
+
+const EquipModel* PlayerPrefSO::CatalogueEntry(std::int64_t equipID) const {
+    return equipCollection->Get(equipID);
+}
+
+void PlayerPrefSO::InitEquips() {
+    userEquips = {};
+    equipSlotEquips = {};
+    std::vector<UserEquipModel>& equips = userModel_.user_equips;
+    if (equips.empty()) return;
+
+    int merged = 0;
+    int takenOff = 0;
+    int unknown = 0;
+    std::vector<UserEquipModel> kept;
+    kept.reserve(equips.size());
+    for (const UserEquipModel& record : equips) {
+        if (CatalogueEntry(record.equip_id) == nullptr) {
+            // From a newer catalogue, perhaps: the server's copy must get it back as it was.
+            ++unknown;
+            kept.push_back(record);
+            continue;
+        }
+        const auto [it, fresh] = userEquips.try_emplace(record.equip_id, kept.size());
+        if (!fresh) {
+            ++merged;
+            kept[it->second].is_equipped = kept[it->second].is_equipped || record.is_equipped;
+            continue;
+        }
+        kept.push_back(record);
+    }
+    for (UserEquipModel& record : kept) {
+        if (!record.is_equipped) continue;
+        const EquipModel* entry = CatalogueEntry(record.equip_id);
+        if (entry == nullptr) continue;
+        if (!equipSlotEquips.try_emplace(entry->equipType, record.equip_id).second) {
+            record.is_equipped = false;
+            ++takenOff;
+        }
+    }
+    equips = std::move(kept);
+
+    if (merged + takenOff + unknown > 0) {
+        engine::Log::Warning("The profile's equipment was repaired: " + std::to_string(merged) +
+                             " repeated item(s) merged, " + std::to_string(takenOff) +
+                             " item(s) taken off a slot already worn, " + std::to_string(unknown) +
+                             " item(s) unknown to the catalogue kept but not shown.");
+    }
+}
+
+bool PlayerPrefSO::HasEquip(std::int64_t equipID) const {
+    return userEquips.find(equipID) != userEquips.end();
+}
+
+bool PlayerPrefSO::IsEquippedEquip(std::int64_t equipID) const {
+    const auto it = userEquips.find(equipID);
+    return it != userEquips.end() && userModel_.user_equips[it->second].is_equipped;
+}
+
+void PlayerPrefSO::AddEquip(std::int64_t equipID) {
+    if (HasEquip(equipID)) return;
+    if (CatalogueEntry(equipID) == nullptr) {
+        engine::Log::Error("Unknown equip: " + std::to_string(equipID));
+        return;
+    }
+    // Appending keeps the owned items in their stored order with the new one last, and leaves the entries
+    // the catalogue does not know where they were.
+    userModel_.user_equips.push_back(UserEquipModel{equipID, false});
+    userEquips.emplace(equipID, userModel_.user_equips.size() - 1);
+}
+
+std::int64_t PlayerPrefSO::GetEquipAtSlot(EquipType equipType) const {
+    const auto it = equipSlotEquips.find(equipType);
+    return it == equipSlotEquips.end() ? -1 : it->second;
+}
+
+void PlayerPrefSO::Equip(std::int64_t equipID, bool isEquip) {
+    const auto owned = userEquips.find(equipID);
+    const EquipModel* entry = owned == userEquips.end() ? nullptr : CatalogueEntry(equipID);
+    if (entry == nullptr) {
+        engine::Log::Error("No equip: " + std::to_string(equipID));
+        return;
+    }
+    const EquipType slot = entry->equipType;
+    const auto worn = equipSlotEquips.find(slot);
+    if (isEquip) {
+        if (worn != equipSlotEquips.end() && worn->second != equipID)
+            userModel_.user_equips[userEquips.at(worn->second)].is_equipped = false;
+        equipSlotEquips[slot] = equipID;
+    } else if (worn != equipSlotEquips.end() && worn->second == equipID) {
+        // Taking off an item that is not worn must not empty the slot of the one that is.
+        equipSlotEquips.erase(worn);
+    }
+    userModel_.user_equips[owned->second].is_equipped = isEquip;
+}
+
+void PlayerPrefSO::ToggleWear(std::int64_t equipID) {
+    if (!HasEquip(equipID)) {
+        engine::Log::Error("No equip: " + std::to_string(equipID));
+        return;
+    }
+    if (IsEquippedEquip(equipID)) {
+        Equip(equipID, false);
+        return;
+    }
+    const std::int64_t current = GetEquipAtSlot(CatalogueEntry(equipID)->equipType);
+    if (current > 0) Equip(current, false);
+    Equip(equipID, true);
+}
+
+}  // namespace game

@@ -1,0 +1,133 @@
+#include "tests/support/GameHarness.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "engine/Scene.h"
+#include "engine/Window.h"
+
+namespace testsupport {
+namespace {
+
+std::string DataDir() {
+    if (const char* env = std::getenv("CHOMPCHAIN_DATA_DIR"); env && *env) return env;
+    return std::string(CHOMPCHAIN_SOURCE_DIR) + "/data";
+}
+
+std::string TestName() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!info) return "harness";
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name;
+}
+
+}  // namespace
+
+GameHarness::GameHarness(std::uint32_t seed) : seed_(seed) {
+    profileDir_ = std::filesystem::temp_directory_path() /
+                  ("chompchain-e2e-" + std::to_string(::getpid()) + "-" + TestName());
+    std::filesystem::remove_all(profileDir_);
+    Start();
+}
+
+GameHarness::~GameHarness() {
+    if (runtime_ && ::testing::Test::HasFailure()) {
+        const std::string shot = profileDir_.string() + ".png";
+        if (Screenshot(shot)) std::fprintf(stderr, "harness: the last frame is saved in %s\n", shot.c_str());
+    }
+    runtime_.reset();
+    std::filesystem::remove_all(profileDir_);
+}
+
+void GameHarness::Start() {
+    app::GameRuntime::Config config;
+    config.dataDir = DataDir();
+    config.profileDir = profileDir_.string();
+    config.headless = true;
+    config.seed = seed_;
+    std::string error;
+    runtime_ = app::GameRuntime::Create(config, error);
+    if (!runtime_) {
+        ADD_FAILURE() << "the game did not start: " << error;
+        return;
+    }
+    Frames(1);  // the first frame runs the start routine
+}
+
+void GameHarness::Restart() {
+    runtime_.reset();
+    Start();
+}
+
+void GameHarness::Frames(int count) {
+    for (int i = 0; i < count && runtime_; ++i)
+        runtime_->Step(false);
+}
+
+void GameHarness::Advance(double seconds) {
+    if (!runtime_) return;
+    const double end = runtime_->scene().clock().Time() + seconds - 1e-6;
+    while (runtime_->scene().clock().Time() < end)
+        runtime_->Step(false);
+}
+
+void GameHarness::SendMouse(unsigned type, engine::Vector2 canvasPoint) {
+    // The headless window is canvas-sized, so canvas pixels are window pixels.
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = static_cast<int>(canvasPoint.x);
+        e.motion.y = static_cast<int>(canvasPoint.y);
+        e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<int>(canvasPoint.x);
+        e.button.y = static_cast<int>(canvasPoint.y);
+    }
+    runtime_->window().DispatchEvent(e);
+    pointer_ = canvasPoint;
+}
+
+void GameHarness::Press(engine::Vector2 canvasPoint) {
+    SendMouse(SDL_MOUSEBUTTONDOWN, canvasPoint);
+    Frames(1);
+}
+
+void GameHarness::MoveTo(engine::Vector2 canvasPoint) {
+    SendMouse(SDL_MOUSEMOTION, canvasPoint);
+    Frames(1);
+}
+
+void GameHarness::Release() {
+    SendMouse(SDL_MOUSEBUTTONUP, pointer_);
+    Frames(1);
+}
+
+void GameHarness::Tap(engine::Vector2 canvasPoint) {
+    Press(canvasPoint);
+    Release();
+}
+
+void GameHarness::Drag(engine::Vector2 from, engine::Vector2 to, int frames) {
+    Press(from);
+    for (int i = 1; i <= frames; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(frames);
+        MoveTo(from + (to - from) * t);
+    }
+    Release();
+}
+
+bool GameHarness::Screenshot(const std::string& path) {
+    if (!runtime_ || !runtime_->Step(true)) return false;
+    std::string error;
+    return runtime_->SaveScreenshot(path, error);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/GameRuntime.h"
+#include "engine/Math.h"
+
+namespace testsupport {
+
+/// Plays the real game headless for end-to-end tests: a fresh profile folder (kept across Restart), the
+/// repository's data, fixed 1/60 s frames, and input through the same SDL event path a player's finger takes.
+/// When the test has failed, the last frame is saved as a PNG beside the test's temporary folder.
+class GameHarness {
+  public:
+    explicit GameHarness(std::uint32_t seed = 1);
+    ~GameHarness();
+
+    app::GameRuntime& runtime() { return *runtime_; }
+
+    /// Runs `count` frames without drawing.
+    void Frames(int count);
+    /// Runs frames until `seconds` of game time have passed.
+    void Advance(double seconds);
+
+    /// A finger down and up at a canvas point (pixels of 1080×1920, y down), a frame apart.
+    void Tap(engine::Vector2 canvasPoint);
+    /// A finger pressed at `from`, moved to `to` over `frames` frames, and lifted.
+    void Drag(engine::Vector2 from, engine::Vector2 to, int frames = 10);
+    /// A pointer held down at a point (finger 0); Release lifts it.
+    void Press(engine::Vector2 canvasPoint);
+    void MoveTo(engine::Vector2 canvasPoint);
+    void Release();
+
+    /// Closes the game and starts it again on the same profile, like a player relaunching the app.
+    void Restart();
+    /// Draws one frame and saves it.
+    bool Screenshot(const std::string& path);
+
+    const std::filesystem::path& profileDir() const { return profileDir_; }
+
+  private:
+    void Start();
+    void SendMouse(unsigned type, engine::Vector2 canvasPoint);
+
+    std::uint32_t seed_;
+    std::filesystem::path profileDir_;
+    std::unique_ptr<app::GameRuntime> runtime_;
+    engine::Vector2 pointer_;
+};
+
+}  // namespace testsupport
