@@ -14,6 +14,8 @@
 #include "game/gameplay/PlayerController.h"
 #include "game/gameplay/PlayerFace.h"
 #include "game/gameplay/PlayerMouth.h"
+#include "game/profile/EquipType.h"
+#include "game/profile/PlayerEquipSlot.h"
 
 namespace game {
 
@@ -68,6 +70,21 @@ std::vector<Vector2> Arc(Vector2 centre, float radius, float fromDegrees, float 
         points.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
     }
     return points;
+}
+
+PlayerEquipSlot& Slot(engine::Scene& scene, engine::GameObject& body, const char* name, EquipType type,
+                      Vector2 at, float scale) {
+    engine::GameObject& object = scene.CreateObject(name, &body);
+    object.transform().localPosition = at;
+    object.transform().localScale = {scale, scale};
+    auto& picture = object.AddComponent<engine::SpriteRenderer>();
+    picture.sortingOrder = PLAYER_EQUIP_SORTING_ORDER;
+    // Nothing is worn until the slot has looked at the profile.
+    picture.SetEnabled(false);
+    auto& slot = object.AddComponent<PlayerEquipSlot>();
+    slot.equipType = type;
+    slot.spriteRenderer = &picture;
+    return slot;
 }
 
 void BuildAnimator(engine::AnimationController& animator) {
@@ -174,12 +191,9 @@ PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, engine::GameObject* p
     face.mouthSick = &Part(scene, mouthShape, "Sick", Shape::Polyline(wave, 0.07f), SICK_INK, {}, ORDER_FACE);
     face.mouthSick->SetEnabled(false);
 
-    c.eyewearSlot = &scene.CreateObject("Eyewear", &body);
-    c.eyewearSlot->transform().localPosition = {0.0f, 0.32f};
-    c.headwearSlot = &scene.CreateObject("Headwear", &body);
-    c.headwearSlot->transform().localPosition = {0.0f, BODY_RADIUS};
-    c.neckwearSlot = &scene.CreateObject("Neckwear", &body);
-    c.neckwearSlot->transform().localPosition = {0.0f, -0.62f};
+    c.eyewearSlot = &Slot(scene, body, "Eyewear", EquipType::Eyewear, {0.0f, 0.3f}, 0.8f);
+    c.headwearSlot = &Slot(scene, body, "Headwear", EquipType::Headwear, {0.0f, BODY_RADIUS + 0.2f}, 0.85f);
+    c.neckwearSlot = &Slot(scene, body, "Neckwear", EquipType::Neckwear, {0.0f, -0.72f}, 0.7f);
 
     // The mouth's collider stays out of the body's squash, which would rebuild it every frame.
     engine::GameObject& mouth = scene.CreateObject("Mouth", &root);
@@ -192,6 +206,7 @@ PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, engine::GameObject* p
     c.controller = &root.AddComponent<PlayerController>();
     c.controller->animator = &animator;
     c.controller->bodySpriteRenderer = &outline;
+    c.controller->playerEquipSlots = {c.eyewearSlot, c.headwearSlot, c.neckwearSlot};
     c.mouth->playerController = c.controller;
 
     c.animator = &animator;

@@ -10,6 +10,7 @@ class SpriteRenderer;
 namespace game {
 
 class PlayerController;
+class PlayerEquipSlot;
 class PlayerFace;
 class PlayerMouth;
 
@@ -24,10 +25,11 @@ struct PlayerCharacter {
     PlayerFace* face = nullptr;
     PlayerMouth* mouth = nullptr;
     engine::SpriteRenderer* body = nullptr;
-    /// Empty objects where worn items sit; their children are the item pictures.
-    engine::GameObject* eyewearSlot = nullptr;
-    engine::GameObject* headwearSlot = nullptr;
-    engine::GameObject* neckwearSlot = nullptr;
+    /// The worn-item pictures at the eyes, on the head and at the neck, also in the controller's
+    /// playerEquipSlots; the assembly gives them the profile and the equipment catalogue.
+    PlayerEquipSlot* eyewearSlot = nullptr;
+    PlayerEquipSlot* headwearSlot = nullptr;
+    PlayerEquipSlot* neckwearSlot = nullptr;
 };
 
 /// Builds the character from shapes: a round body with belly, cheeks and feet, two eyes with pupils, a mouth

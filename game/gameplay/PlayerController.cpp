@@ -1,7 +1,5 @@
 #include "game/gameplay/PlayerController.h"
 
-#include <vector>
-
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
@@ -16,6 +14,7 @@
 #include "game/gameplay/GameStateSO.h"
 #include "game/gameplay/PlayerStateSO.h"
 #include "game/gameplay/ScoreCalculationHelper.h"
+#include "game/profile/PlayerEquipSlot.h"
 
 namespace game {
 
@@ -52,7 +51,8 @@ void PlayerController::Init() {
 }
 
 void PlayerController::UpdatePlayerInfo() {
-    if (updatePlayerEquipSlotsHook) updatePlayerEquipSlotsHook();
+    for (PlayerEquipSlot* slot : playerEquipSlots)
+        if (slot) slot->UpdateEquip();
 }
 
 void PlayerController::GameStart() {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -22,6 +22,7 @@ class AudioSOGameEvent;
 class Food;
 class GameEvent;
 class GameStateSO;
+class PlayerEquipSlot;
 class ParticleSystemVector3GameEvent;
 class Vector2IntGameEvent;
 struct PlayerStateSO;
@@ -47,9 +48,8 @@ class PlayerController : public engine::Component {
     engine::AnimationController* animator = nullptr;
     engine::ParticleSystem* eatFoodParticle = nullptr;
     engine::ParticleSystem* eatWrongFoodParticle = nullptr;
-    /// Stands in for the worn-item slots until they exist: UpdatePlayerInfo calls it to refresh every slot in
-    /// slot order (eyewear, headwear, neckwear).
-    std::function<void()> updatePlayerEquipSlotsHook;
+    /// The pictures of the worn items, refreshed in this order.
+    std::vector<PlayerEquipSlot*> playerEquipSlots;
     /// The character's body; its width keeps the character inside the view.
     engine::SpriteRenderer* bodySpriteRenderer = nullptr;
     /// The main camera: pointer conversion, the view's size, and the shake when the character falls sick.

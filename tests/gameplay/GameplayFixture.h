@@ -19,6 +19,7 @@
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "game/audio/AudioSO.h"
 #include "game/framework/AudioSOGameEvent.h"
 #include "game/framework/AudioSOGameEventListener.h"
 #include "game/framework/DynamicPoolSO.h"
@@ -134,13 +135,10 @@ class GameplayFixture : public testing::Test {
     }
     void Seconds(float s) { Frames(static_cast<int>(s / FRAME + 0.5f)); }
 
-    /// The sounds are opaque to the field: distinct addresses stand for them.
-    game::AudioSO* Sound(int i) { return reinterpret_cast<game::AudioSO*>(&soundTags[i]); }
-    std::string SoundName(game::AudioSO* audio) const {
+    game::AudioSO* Sound(int i) {
         static const char* names[] = {"eat", "gainPoint", "win", "happy", "lose", "nearMiss"};
-        for (int i = 0; i < 6; ++i)
-            if (reinterpret_cast<const void*>(audio) == &soundTags[i]) return names[i];
-        return "?";
+        sounds[i].name = names[i];
+        return &sounds[i];
     }
 
     engine::ParticleSystem& EffectTemplate(const std::string& name) {
@@ -238,7 +236,8 @@ class GameplayFixture : public testing::Test {
 
         auto& sfx = w.AddComponent<game::AudioSOGameEventListener>();
         sfx.Event = &audioPlaySfxEvent;
-        sfx.Response.Bind([this](game::AudioSO* const& a) { events.push_back("sfx:" + SoundName(a)); });
+        sfx.Response.Bind(
+            [this](game::AudioSO* const& a) { events.push_back("sfx:" + (a ? a->name : "null")); });
 
         auto& particles = w.AddComponent<game::ParticleSystemVector3GameEventListener>();
         particles.Event = &playParticleEffectEvent;
@@ -269,10 +268,7 @@ class GameplayFixture : public testing::Test {
             [this](const engine::Vector2&, const bool&, const std::int32_t&) { events.push_back("up"); });
     }
 
-    struct alignas(16) Tag {
-        char bytes[16];
-    };
-    Tag soundTags[6]{};
+    game::AudioSO sounds[6];
 };
 
 }  // namespace gameplaytest
