@@ -105,6 +105,7 @@ class GameplayFixture : public testing::Test {
         c.random = &rng;
         eatFoodParticle = &EffectTemplate("EatFood");
         eatWrongFoodParticle = &EffectTemplate("EatWrongFood");
+        winParticle = &EffectTemplate("Win");
         c.eatFoodParticle = eatFoodParticle;
         c.eatWrongFoodParticle = eatWrongFoodParticle;
 
@@ -210,6 +211,7 @@ class GameplayFixture : public testing::Test {
     game::ParticlesEffectsManager* effects = nullptr;
     engine::ParticleSystem* eatFoodParticle = nullptr;
     engine::ParticleSystem* eatWrongFoodParticle = nullptr;
+    engine::ParticleSystem* winParticle = nullptr;
 
     std::vector<std::string> events;
     std::vector<engine::Vector3> particlePositions;
@@ -243,8 +245,11 @@ class GameplayFixture : public testing::Test {
         particles.Event = &playParticleEffectEvent;
         particles.Response.Bind([this](engine::ParticleSystem* const& p, const engine::Vector3& at,
                                        engine::Transform* const& parent) {
-            events.push_back(std::string("particle:") + (p == eatFoodParticle ? "eat" : "wrong") +
-                             (parent ? ":parent" : ""));
+            const char* name = p == eatFoodParticle        ? "eat"
+                               : p == eatWrongFoodParticle ? "wrong"
+                               : p == winParticle          ? "win"
+                                                           : "?";
+            events.push_back(std::string("particle:") + name + (parent ? ":parent" : ""));
             particlePositions.push_back(at);
         });
 
