@@ -192,8 +192,8 @@ PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, engine::GameObject* p
     face.mouthSick->SetEnabled(false);
 
     c.eyewearSlot = &Slot(scene, body, "Eyewear", EquipType::Eyewear, {0.0f, 0.3f}, 0.8f);
-    c.headwearSlot = &Slot(scene, body, "Headwear", EquipType::Headwear, {0.0f, BODY_RADIUS + 0.2f}, 0.85f);
-    c.neckwearSlot = &Slot(scene, body, "Neckwear", EquipType::Neckwear, {0.0f, -0.72f}, 0.7f);
+    c.headwearSlot = &Slot(scene, body, "Headwear", EquipType::Headwear, {0.0f, BODY_RADIUS + 0.12f}, 0.85f);
+    c.neckwearSlot = &Slot(scene, body, "Neckwear", EquipType::Neckwear, {0.0f, -0.78f}, 0.55f);
 
     // The mouth's collider stays out of the body's squash, which would rebuild it every frame.
     engine::GameObject& mouth = scene.CreateObject("Mouth", &root);
