@@ -114,7 +114,9 @@ std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::stri
         engine::BuildUiDemoPanel(*p.scene, canvasRoot);
     } else {
         p.assets = std::make_unique<SharedAssets>(p.data, *p.store, p.resources);
-        BuildGameScene(*p.scene, *p.assets, Platform{*p.audio, *p.http, config.serverUrl});
+        BuildGameScene(
+            *p.scene, *p.assets,
+            Platform{*p.audio, *p.http, p.camera, p.window.renderer().sprites(), config.serverUrl});
     }
     p.scene->Start();
     return runtime;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/EditTimeData.h"
+#include "app/GameplayAssembly.h"
 #include "app/SharedAssets.h"
 #include "app/Wiring.h"
 #include "engine/Scene.h"
@@ -96,6 +97,7 @@ void BuildGameScene(engine::Scene& scene, SharedAssets& a, const Platform& platf
 
     BuildMenuManager(scene, a);
     BuildAudioManager(scene, a, platform.audio);
+    BuildGameplay(scene, a, platform);
 
     // The start routine runs last of all the scene's Start calls, once everything above exists.
     BuildPreloader(scene, a, nullptr);

@@ -4,7 +4,9 @@
 
 namespace engine {
 class AudioDevice;
+class Camera;
 class HttpClient;
+class SpriteCache;
 class Scene;
 }  // namespace engine
 
@@ -19,6 +21,8 @@ struct SharedAssets;
 struct Platform {
     engine::AudioDevice& audio;
     engine::HttpClient& http;
+    engine::Camera& camera;
+    engine::SpriteCache& sprites;
     std::string serverUrl;  // --server-url; empty: the configured server
 };
 
