@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include "server/BackendService.h"
 
@@ -25,6 +26,7 @@ thread_local SteadyClock::time_point tRequestStart{};
 
 constexpr std::string_view BUSY_MESSAGE = "Server is busy; try again shortly";
 constexpr std::size_t REJECT_QUEUE_LIMIT = 64;
+constexpr int LISTEN_BACKLOG = 512;
 
 // httplib's own pool queues connections without limit. This one keeps at most `workers + maxPending`
 // connections in hand; any more are answered 503 by a separate thread (or, if even that one is swamped, by
@@ -192,6 +194,11 @@ struct ServerApp::Impl {
         http.set_keep_alive_timeout(config.keepAliveTimeout.count());
         http.set_keep_alive_max_count(config.keepAliveMaxRequests);
         http.set_tcp_nodelay(true);
+        http.set_socket_options([this](socket_t sock) {
+            listenSocket = sock;
+            const int on = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        });
         http.set_logger([this](const httplib::Request& req, const httplib::Response& res) { Log(req, res); });
 
         http.set_pre_routing_handler([](const httplib::Request&, httplib::Response& res) {
@@ -248,6 +255,7 @@ struct ServerApp::Impl {
     httplib::Server http;
     std::mutex logMutex;
     int port = -1;
+    int listenSocket = -1;
     std::atomic<bool> runCalled{false};
     std::atomic<bool> runFinished{false};
     std::atomic<bool> stopRequested{false};
@@ -270,6 +278,9 @@ bool ServerApp::Start(std::string* error) {
         if (error) *error = "cannot listen on " + config.host + ":" + std::to_string(config.port);
         return false;
     }
+    // httplib listens with a backlog of 5: clients reconnecting at once (keep-alive limits, a phone farm)
+    // overflow it and wait a second for the SYN to be retried. Listening again only widens the backlog.
+    if (impl_->listenSocket >= 0) ::listen(impl_->listenSocket, LISTEN_BACKLOG);
     return true;
 }
 
