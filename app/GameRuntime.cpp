@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "app/AutoplayBot.h"
 #include "app/EditTimeData.h"
 #include "app/PreviewScene.h"
 #include "app/SceneAssembly.h"
@@ -45,6 +46,8 @@ struct GameRuntime::Parts {
     std::unique_ptr<engine::PhysicsWorld> physics;
     std::unique_ptr<engine::Canvas> canvas;
     std::unique_ptr<engine::HttpClient> http;
+    std::unique_ptr<AutoplayBot> bot;
+    float lastDeltaSeconds = 0.0f;
     bool frameOpen = false;
 };
 
@@ -53,6 +56,7 @@ GameRuntime::GameRuntime() = default;
 GameRuntime::~GameRuntime() {
     if (!parts_) return;
     // Components go first, then the systems they registered with.
+    parts_->bot.reset();
     parts_->canvas.reset();  // lets go of the UI elements first; they live in the scene
     parts_->scene.reset();
     parts_->physics.reset();
@@ -119,6 +123,8 @@ std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::stri
             Platform{*p.audio, *p.http, p.camera, p.window.renderer().sprites(), config.serverUrl});
     }
     p.scene->Start();
+    if (config.autoplay && p.assets)
+        p.bot = std::make_unique<AutoplayBot>(p.window, *p.canvas, p.camera, *p.ads, *p.scene, *p.assets);
     return runtime;
 }
 
@@ -130,8 +136,11 @@ bool GameRuntime::Step(bool draw) {
     p.window.drawing = draw;
     p.renderSystem->enabled = draw;
     p.canvas->drawing = draw;
+    // The bot's touches are events like a finger's; they reach the input when the frame begins.
+    if (p.bot) p.bot->Tick(p.lastDeltaSeconds);
     float deltaSeconds = 0.0f;
     if (!p.window.BeginFrame(deltaSeconds)) return false;
+    p.lastDeltaSeconds = deltaSeconds;
     p.frameOpen = true;
     // A video covers the game like another app: the scene gets no frames and no time while it shows.
     if (p.ads->IsShowing()) {
@@ -177,6 +186,9 @@ engine::AdsService& GameRuntime::ads() {
 }
 engine::AudioDevice& GameRuntime::audio() {
     return *parts_->audio;
+}
+AutoplayBot* GameRuntime::autoplay() {
+    return parts_->bot.get();
 }
 engine::Canvas& GameRuntime::canvas() {
     return *parts_->canvas;
