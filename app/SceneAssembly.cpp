@@ -90,6 +90,11 @@ void BuildPreloader(engine::Scene& scene, SharedAssets& a, engine::GameObject* l
 
 void BuildGameScene(engine::Scene& scene, SharedAssets& a, const Platform& platform) {
     AttachCataloguePictures(a.data);
+    // A profile that cannot be written (full disk, read-only folder): the game goes on and says so once.
+    a.playerPrefSO.onSaveFailed = [&a] {
+        const std::string text = a.localization.GetTextByKey("Unable To Save");
+        a.openMenuWithDataEvent.Raise(a.messageMenuID.Value, text, true);
+    };
 
     engine::GameObject& levels = scene.CreateObject("LevelManager");
     auto& levelManager = levels.AddComponent<game::LevelManager>(a.gameStateSO, a.data.levelCollection);

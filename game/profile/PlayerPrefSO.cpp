@@ -69,6 +69,17 @@ void PlayerPrefSO::InitLanguage() {
     service->SetLocalization(language);
 }
 
+bool PlayerPrefSO::Commit() {
+    const bool saved = store_.Flush();
+    // One notice per run of failures (a full disk, a read-only profile); the store retries on the next write.
+    if (!saved && !saveFailureReported_) {
+        saveFailureReported_ = true;
+        if (onSaveFailed) onSaveFailed();
+    }
+    if (saved) saveFailureReported_ = false;
+    return saved;
+}
+
 // Settings and flags ----------------------------------------------------------------------------------------
 
 bool PlayerPrefSO::ReadFlag(const char* key, bool defaultValue) const {
@@ -78,25 +89,25 @@ bool PlayerPrefSO::ReadFlag(const char* key, bool defaultValue) const {
 
 void PlayerPrefSO::WriteFlag(const char* key, bool value) {
     store_.SetInt(key, value ? 1 : 0);
-    store_.Flush();
+    Commit();
 }
 
 void PlayerPrefSO::SetSfxVolume(float value) {
     sfxVolume = value;
     store_.SetFloat(SFX_VOLUME_KEY, value);
-    store_.Flush();
+    Commit();
 }
 
 void PlayerPrefSO::SetBgmVolume(float value) {
     bgmVolume = value;
     store_.SetFloat(BGM_VOLUME_KEY, value);
-    store_.Flush();
+    Commit();
 }
 
 void PlayerPrefSO::SetLanguage(const std::string& value) {
     currentLanguage = value;
     store_.SetString(LANGUAGE_KEY, value);
-    store_.Flush();
+    Commit();
 }
 
 void PlayerPrefSO::SetCanAskToReview(bool value) {
@@ -137,7 +148,7 @@ void PlayerPrefSO::SetAccessToken(const TokenModel* tokenModel) {
     }
     store_.SetString(ACCESS_TOKEN_KEY, accessToken);
     store_.SetString(ACCESS_TOKEN_EXPIRE_KEY, accessTokenExpire);
-    store_.Flush();
+    Commit();
 }
 
 // Profile
@@ -154,7 +165,7 @@ void PlayerPrefSO::SaveUserInPlayerPref() {
     // The unreadable text is about to be replaced: keep it, in the same transaction as the new profile.
     if (!unreadableUserText_.empty()) store_.SetString(UNREADABLE_USER_KEY, unreadableUserText_);
     store_.SetString(USER_KEY, ToJson(userModel_));
-    if (store_.Flush()) unreadableUserText_.clear();
+    if (Commit()) unreadableUserText_.clear();
     SetHasLocalUnsavedChanges(true);
 }
 

@@ -34,6 +34,9 @@ class PlayerPrefSO {
 
     /// The device's current instant; tests replace it to stand exactly on a token's expiry.
     std::function<engine::Instant()> now = &engine::DateTime::Now;
+    /// Called once when the profile could not be written (the values stay in memory and are written with the
+    /// next change that succeeds); the game tells the player.
+    std::function<void()> onSaveFailed;
     /// The device's language, consulted when no language has been chosen in the settings.
     std::function<engine::SystemLanguage()> systemLanguage = &engine::SystemInfo::Language;
 
@@ -120,6 +123,9 @@ class PlayerPrefSO {
   private:
     bool ReadFlag(const char* key, bool defaultValue) const;
     void WriteFlag(const char* key, bool value);
+    /// Flushes the store and reports the first failure of a run of failures through onSaveFailed.
+    bool Commit();
+    bool saveFailureReported_ = false;
     const EquipModel* CatalogueEntry(std::int64_t equipID) const;
 
     static constexpr const char* ACCESS_TOKEN_KEY = "token";
