@@ -378,8 +378,8 @@ game::GachaOddsPanel& BuildOddsPanel(engine::Scene& scene, GameObject& root, Sha
 // The chomper of the preview, drawn with shapes like the one on the field, wearing the equipped items.
 void BuildPreviewCharacter(engine::Scene& scene, GameObject& parent, SharedAssets& a, game::GachaMenu& menu) {
     GameObject& character = Box(scene, parent, "Character", {0.0f, 0.5f}, {250.0f, 20.0f}, {400.0f, 420.0f});
-    GameObject& shadow = Box(scene, character, "Shadow", CENTRE, {0.0f, 196.0f}, {240.0f, 40.0f});
-    shadow.AddComponent<UiImage>(Color(0.3f, 0.2f, 0.1f, 0.14f), engine::UiShape::RoundedRectangle, 23.0f);
+    GameObject& shadow = Box(scene, character, "Shadow", CENTRE, {0.0f, 182.0f}, {240.0f, 36.0f});
+    shadow.AddComponent<UiImage>(Color(0.3f, 0.2f, 0.1f, 0.14f), engine::UiShape::RoundedRectangle, 16.0f);
     GameObject& body = Box(scene, character, "Body", CENTRE, {0.0f, 10.0f}, {290.0f, 290.0f});
     body.AddComponent<UiImage>(Color::FromBytes(255, 196, 64), engine::UiShape::Circle);
     for (const float side : {-1.0f, 1.0f}) {
