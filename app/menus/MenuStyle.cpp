@@ -5,6 +5,8 @@
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
+#include "game/framework/ImageLoader.h"
+#include "game/menus/LocaleText.h"
 #include "game/menus/localization/UILocalization.h"
 
 namespace app::menus {
@@ -49,11 +51,30 @@ engine::UiText& LocalizedText(engine::Scene& scene, engine::GameObject& parent, 
     return label;
 }
 
+engine::UiText& CodeText(engine::Scene& scene, engine::GameObject& parent, std::string_view text, int size,
+                         engine::Color color, engine::TextAlignH align) {
+    engine::UiText& label = Text(scene, parent, text, size, color, align);
+    label.gameObject().AddComponent<game::LocaleText>().textLabel = &label;
+    return label;
+}
+
+engine::UiImage& Emoji(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                       const std::string& emoji, engine::Vector2 anchor, engine::Vector2 position,
+                       engine::Vector2 size) {
+    engine::GameObject& o = Box(scene, parent, name, anchor, position, size);
+    auto& image = o.AddComponent<engine::UiImage>();
+    image.sprite = game::ImageLoader::LoadSprite("emoji/" + emoji);
+    image.preserveAspect = true;
+    image.raycastTarget = false;
+    return image;
+}
+
 engine::UiButton& Button(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
                          const std::string& key, engine::Vector2 anchor, engine::Vector2 position,
                          engine::Vector2 size, engine::Color color) {
     engine::GameObject& o = Box(scene, parent, name, anchor, position, size);
-    Card(o, color, size.y * 0.5f);
+    // Just under half the height: a translucent pill drawn at exactly half shows a seam along its middle.
+    Card(o, color, size.y * 0.48f);
     auto& button = o.AddComponent<engine::UiButton>();
     if (!key.empty()) {
         engine::UiText& caption =

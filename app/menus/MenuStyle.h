@@ -54,6 +54,14 @@ engine::UiText& Text(engine::Scene& scene, engine::GameObject& parent, std::stri
 engine::UiText& LocalizedText(engine::Scene& scene, engine::GameObject& parent, const std::string& key,
                               int size, engine::Color color = palette::INK,
                               engine::TextAlignH align = engine::TextAlignH::Center);
+/// A label whose text the code writes (numbers, filled-in formats), in the current language's typeface.
+engine::UiText& CodeText(engine::Scene& scene, engine::GameObject& parent, std::string_view text, int size,
+                         engine::Color color = palette::INK,
+                         engine::TextAlignH align = engine::TextAlignH::Center);
+/// An emoji picture (an icon) placed like Box; it keeps its proportions and takes no taps.
+engine::UiImage& Emoji(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                       const std::string& emoji, engine::Vector2 anchor, engine::Vector2 position,
+                       engine::Vector2 size);
 /// A rounded button with a localized caption; an empty key leaves the caption to the caller.
 engine::UiButton& Button(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
                          const std::string& key, engine::Vector2 anchor, engine::Vector2 position,

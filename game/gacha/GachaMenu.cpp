@@ -1,0 +1,178 @@
+#include "game/gacha/GachaMenu.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiText.h"
+#include "game/ads/VideoAdsButton.h"
+#include "game/framework/AudioSOGameEvent.h"
+#include "game/framework/BoolGameEvent.h"
+#include "game/framework/DynamicPoolSO.h"
+#include "game/framework/EquipCollection.h"
+#include "game/framework/GameEvent.h"
+#include "game/framework/GameUtil.h"
+#include "game/gacha/GachaItem.h"
+#include "game/gacha/GachaOddsPanel.h"
+#include "game/gacha/PlayerEquipSlotImage.h"
+#include "game/menus/LocaleText.h"
+#include "game/profile/PlayerPrefSO.h"
+
+namespace game {
+
+void GachaMenu::Init() {
+    Menu::Init();
+    gachaItems.clear();
+    if (gachaGoldText) gachaGoldText->SetText(GameUtil::FormatDouble(GACHA_GOLD));
+    if (gachaVideoGoldText) gachaVideoGoldText->SetText("+" + GameUtil::FormatDouble(GACHA_VIDEO_GOLD));
+    if (gachaItemTemplate) gachaItemTemplate->gameObject().SetActive(false);
+    gachaItemUiDataDict.clear();
+    for (const GachaItemUiData& data : gachaItemUiDatas)
+        gachaItemUiDataDict[data.equipType] = data;
+    if (videoAdsButton) videoAdsButton->Init(GameDelegate([this] { OnShowAdsSuccess(); }));
+}
+
+void GachaMenu::OpenMenu() {
+    Menu::OpenMenu();
+    isSpinningGacha = false;
+    if (videoAdsButton) videoAdsButton->Reset();
+    if (oddsPanel) oddsPanel->Hide();
+    UpdateSpinGachaIem(-1);
+    UpdatePlayerInfo();
+}
+
+void GachaMenu::CloseMenu() {
+    if (isSpinningGacha) return;
+    if (oddsPanel && oddsPanel->IsShown()) {
+        oddsPanel->Hide();
+        return;
+    }
+    Menu::CloseMenu();
+}
+
+void GachaMenu::UpdateLocalization() {
+    std::vector<LocaleText*> labels;
+    gameObject().GetComponentsInChildren(labels);
+    for (LocaleText* label : labels)
+        label->UpdateLocalization();
+    if (oddsPanel) oddsPanel->Refresh();
+}
+
+void GachaMenu::UpdatePlayerInfo() {
+    if (!playerPrefSO) return;
+    const std::int64_t gold = playerPrefSO->userModel().gold;
+    if (goldText) goldText->SetText(GameUtil::FormatDouble(static_cast<double>(gold)));
+    if (equipCollection && gachaItemTemplate && gachaItemHolder && dynamicPoolSO) {
+        for (const EquipModel& item : equipCollection->Array()) {
+            const auto key = static_cast<std::int32_t>(item.id);
+            GachaItem*& button = gachaItems[key];
+            if (!button) {
+                button =
+                    &dynamicPoolSO->GetObjectFromPool(*gachaItemTemplate, &gachaItemHolder->transform(), 100);
+                button->gameObject().SetAsLastSibling();
+            }
+            const auto look = gachaItemUiDataDict.find(item.equipType);
+            button->Init(item, look != gachaItemUiDataDict.end() ? look->second : GachaItemUiData{});
+            button->SetIsInteractable(!isSpinningGacha);
+        }
+    }
+    for (PlayerEquipSlotImage* slot : playerEquipSlots)
+        if (slot) slot->UpdateEquip();
+    if (!isSpinningGacha) EnableSpinGachaButton(gold >= GACHA_GOLD);
+    if (oddsPanel) oddsPanel->Refresh();
+}
+
+void GachaMenu::EnableSpinGachaButton(bool isEnable) {
+    if (spinGachaButton) spinGachaButton->SetInteractable(isEnable);
+    if (spinGachaButtonBlackOverlay) spinGachaButtonBlackOverlay->SetActive(!isEnable);
+}
+
+std::int32_t GachaMenu::DrawItem() const {
+    const auto& items = equipCollection->Array();
+    const int index = engine::Random::Shared().Range(0, static_cast<int>(items.size()));
+    return static_cast<std::int32_t>(items[static_cast<std::size_t>(index)].id);
+}
+
+void GachaMenu::OnSpinGachaClick() {
+    if (!playerPrefSO || !equipCollection) return;
+    if (isSpinningGacha) return;
+    if (equipCollection->Array().empty()) {
+        engine::Log::Error("Gacha catalogue is empty");
+        return;
+    }
+    UserModel& user = playerPrefSO->userModel();
+    // The button is off below the price, but a tap queued behind a refresh must not overdraw the gold.
+    if (user.gold < GACHA_GOLD) return;
+    const std::int32_t winSkinID = DrawItem();
+    if (playerPrefSO->HasEquip(winSkinID)) {
+        user.gold -= GACHA_DUPLICATE_GOLD;
+    } else {
+        user.gold -= GACHA_GOLD;
+        playerPrefSO->AddEquip(winSkinID);
+    }
+    playerPrefSO->SaveUserInPlayerPref();
+    if (networkSaveMeEvent) networkSaveMeEvent->Raise(true);
+    StartRoutine(SpinGacha(winSkinID));
+}
+
+engine::Routine GachaMenu::SpinGacha(std::int32_t winSkinID) {
+    SetIsSpinningGacha(true);
+    // A single-item catalogue has no other item to hop to.
+    const bool canAvoidRepeat = equipCollection->Array().size() > 1;
+    float waited = 0.0f;
+    do {
+        std::int32_t hop = DrawItem();
+        while (canAvoidRepeat && hop == lastSpinGachaItem)
+            hop = DrawItem();
+        UpdateSpinGachaIem(hop);
+        waited += GACHA_SPIN_WAIT_SECOND;
+        co_await engine::WaitSeconds(GACHA_SPIN_WAIT_SECOND);
+    } while (waited < GACHA_SPIN_SECONDS);
+    UpdateSpinGachaIem(winSkinID);
+    co_await engine::WaitSeconds(GACHA_SPIN_WAIT_SECOND);
+    SetIsSpinningGacha(false);
+    if (refreshPlayerInfoEvent) refreshPlayerInfoEvent->Raise();
+}
+
+void GachaMenu::UpdateSpinGachaIem(std::int64_t id) {
+    if (const auto last = gachaItems.find(static_cast<std::int32_t>(lastSpinGachaItem));
+        lastSpinGachaItem >= 0 && last != gachaItems.end())
+        last->second->RollHighlight(false);
+    if (const auto next = gachaItems.find(static_cast<std::int32_t>(id));
+        id >= 0 && next != gachaItems.end()) {
+        next->second->RollHighlight(true);
+        if (playAudioSfxGameEvent && gachaRollSoundSO) playAudioSfxGameEvent->Raise(gachaRollSoundSO);
+    }
+    lastSpinGachaItem = id;
+}
+
+void GachaMenu::SetIsSpinningGacha(bool isSpinning) {
+    isSpinningGacha = isSpinning;
+    if (closeButton) closeButton->SetInteractable(!isSpinning);
+    // After the roll the spin is offered only for the price of another one.
+    EnableSpinGachaButton(!isSpinning && playerPrefSO && playerPrefSO->userModel().gold >= GACHA_GOLD);
+    if (videoButton) videoButton->SetInteractable(!isSpinning);
+    if (oddsButton) oddsButton->SetInteractable(!isSpinning);
+    for (auto& [id, item] : gachaItems) {
+        item->SetIsInteractable(!isSpinning);
+        if (!isSpinning) {
+            item->UpdateIsUnlocked();
+            item->RollHighlight(false);
+        }
+    }
+}
+
+void GachaMenu::OnShowAdsSuccess() {
+    if (!playerPrefSO) return;
+    playerPrefSO->userModel().gold += GACHA_VIDEO_GOLD;
+    playerPrefSO->SaveUserInPlayerPref();
+    if (networkSaveMeEvent) networkSaveMeEvent->Raise(true);
+    if (refreshPlayerInfoEvent) refreshPlayerInfoEvent->Raise();
+}
+
+void GachaMenu::OnOddsClick() {
+    if (isSpinningGacha || !oddsPanel) return;
+    oddsPanel->Show();
+}
+
+}  // namespace game

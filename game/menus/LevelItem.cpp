@@ -1,0 +1,45 @@
+#include "game/menus/LevelItem.h"
+
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiText.h"
+#include "game/framework/GameEvent.h"
+#include "game/gameplay/GameStateSO.h"
+#include "game/profile/PlayerPrefSO.h"
+
+namespace game {
+
+void LevelItem::Init(int level_, GameMode gameMode) {
+    const int unlocked = SetMode(gameMode);
+    level = level_;
+    isUnlocked = unlocked >= level;
+    if (levelText) levelText->SetText(isUnlocked ? std::to_string(level + 1) : std::string());
+    if (lockIcon) lockIcon->SetActive(!isUnlocked);
+    if (button) button->SetInteractable(isUnlocked);
+    // Named after what it shows, so a page can be read (and tapped) by level number.
+    gameObject().name = "Level " + std::to_string(level + 1);
+    gameObject().SetActive(true);
+}
+
+int LevelItem::SetMode(GameMode gameMode) {
+    const bool extreme = gameMode == GameMode::Extreme;
+    if (button) button->disabledColor = extreme ? extremeModeDisabledSprite : normalModeDisabledSprite;
+    (extreme ? extremeModeSprite : normalModeSprite).ApplyTo(image);
+    thisGameMode = gameMode;
+    if (!playerPrefSO) return -1;
+    const UserModel& user = playerPrefSO->userModel();
+    return extreme ? user.unlocked_extreme_stage : user.unlocked_stage;
+}
+
+void LevelItem::onClicked() {
+    if (!isUnlocked) return;
+    if (gameStateSO) {
+        gameStateSO->currentGameMode = thisGameMode;
+        gameStateSO->currentStage = level;
+    }
+    if (gameRestartEvent) gameRestartEvent->Raise();
+}
+
+}  // namespace game

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/Color.h"
+#include "engine/Component.h"
+#include "game/gameplay/GameMode.h"
+#include "game/menus/UiLook.h"
+
+namespace engine {
+class GameObject;
+class UiButton;
+class UiImage;
+class UiText;
+}  // namespace engine
+
+namespace game {
+
+class GameEvent;
+class GameStateSO;
+class PlayerPrefSO;
+
+/// One numbered button of the level select grid. Unlocked levels show their number and restart the game
+/// there when clicked; locked ones show no number and take no clicks.
+class LevelItem : public engine::Component {
+  public:
+    // Edit-time wiring.
+    GameStateSO* gameStateSO = nullptr;
+    PlayerPrefSO* playerPrefSO = nullptr;
+    GameEvent* gameRestartEvent = nullptr;
+    /// The button image's look in each mode.
+    UiLook normalModeSprite;
+    UiLook extremeModeSprite;
+    /// The locked look in each mode: the button's disabled tint, laid over the mode's look.
+    engine::Color normalModeDisabledSprite{0.6f, 0.6f, 0.65f, 0.5f};
+    engine::Color extremeModeDisabledSprite{0.6f, 0.6f, 0.65f, 0.5f};
+    engine::UiText* levelText = nullptr;
+    engine::UiImage* image = nullptr;
+    engine::UiButton* button = nullptr;
+    /// Shown on locked levels; optional.
+    engine::GameObject* lockIcon = nullptr;
+
+    // Run time.
+    GameMode thisGameMode = GameMode::Normal;
+    int level = 0;
+
+    bool IsUnlocked() const { return isUnlocked; }
+
+    /// Shows `level` (from 0) of `gameMode` as unlocked or locked by the stored progress.
+    void Init(int level, GameMode gameMode);
+    /// Takes the mode's look; returns the highest unlocked level of that mode.
+    int SetMode(GameMode gameMode);
+    /// The click of an unlocked button: makes this level and mode current and restarts the game there.
+    void onClicked();
+
+  private:
+    bool isUnlocked = false;
+};
+
+}  // namespace game

@@ -1,0 +1,181 @@
+#include "game/menus/LevelMenu.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiScrollView.h"
+#include "engine/ui/UiText.h"
+#include "game/framework/DynamicPoolSO.h"
+#include "game/framework/GameEvent.h"
+#include "game/gameplay/GameStateSO.h"
+#include "game/menus/LevelItem.h"
+#include "game/menus/LocaleText.h"
+#include "game/menus/localization/LocalizationService.h"
+#include "game/profile/PlayerPrefSO.h"
+
+namespace game {
+namespace {
+
+std::string ReplaceFirst(std::string text, const std::string& placeholder, const std::string& value) {
+    if (const auto pos = text.find(placeholder); pos != std::string::npos)
+        text.replace(pos, placeholder.size(), value);
+    return text;
+}
+
+std::string Localized(const std::string& key) {
+    const auto* service = Localization::LocalizationService::Instance();
+    return service ? service->GetTextByKey(key) : key;
+}
+
+void SetShown(engine::GameObject* object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+}  // namespace
+
+void LevelMenu::Init() {
+    Menu::Init();
+    levelItems.clear();
+    if (levelItemTemplate) levelItems.push_back(levelItemTemplate);
+    gameMode = GameMode::Normal;
+}
+
+void LevelMenu::OpenMenu() {
+    Menu::OpenMenu();
+    UpdateLocalization();
+    const int u = playerPrefSO ? playerPrefSO->userModel().unlocked_stage : 0;
+    const int x = playerPrefSO ? playerPrefSO->userModel().unlocked_extreme_stage : 0;
+    normalModePages = (u + 1) / ITEMS_PER_PAGE;
+    extremeModePages = (x + 1) / ITEMS_PER_PAGE;
+    extremeModeAvailable = u >= GameStateSO::EXTREME_MODE_UNLOCKED_STAGE;
+    SetShown(extremeModeLocked, !extremeModeAvailable);
+    if (gameMode == GameMode::Extreme) {
+        ExtremeMode();
+    } else {
+        NormalMode();
+    }
+}
+
+void LevelMenu::NormalMode() {
+    gameMode = GameMode::Normal;
+    numOfPages = normalModePages;
+    currentPage = (playerPrefSO ? playerPrefSO->userModel().unlocked_stage : 0) / ITEMS_PER_PAGE;
+    InitPage();
+    SetButtonsDisplay();
+}
+
+void LevelMenu::ExtremeMode() {
+    gameMode = GameMode::Extreme;
+    numOfPages = extremeModePages;
+    currentPage = (playerPrefSO ? playerPrefSO->userModel().unlocked_extreme_stage : 0) / ITEMS_PER_PAGE;
+    InitPage();
+    SetButtonsDisplay();
+}
+
+void LevelMenu::SwitchMode() {
+    const UserModel* user = playerPrefSO ? &playerPrefSO->userModel() : nullptr;
+    if (gameMode == GameMode::Extreme) {
+        NormalMode();
+        if (gameStateSO) {
+            gameStateSO->currentGameMode = GameMode::Normal;
+            gameStateSO->currentStage = user ? user->unlocked_stage : 0;
+        }
+    } else {
+        if (!extremeModeAvailable) return;
+        ExtremeMode();
+        if (gameStateSO) {
+            gameStateSO->currentGameMode = GameMode::Extreme;
+            gameStateSO->currentStage = user ? user->unlocked_extreme_stage : 0;
+        }
+    }
+    if (refreshPlayerInfoEvent) refreshPlayerInfoEvent->Raise();
+}
+
+void LevelMenu::NextPage() {
+    // The button is hidden on the last page; a stray call must not walk past it.
+    if (currentPage >= numOfPages) return;
+    ++currentPage;
+    InitPage();
+    SetButtonsDisplay();
+}
+
+void LevelMenu::PreviousPage() {
+    if (currentPage <= 0) return;
+    --currentPage;
+    InitPage();
+    SetButtonsDisplay();
+}
+
+void LevelMenu::InitPage() {
+    if (!levelItemTemplate) return;
+    LevelItem* lastUnlocked = nullptr;
+    for (int i = 0; i < ITEMS_PER_PAGE; ++i) {
+        LevelItem* item = nullptr;
+        if (i < static_cast<int>(levelItems.size())) {
+            item = levelItems[static_cast<std::size_t>(i)];
+        } else {
+            if (!dynamicPoolSO || !levelItemTemplateHolder) break;
+            item = &dynamicPoolSO->GetObjectFromPool(*levelItemTemplate,
+                                                     &levelItemTemplateHolder->transform(), ITEMS_PER_PAGE);
+            item->gameObject().SetAsLastSibling();
+            levelItems.push_back(item);
+        }
+        item->Init(currentPage * ITEMS_PER_PAGE + i, gameMode);
+        if (item->IsUnlocked()) lastUnlocked = item;
+    }
+
+    engine::Canvas* canvas = scene().GetSystem<engine::Canvas>();
+    if (!canvas || !lastUnlocked || !scrollRect) return;
+    canvas->UpdateLayout();
+    auto* view = scrollRect->GetComponent<engine::UiScrollView>();
+    if (!view) return;
+    // The highest unlocked level comes to the middle of the view, half a button below it.
+    const engine::Rect viewport = engine::UiRect::Of(*scrollRect).rect();
+    const engine::Rect button = engine::UiRect::Of(lastUnlocked->gameObject()).rect();
+    const engine::Vector2 range = view->scrollRange();
+    if (range.y <= 0.0f) {
+        view->SetNormalizedPosition({0.0f, 0.0f});
+        return;
+    }
+    const float offset = view->scrollOffset().y + button.y - viewport.y - viewport.h * 0.5f;
+    view->StopMovement();
+    view->SetNormalizedPosition({0.0f, std::clamp(offset / range.y, 0.0f, 1.0f)});
+}
+
+void LevelMenu::SetButtonsDisplay() {
+    if (nextPageButton) nextPageButton->gameObject().SetActive(currentPage < numOfPages);
+    if (previousPageButton) previousPageButton->gameObject().SetActive(currentPage > 0);
+    const bool extreme = gameMode == GameMode::Extreme;
+    if (normalModeButton) normalModeButton->gameObject().SetActive(extreme);
+    if (extremeModeButton) extremeModeButton->gameObject().SetActive(!extreme);
+    (extreme ? extremeModeBg : normalModeBg).ApplyTo(bg);
+    (extreme ? extremeModeHeader : normalModeHeader).ApplyTo(titleBg);
+    SetShown(normalModeText, !extreme);
+    SetShown(extremeModeText, extreme);
+    const UiLook& arrow = extreme ? extremeModeArrow : normalModeArrow;
+    arrow.ApplyTo(nextPageButton);
+    arrow.ApplyTo(previousPageButton);
+    if (pageText)
+        pageText->SetText(ReplaceFirst(Localized("Page {0}"), "{0}", std::to_string(currentPage + 1)));
+}
+
+void LevelMenu::UpdateLocalization() {
+    if (extremeModeLockedText)
+        extremeModeLockedText->SetText(
+            ReplaceFirst(Localized("Extreme Mode Locked Description"), "{0}",
+                         std::to_string(GameStateSO::EXTREME_MODE_UNLOCKED_STAGE)));
+    if (pageText)
+        pageText->SetText(ReplaceFirst(Localized("Page {0}"), "{0}", std::to_string(currentPage + 1)));
+    std::vector<LocaleText*> labels;
+    gameObject().GetComponentsInChildren(labels);
+    for (LocaleText* label : labels)
+        label->UpdateLocalization();
+}
+
+}  // namespace game

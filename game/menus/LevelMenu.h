@@ -1,0 +1,81 @@
+#pragma once
+
+#include <vector>
+
+#include "game/gameplay/GameMode.h"
+#include "game/menus/Menu.h"
+#include "game/menus/UiLook.h"
+
+namespace engine {
+class GameObject;
+class UiButton;
+class UiImage;
+class UiText;
+}  // namespace engine
+
+namespace game {
+
+class DynamicPoolSO;
+class GameEvent;
+class GameStateSO;
+class LevelItem;
+class PlayerPrefSO;
+
+/// Level select: the levels of one mode as a scrolling grid of 100 buttons per page, page buttons, and the
+/// switch between Normal and Extreme (locked until ten Normal stages are done). Each mode has its own look.
+class LevelMenu : public Menu {
+  public:
+    static constexpr int ITEMS_PER_PAGE = 100;
+
+    // Edit-time wiring.
+    DynamicPoolSO* dynamicPoolSO = nullptr;
+    PlayerPrefSO* playerPrefSO = nullptr;
+    GameStateSO* gameStateSO = nullptr;
+    GameEvent* refreshPlayerInfoEvent = nullptr;
+    /// A button inside the grid built from a template factory: the first button of every page and the
+    /// template of the other 99.
+    LevelItem* levelItemTemplate = nullptr;
+    /// The scroll view's content, laid out as a grid.
+    engine::GameObject* levelItemTemplateHolder = nullptr;
+    engine::GameObject* normalModeText = nullptr;
+    engine::GameObject* extremeModeText = nullptr;
+    engine::UiImage* bg = nullptr;
+    engine::UiImage* titleBg = nullptr;
+    UiLook normalModeBg, normalModeHeader, normalModeArrow;
+    UiLook extremeModeBg, extremeModeHeader, extremeModeArrow;
+    /// The scroll view (a UiScrollView on it) the content is aligned in.
+    engine::GameObject* scrollRect = nullptr;
+    engine::UiImage* nextPageButton = nullptr;
+    engine::UiImage* previousPageButton = nullptr;
+    engine::UiButton* normalModeButton = nullptr;
+    engine::UiButton* extremeModeButton = nullptr;
+    engine::GameObject* extremeModeLocked = nullptr;
+    engine::UiText* extremeModeLockedText = nullptr;
+    /// "Page n" under the grid; optional.
+    engine::UiText* pageText = nullptr;
+
+    // Run time.
+    std::vector<LevelItem*> levelItems;
+    GameMode gameMode = GameMode::Normal;
+    bool extremeModeAvailable = false;
+    int normalModePages = 0;
+    int extremeModePages = 0;
+    int numOfPages = 0;
+    int currentPage = 0;
+
+    void Init() override;
+    void OpenMenu() override;
+    /// Show the pages of one mode, on the page of its highest unlocked level; the round is left alone.
+    void NormalMode();
+    void ExtremeMode();
+    /// The mode-switch buttons: shows the other mode and makes its highest unlocked level current. Nothing
+    /// happens while Extreme is locked.
+    void SwitchMode();
+    void NextPage();
+    void PreviousPage();
+    void InitPage();
+    void SetButtonsDisplay();
+    void UpdateLocalization() override;
+};
+
+}  // namespace game

@@ -1,0 +1,70 @@
+#include "game/menus/SettingsMenu.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/ui/UiDropdown.h"
+#include "game/framework/GameEvent.h"
+#include "game/menus/LocaleImage.h"
+#include "game/menus/LocaleText.h"
+#include "game/menus/ToggleImageButton.h"
+#include "game/menus/localization/LocalizationService.h"
+#include "game/profile/PlayerPrefSO.h"
+
+namespace game {
+
+void SettingsMenu::Init() {
+    Menu::Init();
+    UpdateLocaleButton();
+    if (!playerPrefSO) return;
+    if (toggleSfxButton) toggleSfxButton->SetIsOn(playerPrefSO->SfxVolume() == 1.0f);
+    if (toggleBgmButton) toggleBgmButton->SetIsOn(playerPrefSO->BgmVolume() == 1.0f);
+}
+
+void SettingsMenu::UpdateLocaleButton() {
+    const auto* service = Localization::LocalizationService::Instance();
+    if (!service || !languageDropdown) return;
+    const auto it = std::find(languageList.begin(), languageList.end(), service->Localization());
+    if (it != languageList.end())
+        languageDropdown->SetValueWithoutNotify(static_cast<int>(it - languageList.begin()));
+}
+
+void SettingsMenu::OnLocaleButtonValueChanged(int val) {
+    if (val < 0 || val >= static_cast<int>(languageList.size())) {
+        engine::Log::Error("Unknown language entry: " + std::to_string(val));
+        return;
+    }
+    const std::string& code = languageList[static_cast<std::size_t>(val)];
+    if (auto* service = Localization::LocalizationService::Instance()) service->SetLocalization(code);
+    if (playerPrefSO) playerPrefSO->SetLanguage(code);
+    if (updateLocaleEvent) updateLocaleEvent->Raise();
+}
+
+void SettingsMenu::OnToggleSfxClick() {
+    if (!playerPrefSO) return;
+    playerPrefSO->SetSfxVolume(playerPrefSO->SfxVolume() == 1.0f ? 0.0f : 1.0f);
+    if (toggleSfxButton) toggleSfxButton->SetIsOn(playerPrefSO->SfxVolume() == 1.0f);
+    if (updateSfxVolumeEvent) updateSfxVolumeEvent->Raise();
+}
+
+void SettingsMenu::OnToggleBgmClick() {
+    if (!playerPrefSO) return;
+    playerPrefSO->SetBgmVolume(playerPrefSO->BgmVolume() == 1.0f ? 0.0f : 1.0f);
+    if (toggleBgmButton) toggleBgmButton->SetIsOn(playerPrefSO->BgmVolume() == 1.0f);
+    if (updateBgmVolumeEvent) updateBgmVolumeEvent->Raise();
+}
+
+void SettingsMenu::UpdateLocalization() {
+    UpdateLocaleButton();
+    std::vector<LocaleText*> labels;
+    gameObject().GetComponentsInChildren(labels);
+    for (LocaleText* label : labels)
+        label->UpdateLocalization();
+    std::vector<LocaleImage*> images;
+    gameObject().GetComponentsInChildren(images);
+    for (LocaleImage* image : images)
+        image->UpdateLocalization();
+}
+
+}  // namespace game

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/menus/Menu.h"
+
+namespace engine {
+class UiDropdown;
+}
+
+namespace game {
+
+class GameEvent;
+class PlayerPrefSO;
+class ToggleImageButton;
+
+/// Settings: the language dropdown and the sound-effect and music switches. The volumes and the language
+/// live in the profile store and the localization service; this screen keeps nothing of its own.
+class SettingsMenu : public Menu {
+  public:
+    // Edit-time wiring.
+    PlayerPrefSO* playerPrefSO = nullptr;
+    engine::UiDropdown* languageDropdown = nullptr;
+    ToggleImageButton* toggleSfxButton = nullptr;
+    ToggleImageButton* toggleBgmButton = nullptr;
+    GameEvent* updateLocaleEvent = nullptr;
+    GameEvent* updateSfxVolumeEvent = nullptr;
+    GameEvent* updateBgmVolumeEvent = nullptr;
+
+    /// The dropdown's entries, in order: English, Traditional Chinese, Simplified Chinese.
+    std::vector<std::string> languageList{"EN", "ZH_TW", "ZH_CN"};
+
+    void Init() override;
+    /// Selects the dropdown entry of the current language (nothing for a code not in the list).
+    void UpdateLocaleButton();
+    /// The dropdown's choice: switches the language, stores it and has every menu re-localize.
+    void OnLocaleButtonValueChanged(int val);
+    /// The switches only ever store 1 (on) or 0 (off).
+    void OnToggleSfxClick();
+    void OnToggleBgmClick();
+    void UpdateLocalization() override;
+};
+
+}  // namespace game

@@ -1,0 +1,13 @@
+#include "game/menus/ToggleImageButton.h"
+
+#include "engine/GameObject.h"
+
+namespace game {
+
+void ToggleImageButton::SetIsOn(bool isOn) {
+    isOn_ = isOn;
+    if (onIcon) onIcon->SetActive(isOn);
+    if (offIcon) offIcon->SetActive(!isOn);
+}
+
+}  // namespace game

@@ -1,0 +1,13 @@
+#include "game/menus/UiLook.h"
+
+#include "engine/ui/UiImage.h"
+
+namespace game {
+
+void UiLook::ApplyTo(engine::UiImage* image) const {
+    if (!image) return;
+    image->sprite = sprite;
+    image->color = color;
+}
+
+}  // namespace game
