@@ -57,7 +57,8 @@ GameRuntime::~GameRuntime() {
     if (!parts_) return;
     // Components go first, then the systems they registered with.
     parts_->bot.reset();
-    parts_->canvas.reset();  // lets go of the UI elements first; they live in the scene
+    parts_->ads->OnShowingChanged = nullptr;  // it reaches into the scene's music player
+    parts_->canvas.reset();                   // lets go of the UI elements first; they live in the scene
     parts_->scene.reset();
     parts_->physics.reset();
     parts_->input.reset();
@@ -120,7 +121,7 @@ std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::stri
         p.assets = std::make_unique<SharedAssets>(p.data, *p.store, p.resources);
         BuildGameScene(
             *p.scene, *p.assets,
-            Platform{*p.audio, *p.http, p.camera, p.window.renderer().sprites(), config.serverUrl});
+            Platform{*p.audio, *p.http, p.camera, p.window.renderer().sprites(), *p.ads, config.serverUrl});
     }
     p.scene->Start();
     if (config.autoplay && p.assets)

@@ -9,8 +9,10 @@
 #include "app/menus/MenuContext.h"
 #include "app/menus/ScreenMenus.h"
 #include "engine/Scene.h"
+#include "engine/ads/AdsService.h"
 #include "engine/audio/MusicPlayer.h"
 #include "engine/ui/Canvas.h"
+#include "game/ads/VideoAdsManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/framework/ImageLoader.h"
 #include "game/gameplay/LevelManager.h"
@@ -44,7 +46,7 @@ game::MenuManager& BuildMenuManager(engine::Scene& scene, SharedAssets& a) {
     return manager;
 }
 
-void BuildAudioManager(engine::Scene& scene, SharedAssets& a, engine::AudioDevice& device) {
+engine::MusicPlayer& BuildAudioManager(engine::Scene& scene, SharedAssets& a, engine::AudioDevice& device) {
     engine::GameObject& object = scene.CreateObject("AudioManager");
     auto& music = object.AddComponent<engine::MusicPlayer>(device);
     engine::SoundPlayer& sfxTemplate = game::AudioManager::CreateSfxAudioSourceTemplate(object, device);
@@ -58,6 +60,22 @@ void BuildAudioManager(engine::Scene& scene, SharedAssets& a, engine::AudioDevic
         manager.Init();
         manager.PlayBgm(&a.sounds.music);
     });
+    return music;
+}
+
+// One ads manager serves the revive offer and the gacha's reward; while a video covers the game its music is
+// silent, as it would be behind another app.
+void BuildVideoAds(engine::Scene& scene, SharedAssets& a, engine::AdsService& ads,
+                   engine::MusicPlayer& music) {
+    scene.CreateObject("VideoAdsManager").AddComponent<game::VideoAdsManager>(ads, a.data.ads.gameId);
+    ads.OnShowingChanged = [&music, mutedBefore = false](bool showing) mutable {
+        if (showing) {
+            mutedBefore = music.muted();
+            music.SetMuted(true);
+        } else {
+            music.SetMuted(mutedBefore);
+        }
+    };
 }
 
 void BuildPreloader(engine::Scene& scene, SharedAssets& a, engine::GameObject* loadingText) {
@@ -106,7 +124,8 @@ void BuildGameScene(engine::Scene& scene, SharedAssets& a, const Platform& platf
     game::MenuManager& menuManager = BuildMenuManager(scene, a);
     menus::MenuContext menuContext{scene, scene.GetSystem<engine::Canvas>()->root(), a, menuManager.menus};
     menus::BuildScreenMenus(menuContext);
-    BuildAudioManager(scene, a, platform.audio);
+    engine::MusicPlayer& music = BuildAudioManager(scene, a, platform.audio);
+    BuildVideoAds(scene, a, platform.ads, music);
     BuildGameplay(scene, a, platform);
 
     // The start routine runs last of all the scene's Start calls, once everything above exists.

@@ -3,6 +3,7 @@
 #include <string>
 
 namespace engine {
+class AdsService;
 class AudioDevice;
 class Camera;
 class HttpClient;
@@ -23,6 +24,7 @@ struct Platform {
     engine::HttpClient& http;
     engine::Camera& camera;
     engine::SpriteCache& sprites;
+    engine::AdsService& ads;
     std::string serverUrl;  // --server-url; empty: the configured server
 };
 
