@@ -5,6 +5,8 @@
 
 #include "app/AutoplayBot.h"
 #include "app/GameRuntime.h"
+#include "app/ProcessInfo.h"
+#include "app/SharedAssets.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Window.h"
@@ -47,6 +49,9 @@ int RunGame(const Options& options) {
     const engine::FrameClock& clock = runtime->scene().clock();
     int status = 0;
     long long frames = 0;
+    // Long autoplay runs report memory: at the start, after a minute of play (pools warm), and at the end.
+    const std::size_t memoryAtStart = ResidentMemoryBytes();
+    std::size_t memoryWarm = 0;
     for (;;) {
         // Headless runs draw only the frame a screenshot will show.
         const bool last = !runsUntilQuit &&
@@ -56,6 +61,7 @@ int RunGame(const Options& options) {
                            (!options.frames && !options.seconds));
         if (!runtime->Step(!options.headless || (last && screenshot))) break;
         ++frames;
+        if (memoryWarm == 0 && clock.Time() >= 60.0) memoryWarm = ResidentMemoryBytes();
         if (last) {
             if (screenshot && !runtime->SaveScreenshot(options.screenshot, error)) {
                 std::fprintf(stderr, "chompchain: screenshot not saved: %s\n", error.c_str());
@@ -64,7 +70,19 @@ int RunGame(const Options& options) {
             break;
         }
     }
-    if (AutoplayBot* bot = runtime->autoplay()) std::printf("%s\n", bot->Summary().c_str());
+    if (AutoplayBot* bot = runtime->autoplay()) {
+        std::printf("%s\n", bot->Summary().c_str());
+        auto mib = [](std::size_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MiB"; };
+        std::string memory = "resident memory: " + mib(memoryAtStart) + " at start, ";
+        if (memoryWarm) memory += mib(memoryWarm) + " after a minute, ";
+        memory += mib(ResidentMemoryBytes()) + " at the end";
+        if (SharedAssets* assets = runtime->assets()) {
+            const auto pools = assets->dynamicPoolSO.GetTotals();
+            memory += "; " + std::to_string(pools.pools) + " pools holding " + std::to_string(pools.copies) +
+                      " copies";
+        }
+        std::printf("%s\n", memory.c_str());
+    }
     engine::Log::Debug("Ran " + std::to_string(frames) + " frames, " + std::to_string(clock.Time()) +
                        " s of game time");
     return status;

@@ -67,6 +67,16 @@ void DynamicPoolSO::ReturnAll(engine::GameObject& templateObject) {
     if (auto it = allPools.find(idIt->second); it != allPools.end()) it->second->ReturnAllObjectsToPool();
 }
 
+DynamicPoolSO::Totals DynamicPoolSO::GetTotals() const {
+    Totals totals;
+    for (const auto& [id, pool] : allPools) {
+        ++totals.pools;
+        totals.copies += pool->CopyCount();
+        totals.inUse += pool->InUseCount();
+    }
+    return totals;
+}
+
 const DynamicPoolType* DynamicPoolSO::FindPool(const engine::GameObject& templateObject) const {
     const auto idIt = templateInstanceIDToPoolID.find(templateObject.GetInstanceID());
     if (idIt == templateInstanceIDToPoolID.end()) return nullptr;

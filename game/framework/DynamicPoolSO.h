@@ -47,6 +47,14 @@ class DynamicPoolSO {
     /// The pool of a template, or nullptr before its first request.
     const DynamicPoolType* FindPool(const engine::GameObject& templateObject) const;
 
+    /// How many pools exist and how many copies they hold in all (for soak runs and diagnostics).
+    struct Totals {
+        std::size_t pools = 0;
+        std::size_t copies = 0;
+        std::size_t inUse = 0;
+    };
+    Totals GetTotals() const;
+
   private:
     static engine::GameObject& ObjectOf(engine::GameObject& o) { return o; }
     static engine::GameObject& ObjectOf(engine::Component& c) { return c.gameObject(); }
