@@ -5,8 +5,11 @@
 #include "app/EditTimeData.h"
 #include "app/SharedAssets.h"
 #include "app/Wiring.h"
+#include "app/menus/MenuContext.h"
+#include "app/menus/RoundMenus.h"
 #include "engine/Scene.h"
 #include "engine/audio/MusicPlayer.h"
+#include "engine/ui/Canvas.h"
 #include "game/audio/AudioManager.h"
 #include "game/framework/ImageLoader.h"
 #include "game/gameplay/LevelManager.h"
@@ -94,7 +97,9 @@ void BuildGameScene(engine::Scene& scene, SharedAssets& a, const Platform& platf
     auto& levelManager = levels.AddComponent<game::LevelManager>(a.gameStateSO, a.data.levelCollection);
     Listen(levels, a.prepareSceneEvent, [&levelManager] { levelManager.PrepareStage(); });
 
-    BuildMenuManager(scene, a);
+    game::MenuManager& menuManager = BuildMenuManager(scene, a);
+    menus::MenuContext menuContext{scene, scene.GetSystem<engine::Canvas>()->root(), a, menuManager.menus};
+    menus::BuildRoundMenus(menuContext);
     BuildAudioManager(scene, a, platform.audio);
 
     // The start routine runs last of all the scene's Start calls, once everything above exists.
