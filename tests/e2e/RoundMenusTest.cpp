@@ -312,3 +312,15 @@ TEST_F(RoundMenus, TheBlockerTakesTheTapsMeantForTheMenuBeneath) {
 }
 
 }  // namespace
+
+TEST_F(RoundMenus, AfterALanguageChangeTheStartMenuNamesTheModeWithoutDashesUntilItsNextRefresh) {
+    Open(a.startMenuID);
+    a.localization.SetLocalization("ZH_TW");
+    a.updateLocaleEvent.Raise();
+    game.Frames(1);
+    EXPECT_EQ(game.Label("StartMenu/StageCard/GameModeText"), a.localization.GetTextByKey("Normal Mode"));
+    EXPECT_EQ(game.Label("StartMenu/StageCard/StageText"), a.localization.GetTextByKey("Stage") + " 1");
+    EXPECT_EQ(game.Label("StartMenu/PlayButton"), a.localization.GetTextByKey("Play"));
+    a.refreshPlayerInfoEvent.Raise();
+    EXPECT_EQ(game.Label("StartMenu/StageCard/GameModeText"), a.localization.GetTextByKey("-Normal Mode-"));
+}
