@@ -8,6 +8,7 @@
 #include "app/Wiring.h"
 #include "app/menus/MenuContext.h"
 #include "app/menus/ScreenMenus.h"
+#include "app/menus/RoundMenus.h"
 #include "engine/Scene.h"
 #include "engine/ads/AdsService.h"
 #include "engine/audio/MusicPlayer.h"
@@ -123,6 +124,7 @@ void BuildGameScene(engine::Scene& scene, SharedAssets& a, const Platform& platf
 
     game::MenuManager& menuManager = BuildMenuManager(scene, a);
     menus::MenuContext menuContext{scene, scene.GetSystem<engine::Canvas>()->root(), a, menuManager.menus};
+    menus::BuildRoundMenus(menuContext);
     menus::BuildScreenMenus(menuContext);
     engine::MusicPlayer& music = BuildAudioManager(scene, a, platform.audio);
     BuildVideoAds(scene, a, platform.ads, music);

@@ -25,6 +25,9 @@ class RenderSystem : public SceneSystem {
     /// Off: frames are simulated but not drawn (fast headless runs).
     bool enabled = true;
 
+    /// The camera the world is seen through: the scene's main camera.
+    Camera& camera() const { return camera_; }
+
     /// Renderers drawn in the last frame.
     int drawnCount() const { return static_cast<int>(items_.size()); }
     /// The last frame's drawing order.

@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "engine/Log.h"
+
 namespace engine {
 namespace {
 
@@ -62,6 +64,16 @@ const char* SystemInfo::LanguageName(SystemLanguage language) {
             return "Unknown";
     }
     return "Unknown";
+}
+
+bool SystemInfo::OpenUrl(const std::string& url) {
+    // Desktops without a handler for market:// links (or without any opener at all) fail here; that is no
+    // error of the game, the player simply stays where they are.
+    if (url.empty() || SDL_OpenURL(url.c_str()) != 0) {
+        Log::Debug("Unable to open URL " + url + ": " + (url.empty() ? "empty URL" : SDL_GetError()));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace engine

@@ -8,7 +8,7 @@ namespace engine {
 /// The device's language, as a phone reports it.
 enum class SystemLanguage { English, Chinese, ChineseSimplified, ChineseTraditional, Other };
 
-/// System services: the preferred language of the device.
+/// System services: the preferred language of the device, opening links.
 class SystemInfo {
   public:
     /// The first preferred locale of the user ("zh_TW", "en_US", …), from SDL (LANG and friends on Linux);
@@ -22,6 +22,10 @@ class SystemInfo {
 
     /// The English name of a language ("English", "ChineseSimplified", …).
     static const char* LanguageName(SystemLanguage language);
+
+    /// Hands `url` to the system (a store link opens the store app, a web link the browser). Returns false,
+    /// with an information line in the log, when the system has nothing to open it with; never throws.
+    static bool OpenUrl(const std::string& url);
 };
 
 }  // namespace engine

@@ -36,6 +36,23 @@ engine::UiImage& Scrim(engine::Scene& scene, engine::GameObject& menu) {
     return Card(o, palette::SCRIM, 0.0f);
 }
 
+engine::GameObject& Panel(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                          engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
+                          engine::Color color, float radius) {
+    engine::GameObject& panel = Box(scene, parent, name, anchor, position, size);
+    engine::GameObject& shadow = scene.CreateObject("Shadow", &panel);
+    engine::UiRect::Of(shadow).SetStretch(-4.0f, 10.0f, -4.0f, -18.0f);
+    Card(shadow, palette::SHADOW, radius + 4.0f).raycastTarget = false;
+    Card(Fill(scene, panel, "Face"), color, radius);
+    return panel;
+}
+
+engine::UiImage& Emoji(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                       const std::string& emoji, engine::Vector2 anchor, engine::Vector2 position,
+                       float size) {
+    return Emoji(scene, parent, name, emoji, anchor, position, engine::Vector2{size, size});
+}
+
 engine::UiText& Text(engine::Scene& scene, engine::GameObject& parent, std::string_view text, int size,
                      engine::Color color, engine::TextAlignH align) {
     engine::GameObject& o = Fill(scene, parent, "Label");
@@ -69,6 +86,20 @@ engine::UiImage& Emoji(engine::Scene& scene, engine::GameObject& parent, std::st
     return image;
 }
 
+engine::UiText& TextAt(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                       std::string_view text, engine::Vector2 anchor, engine::Vector2 position,
+                       engine::Vector2 size, int fontSize, engine::Color color, engine::TextAlignH align) {
+    return Text(scene, Box(scene, parent, name, anchor, position, size), text, fontSize, color, align);
+}
+
+engine::UiText& LocalizedTextAt(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                                const std::string& key, engine::Vector2 anchor, engine::Vector2 position,
+                                engine::Vector2 size, int fontSize, engine::Color color,
+                                engine::TextAlignH align) {
+    return LocalizedText(scene, Box(scene, parent, name, anchor, position, size), key, fontSize, color,
+                         align);
+}
+
 engine::UiButton& Button(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
                          const std::string& key, engine::Vector2 anchor, engine::Vector2 position,
                          engine::Vector2 size, engine::Color color) {
@@ -83,6 +114,14 @@ engine::UiButton& Button(engine::Scene& scene, engine::GameObject& parent, std::
         caption.shadow = true;
         caption.shadowColor = engine::Color(0.2f, 0.1f, 0.05f, 0.3f);
     }
+    return button;
+}
+
+engine::UiButton& IconButton(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                             const std::string& emoji, engine::Vector2 anchor, engine::Vector2 position,
+                             float size, engine::Color color) {
+    engine::UiButton& button = Button(scene, parent, name, "", anchor, position, {size, size}, color);
+    Emoji(scene, button.gameObject(), "Icon", emoji, {0.5f, 0.5f}, {}, size * 0.58f);
     return button;
 }
 

@@ -27,8 +27,12 @@ inline const engine::Color ACCENT = engine::Color::FromBytes(255, 118, 87);  // 
 inline const engine::Color FRESH = engine::Color::FromBytes(92, 190, 120);   // go, success
 inline const engine::Color SKY = engine::Color::FromBytes(96, 160, 240);     // secondary actions
 inline const engine::Color GOLD = engine::Color::FromBytes(255, 190, 50);
-inline const engine::Color EXTREME = engine::Color::FromBytes(150, 70, 200);  // Extreme mode
-inline const engine::Color SCRIM = engine::Color(0.12f, 0.1f, 0.16f, 0.55f);  // dims what lies beneath
+inline const engine::Color EXTREME = engine::Color::FromBytes(150, 70, 200);   // Extreme mode
+inline const engine::Color SCRIM = engine::Color(0.12f, 0.1f, 0.16f, 0.55f);   // dims what lies beneath
+inline const engine::Color SHADOW = engine::Color(0.35f, 0.22f, 0.1f, 0.14f);  // soft drop shadow of cards
+inline const engine::Color ACCENT_SOFT = engine::Color::FromBytes(255, 226, 214);
+inline const engine::Color GOLD_SOFT = engine::Color::FromBytes(255, 241, 200);
+inline const engine::Color EXTREME_SOFT = engine::Color::FromBytes(236, 222, 248);
 }  // namespace palette
 
 /// Thumb-sized: no button on the 1080-wide canvas is shorter than this.
@@ -46,6 +50,16 @@ engine::UiImage& Card(engine::GameObject& object, engine::Color color, float rad
 /// A full-screen dimming layer that takes every tap (modal menus sit on one).
 engine::UiImage& Scrim(engine::Scene& scene, engine::GameObject& menu);
 
+/// A raised card: a soft shadow and a rounded face of `color`. Content goes under the returned object, whose
+/// rect is the face's.
+engine::GameObject& Panel(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                          engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
+                          engine::Color color = palette::CARD, float radius = 56.0f);
+/// An emoji picture (a colour emoji sprite) of `size` pixels square; it takes no taps. See the overload below.
+engine::UiImage& Emoji(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                       const std::string& emoji, engine::Vector2 anchor, engine::Vector2 position,
+                       float size);
+
 /// A label showing a fixed or code-made text.
 engine::UiText& Text(engine::Scene& scene, engine::GameObject& parent, std::string_view text, int size,
                      engine::Color color = palette::INK,
@@ -62,9 +76,22 @@ engine::UiText& CodeText(engine::Scene& scene, engine::GameObject& parent, std::
 engine::UiImage& Emoji(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
                        const std::string& emoji, engine::Vector2 anchor, engine::Vector2 position,
                        engine::Vector2 size);
+/// A label in its own box: a fixed text, or (LocalizedTextAt) a key's text.
+engine::UiText& TextAt(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                       std::string_view text, engine::Vector2 anchor, engine::Vector2 position,
+                       engine::Vector2 size, int fontSize, engine::Color color = palette::INK,
+                       engine::TextAlignH align = engine::TextAlignH::Center);
+engine::UiText& LocalizedTextAt(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                                const std::string& key, engine::Vector2 anchor, engine::Vector2 position,
+                                engine::Vector2 size, int fontSize, engine::Color color = palette::INK,
+                                engine::TextAlignH align = engine::TextAlignH::Center);
 /// A rounded button with a localized caption; an empty key leaves the caption to the caller.
 engine::UiButton& Button(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
                          const std::string& key, engine::Vector2 anchor, engine::Vector2 position,
                          engine::Vector2 size, engine::Color color = palette::ACCENT);
+/// A round icon button showing an emoji (settings, account): no caption to translate.
+engine::UiButton& IconButton(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                             const std::string& emoji, engine::Vector2 anchor, engine::Vector2 position,
+                             float size, engine::Color color = palette::CARD);
 
 }  // namespace app::menus

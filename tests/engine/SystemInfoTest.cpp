@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/SystemInfo.h"
+#include "tests/support/LogCapture.h"
 
 using engine::SystemInfo;
 using engine::SystemLanguage;
@@ -26,4 +27,11 @@ TEST(SystemInfo, ClassifiesLocalesLikeAPhoneReportsLanguages) {
     for (const Case& c : cases)
         EXPECT_EQ(SystemInfo::ClassifyLocale(c.locale), c.language) << c.locale;
     EXPECT_STREQ(SystemInfo::LanguageName(SystemLanguage::ChineseTraditional), "ChineseTraditional");
+}
+
+TEST(SystemInfo, ALinkThatCannotBeOpenedIsReportedAtInformationLevel) {
+    testsupport::LogCapture log;
+    EXPECT_FALSE(SystemInfo::OpenUrl(""));
+    EXPECT_EQ(log.Count(engine::LogLevel::Debug, "Unable to open URL"), 1) << log.Dump();
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }

@@ -1,0 +1,22 @@
+#include "game/menus/AskReviewMenu.h"
+
+#include "engine/SystemInfo.h"
+#include "game/profile/PlayerPrefSO.h"
+
+namespace game {
+
+AskReviewMenu::AskReviewMenu() : openUrl(&engine::SystemInfo::OpenUrl) {}
+
+void AskReviewMenu::OnYesClick() {
+    if (playerPrefSO) playerPrefSO->SetCanAskToReview(false);
+    // A device without a store app cannot follow the link; the player has answered all the same.
+    if (openUrl) openUrl(StoreUrl());
+    CloseMenu();
+}
+
+void AskReviewMenu::OnNoClick() {
+    if (playerPrefSO) playerPrefSO->SetCanAskToReview(false);
+    CloseMenu();
+}
+
+}  // namespace game

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/Component.h"
+
+namespace engine {
+class GameObject;
+class UiImage;
+}  // namespace engine
+
+namespace game {
+
+class FoodCollection;
+
+/// One icon of the HUD's combo strip: the picture of a food of the sequence.
+class FoodSequenceItem : public engine::Component {
+  public:
+    engine::UiImage* image = nullptr;
+    /// A "done" mark over the icon.
+    engine::GameObject* fulfilledGameObject = nullptr;
+    const FoodCollection* foodCollection = nullptr;
+
+    /// Shows the food `id` as its falling template looks (sprite and tint), and hides the mark. A food whose
+    /// template is not built shows its emoji; an unknown id leaves the icon empty.
+    void Init(std::int64_t id);
+    void EnableFullfilledGameObject(bool isFulfilled);
+};
+
+}  // namespace game

@@ -1,0 +1,51 @@
+#include "game/menus/GameModeMenu.h"
+
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiText.h"
+#include "game/framework/GameEvent.h"
+#include "game/gameplay/GameStateSO.h"
+#include "game/menus/MenuText.h"
+#include "game/profile/PlayerPrefSO.h"
+
+namespace game {
+
+void GameModeMenu::NormalMode() {
+    if (gameStateSO) gameStateSO->currentGameMode = GameMode::Normal;
+    if (gameModeChangeEvent) gameModeChangeEvent->Raise();
+    Refresh();
+}
+
+void GameModeMenu::ExtremeMode() {
+    if (gameStateSO) gameStateSO->currentGameMode = GameMode::Extreme;
+    if (gameModeChangeEvent) gameModeChangeEvent->Raise();
+    Refresh();
+}
+
+bool GameModeMenu::IsExtremeModeUnlocked() const {
+    return playerPrefSO &&
+           playerPrefSO->userModel().unlocked_stage >= GameStateSO::EXTREME_MODE_UNLOCKED_STAGE;
+}
+
+void GameModeMenu::OnEnable() {
+    Refresh();
+}
+
+void GameModeMenu::Refresh() {
+    const bool unlocked = IsExtremeModeUnlocked();
+    if (extremeModeButton) extremeModeButton->SetInteractable(unlocked);
+    if (extremeModeLock) extremeModeLock->SetActive(!unlocked);
+    if (!unlocked && extremeModeLockText) {
+        std::string text = MenuText::Localize("Extreme Mode Locked Description");
+        if (const auto at = text.find("{0}"); at != std::string::npos)
+            text.replace(at, 3, std::to_string(GameStateSO::EXTREME_MODE_UNLOCKED_STAGE));
+        MenuText::Show(extremeModeLockText, text);
+    }
+    const bool extreme = gameStateSO && gameStateSO->currentGameMode == GameMode::Extreme;
+    if (normalModeSelected) normalModeSelected->SetActive(!extreme);
+    if (extremeModeSelected) extremeModeSelected->SetActive(extreme);
+}
+
+}  // namespace game

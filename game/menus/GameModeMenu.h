@@ -1,0 +1,43 @@
+#pragma once
+
+#include "game/menus/Menu.h"
+
+namespace engine {
+class GameObject;
+class UiButton;
+class UiText;
+}  // namespace engine
+
+namespace game {
+
+class GameEvent;
+class GameStateSO;
+class PlayerPrefSO;
+
+/// The mode choice: Normal or Extreme. Extreme stays locked until the profile has completed
+/// GameStateSO::EXTREME_MODE_UNLOCKED_STAGE Normal stages; the lock is shown each time the menu opens.
+class GameModeMenu : public Menu {
+  public:
+    GameStateSO* gameStateSO = nullptr;
+    GameEvent* gameModeChangeEvent = nullptr;
+    PlayerPrefSO* playerPrefSO = nullptr;
+    engine::UiButton* extremeModeButton = nullptr;
+    /// Covers the Extreme button while it is locked.
+    engine::GameObject* extremeModeLock = nullptr;
+    engine::UiText* extremeModeLockText = nullptr;
+    /// Marks beside each button showing the current mode.
+    engine::GameObject* normalModeSelected = nullptr;
+    engine::GameObject* extremeModeSelected = nullptr;
+
+    void NormalMode();
+    void ExtremeMode();
+    /// Whether the profile has opened Extreme mode.
+    bool IsExtremeModeUnlocked() const;
+    /// Redraws the lock and the current-mode marks.
+    void Refresh();
+
+  protected:
+    void OnEnable() override;
+};
+
+}  // namespace game

@@ -1,0 +1,69 @@
+#include "game/menus/GameOverMenu.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
+#include "game/ads/VideoAdsButton.h"
+#include "game/framework/GameEvent.h"
+#include "game/gameplay/GameStateSO.h"
+#include "game/gameplay/PlayerStateSO.h"
+#include "game/menus/MenuText.h"
+
+namespace game {
+
+void GameOverMenu::Init() {
+    Menu::Init();
+    if (videoAdsButton) videoAdsButton->onShowAdsSuccess = GameDelegate([this] { OnShowAdsSuccess(); });
+}
+
+void GameOverMenu::OpenMenu() {
+    Menu::OpenMenu();
+    if (playerStateSO) MenuText::Show(scoreText, std::to_string(playerStateSO->score));
+    if (videoAdsHolder) videoAdsHolder->SetActive(gameStateSO && gameStateSO->canRevive);
+    videoAdsCountdownCounter = GameStateSO::REVIVE_COUNTDOWN_TIME_LIMIT;
+    if (videoAdsCountdownImage) videoAdsCountdownImage->fillAmount = 1.0f;
+    if (videoAdsButton) videoAdsButton->Reset();
+    ShowCloseCaption();
+}
+
+void GameOverMenu::Update(float deltaTime) {
+    if (videoAdsCountdownCounter > 0.0f) {
+        videoAdsCountdownCounter -= deltaTime;
+        if (videoAdsCountdownImage)
+            videoAdsCountdownImage->fillAmount =
+                std::fmax(0.0f, videoAdsCountdownCounter / GameStateSO::REVIVE_COUNTDOWN_TIME_LIMIT);
+        if (videoAdsCountdownText)
+            videoAdsCountdownText->SetText(
+                std::to_string(static_cast<int>(std::ceil(std::fmax(0.0f, videoAdsCountdownCounter)))));
+        return;
+    }
+    if (videoAdsHolder && videoAdsHolder->activeSelf()) {
+        if (videoAdsCountdownImage) videoAdsCountdownImage->fillAmount = 0.0f;
+        videoAdsCountdownCounter = 0.0f;
+        videoAdsHolder->SetActive(false);
+        ShowCloseCaption();
+    }
+}
+
+void GameOverMenu::OnShowAdsSuccess() {
+    // The plain close: this way back into the round must not send the player to the start menu.
+    Menu::CloseMenu();
+    OpenAnotherMenu(inGameMenuID);
+    if (revivePlayerEvent) revivePlayerEvent->Raise();
+}
+
+void GameOverMenu::CloseMenu() {
+    if (gamePendingEvent) gamePendingEvent->Raise();
+    Menu::CloseMenu();
+}
+
+void GameOverMenu::ShowCloseCaption() {
+    const bool offer = videoAdsHolder && videoAdsHolder->activeSelf();
+    if (declineText) declineText->SetActive(offer);
+    if (continueText) continueText->SetActive(!offer);
+}
+
+}  // namespace game

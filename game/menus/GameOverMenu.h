@@ -1,0 +1,59 @@
+#pragma once
+
+#include "game/menus/Menu.h"
+
+namespace engine {
+class GameObject;
+class UiImage;
+class UiText;
+}  // namespace engine
+
+namespace game {
+
+class GameEvent;
+class GameStateSO;
+class StringVariable;
+class VideoAdsButton;
+struct PlayerStateSO;
+
+/// The end of a lost round: the score and, once per round, a five-second revive offer through a rewarded
+/// video. A watched video revives the character; closing the menu sends the player back to the start menu.
+class GameOverMenu : public Menu {
+  public:
+    GameStateSO* gameStateSO = nullptr;
+    PlayerStateSO* playerStateSO = nullptr;
+    StringVariable* inGameMenuID = nullptr;
+    engine::GameObject* videoAdsHolder = nullptr;
+    /// Its fill shrinks from 1 to 0 over the offer.
+    engine::UiImage* videoAdsCountdownImage = nullptr;
+    VideoAdsButton* videoAdsButton = nullptr;
+    engine::UiText* scoreText = nullptr;
+    /// Kept for wiring; the menu itself never raises it.
+    GameEvent* startGameEvent = nullptr;
+    GameEvent* gamePendingEvent = nullptr;
+    GameEvent* revivePlayerEvent = nullptr;
+    /// Whole seconds left of the offer, inside the ring.
+    engine::UiText* videoAdsCountdownText = nullptr;
+    /// The close button's captions: one while the offer stands, the other once it is gone.
+    engine::GameObject* declineText = nullptr;
+    engine::GameObject* continueText = nullptr;
+
+    /// Seconds left of the revive offer.
+    float videoAdsCountdownCounter = 0.0f;
+
+    void Init() override;
+    void OpenMenu() override;
+    using Menu::OpenMenu;
+    /// The video button's reward: back into the round without passing the start menu.
+    void OnShowAdsSuccess();
+    /// Raises gamePendingEvent, then closes.
+    void CloseMenu() override;
+
+  protected:
+    void Update(float deltaTime) override;
+
+  private:
+    void ShowCloseCaption();
+};
+
+}  // namespace game

@@ -1,0 +1,153 @@
+#include "game/menus/InGameUi.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/ui/UiGridLayout.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiText.h"
+#include "game/framework/AudioSOGameEvent.h"
+#include "game/framework/DynamicPoolSO.h"
+#include "game/framework/GameEvent.h"
+#include "game/framework/GameUtil.h"
+#include "game/gameplay/GameStateSO.h"
+#include "game/gameplay/PlayerStateSO.h"
+#include "game/menus/FoodSequenceItem.h"
+#include "game/menus/MenuText.h"
+#include "game/menus/ScorePopUpText.h"
+
+namespace game {
+
+void InGameUi::Awake() {
+    // A development aid only: no build shows it.
+    if (debugEndButton) debugEndButton->SetActive(false);
+}
+
+void InGameUi::Init() {
+    Menu::Init();
+    if (foodSequenceItemTemplate) foodSequenceItemTemplate->gameObject().SetActive(false);
+    foodSequenceItems.clear();
+    sequenceHolderStartingPosition = sequenceHolderNewPosition = StripPosition();
+    if (dynamicPoolSO && scorePopUpTextTemplate) {
+        for (int i = 0; i < POP_UP_WARM_COUNT; ++i)
+            dynamicPoolSO->GetObjectFromPool(*scorePopUpTextTemplate, &gameObject().transform(), POOL_LIMIT);
+        dynamicPoolSO->ReturnAllObjectsToPool(*scorePopUpTextTemplate);
+    }
+}
+
+void InGameUi::OpenMenu() {
+    Menu::OpenMenu();
+    if (gameStateSO) {
+        MenuText::Show(gameModeText,
+                       MenuText::Localize(gameStateSO->currentGameMode == GameMode::Normal ? "Normal Mode"
+                                                                                           : "Extreme Mode"));
+        MenuText::Show(stageText,
+                       MenuText::Captioned("Stage", std::to_string(gameStateSO->currentStage + 1)));
+    }
+    if (countdownText) countdownText->SetActive(false);
+    if (scoreText) scoreText->gameObject().SetActive(false);
+    InitFoodSequenceItems();
+    UpdateSequence();
+    UpdateSequenceHolderPosition(false);
+    if (dynamicPoolSO && scorePopUpTextTemplate)
+        dynamicPoolSO->ReturnAllObjectsToPool(*scorePopUpTextTemplate);
+}
+
+void InGameUi::InitFoodSequenceItems() {
+    if (!dynamicPoolSO || !foodSequenceItemTemplate) return;
+    dynamicPoolSO->ReturnAllObjectsToPool(*foodSequenceItemTemplate);
+    foodSequenceItems.clear();
+    if (!gameStateSO) return;
+    for (const std::int64_t id : gameStateSO->foodSequence()) {
+        FoodSequenceItem& item =
+            dynamicPoolSO->GetObjectFromPool(*foodSequenceItemTemplate, foodSequenceItemHolder, POOL_LIMIT);
+        item.Init(id);
+        item.gameObject().SetAsLastSibling();
+        foodSequenceItems.push_back(&item);
+    }
+}
+
+void InGameUi::UpdateSequence() {
+    const int eaten = playerStateSO ? playerStateSO->currentSequence : 0;
+    float step = 0.0f;
+    if (const engine::UiGridLayout* grid =
+            sequenceHolder ? sequenceHolder->GetComponent<engine::UiGridLayout>() : nullptr)
+        step = grid->cellSize.x + grid->spacing.x;
+    const engine::Vector3 current = StripPosition();
+    sequenceHolderNewPosition = {sequenceHolderStartingPosition.x - step * static_cast<float>(eaten),
+                                 current.y, current.z};
+    if (playerStateSO) MenuText::Show(scoreText, GameUtil::FormatDouble(playerStateSO->score));
+    const int total = gameStateSO ? static_cast<int>(gameStateSO->foodSequence().size()) : 0;
+    MenuText::Show(foodLeft, MenuText::Captioned("Left", std::to_string(total - eaten)));
+}
+
+void InGameUi::UpdateSequenceHolderPosition(bool isTween) {
+    if (!isTween) {
+        SetStripPosition(sequenceHolderNewPosition);
+        return;
+    }
+    const float k = std::clamp(t * foodAwaySpeed, 0.0f, 1.0f);
+    const engine::Vector3 from = StripPosition();
+    SetStripPosition({from.x + (sequenceHolderNewPosition.x - from.x) * k,
+                      from.y + (sequenceHolderNewPosition.y - from.y) * k,
+                      from.z + (sequenceHolderNewPosition.z - from.z) * k});
+}
+
+void InGameUi::Update(float deltaTime) {
+    t += deltaTime;
+    UpdateSequenceHolderPosition(true);
+    const engine::Vector3 p = StripPosition();
+    const float dx = p.x - sequenceHolderNewPosition.x;
+    const float dy = p.y - sequenceHolderNewPosition.y;
+    const float dz = p.z - sequenceHolderNewPosition.z;
+    if (dx * dx + dy * dy + dz * dz < 0.00001f * 0.00001f) t = 0.0f;
+}
+
+void InGameUi::Countdown() {
+    StartRoutine(DoCountdown());
+}
+
+engine::Routine InGameUi::DoCountdown() {
+    if (countdownText) countdownText->SetActive(true);
+    int countdownTime = 3;
+    const float countdownSeconds = COUNTDOWN_STEP_SECONDS;
+    while (countdownTime > 0) {
+        MenuText::Show(countdownNumberText,
+                       MenuText::Captioned("Starts in...", std::to_string(countdownTime)));
+        PlaySfx(countDownTimerAudioSO);
+        co_await engine::WaitSeconds(countdownSeconds);
+        --countdownTime;
+    }
+    PlaySfx(countDownEndTimerAudioSO);
+    MenuText::Show(countdownNumberText, "");
+    if (countdownText) countdownText->SetActive(false);
+    if (scoreText) scoreText->gameObject().SetActive(true);
+    if (startSpawnFoodEvent) startSpawnFoodEvent->Raise();
+}
+
+void InGameUi::OnNearMiss(engine::Vector2 worldPosition, int score) {
+    if (!dynamicPoolSO || !scorePopUpTextTemplate) return;
+    dynamicPoolSO->GetObjectFromPool(*scorePopUpTextTemplate, &gameObject().transform(), POOL_LIMIT)
+        .InitNearMiss(worldPosition, score);
+}
+
+void InGameUi::OnDebugEndButtonClick() {
+    if (levelCompleteEvent) levelCompleteEvent->Raise();
+}
+
+engine::Vector3 InGameUi::StripPosition() const {
+    if (!sequenceHolder) return {};
+    const engine::Vector2 p = engine::UiRect::Of(*sequenceHolder).anchoredPosition;
+    return {p.x, p.y, 0.0f};
+}
+
+void InGameUi::SetStripPosition(engine::Vector3 position) {
+    if (sequenceHolder) engine::UiRect::Of(*sequenceHolder).anchoredPosition = {position.x, position.y};
+}
+
+void InGameUi::PlaySfx(AudioSO* sound) {
+    if (audioPlaySfxEvent && sound) audioPlaySfxEvent->Raise(sound);
+}
+
+}  // namespace game

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Routine.h"
+#include "game/menus/Menu.h"
+
+namespace engine {
+class GameObject;
+class Transform;
+class UiText;
+}  // namespace engine
+
+namespace game {
+
+class AudioSO;
+class AudioSOGameEvent;
+class DynamicPoolSO;
+class FoodSequenceItem;
+class GameEvent;
+class GameStateSO;
+class ScorePopUpText;
+struct PlayerStateSO;
+
+/// The HUD over the play field: the combo strip that slides one cell left per food eaten, the foods left,
+/// the score, mode and stage, the 3-2-1 countdown that starts the spawning, and the near-miss pop-ups.
+class InGameUi : public Menu {
+  public:
+    /// Seconds each countdown number stays up.
+    static constexpr float COUNTDOWN_STEP_SECONDS = 0.5f;
+    /// Pooled copies at most of each of the HUD's templates.
+    static constexpr int POOL_LIMIT = 100;
+    /// Pop-ups made up front, so the first near misses of a round allocate nothing.
+    static constexpr int POP_UP_WARM_COUNT = 10;
+
+    // Edit-time wiring.
+    FoodSequenceItem* foodSequenceItemTemplate = nullptr;
+    engine::Transform* foodSequenceItemHolder = nullptr;
+    engine::UiText* foodLeft = nullptr;
+    engine::UiText* scoreText = nullptr;
+    engine::GameObject* debugEndButton = nullptr;
+    engine::UiText* countdownNumberText = nullptr;
+    engine::GameObject* countdownText = nullptr;
+    /// The strip; its grid layout's cell width plus spacing is one step of the slide.
+    engine::GameObject* sequenceHolder = nullptr;
+    engine::UiText* gameModeText = nullptr;
+    engine::UiText* stageText = nullptr;
+    PlayerStateSO* playerStateSO = nullptr;
+    GameStateSO* gameStateSO = nullptr;
+    DynamicPoolSO* dynamicPoolSO = nullptr;
+    GameEvent* levelCompleteEvent = nullptr;
+    AudioSO* countDownTimerAudioSO = nullptr;
+    AudioSO* countDownEndTimerAudioSO = nullptr;
+    ScorePopUpText* scorePopUpTextTemplate = nullptr;
+    GameEvent* startSpawnFoodEvent = nullptr;
+    AudioSOGameEvent* audioPlaySfxEvent = nullptr;
+    float foodAwaySpeed = 3.0f;
+
+    // Run time.
+    std::vector<FoodSequenceItem*> foodSequenceItems;
+    /// Strip positions are the strip's anchored position (canvas pixels, y down).
+    engine::Vector3 sequenceHolderStartingPosition;
+    engine::Vector3 sequenceHolderNewPosition;
+    /// Seconds since the current slide began; 0 at rest.
+    float t = 0.0f;
+
+    void Init() override;
+    void OpenMenu() override;
+    using Menu::OpenMenu;
+
+    /// Rebuilds the strip from the round's combo sequence.
+    void InitFoodSequenceItems();
+    /// Aims the strip at the next food to eat and refreshes the score and the foods left.
+    void UpdateSequence();
+    /// Places the strip at its target (false) or one slide step nearer (true).
+    void UpdateSequenceHolderPosition(bool isTween);
+    /// Shows 3, 2, 1 with a tick each, then starts the food spawning.
+    void Countdown();
+    void OnNearMiss(engine::Vector2 worldPosition, int score);
+    void OnDebugEndButtonClick();
+
+  protected:
+    void Awake() override;
+    void Update(float deltaTime) override;
+
+  private:
+    engine::Routine DoCountdown();
+    engine::Vector3 StripPosition() const;
+    void SetStripPosition(engine::Vector3 position);
+    void PlaySfx(AudioSO* sound);
+};
+
+}  // namespace game

@@ -1,0 +1,48 @@
+#include "game/menus/LevelCompleteMenu.h"
+
+#include "engine/ui/UiText.h"
+#include "game/framework/GameEvent.h"
+#include "game/framework/GameUtil.h"
+#include "game/gameplay/GameStateSO.h"
+#include "game/gameplay/PlayerStateSO.h"
+#include "game/menus/MenuText.h"
+#include "game/profile/PlayerPrefSO.h"
+
+namespace game {
+
+void LevelCompleteMenu::OpenMenu() {
+    Menu::OpenMenu();
+    if (gameStateSO)
+        MenuText::Show(stageText,
+                       MenuText::Captioned("Stage", GameUtil::FormatDouble(gameStateSO->currentStage + 1.0)));
+    const std::string score = GameUtil::FormatDouble(playerStateSO ? playerStateSO->score : 0);
+    MenuText::Show(scoreText, score);
+    MenuText::Show(coinText, "+" + score);
+
+    // Normal-mode progress decides, whatever the mode of this round: the round flow has already unlocked the
+    // next stage, so u is the number of the stage just completed the first time.
+    const int u = playerPrefSO ? playerPrefSO->userModel().unlocked_stage : 0;
+    if (u >= 1 && u % ASK_REVIEW_EVERY_STAGES == 0 && gameStateSO && gameStateSO->currentStage + 1 == u &&
+        playerPrefSO->CanAskToReview()) {
+        canClose = false;
+        StartRoutine(ShowAskReviewMenu());
+    } else {
+        canClose = true;
+    }
+}
+
+engine::Routine LevelCompleteMenu::ShowAskReviewMenu() {
+    canClose = false;
+    co_await engine::WaitSeconds(ASK_REVIEW_DELAY_SECONDS);
+    canClose = true;
+    OpenAnotherMenu(askReviewMenuID);
+}
+
+void LevelCompleteMenu::CloseMenu() {
+    if (!canClose) return;
+    Menu::CloseMenu();
+    if (gameStateSO) ++gameStateSO->currentStage;
+    if (startGameEvent) startGameEvent->Raise();
+}
+
+}  // namespace game

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/Routine.h"
+#include "game/menus/Menu.h"
+
+namespace engine {
+class UiText;
+}
+
+namespace game {
+
+class GameEvent;
+class GameStateSO;
+class PlayerPrefSO;
+class StringVariable;
+struct PlayerStateSO;
+
+/// The end of a won round: stage, score and the gold it paid. Closing it starts the next stage. After every
+/// third Normal stage completed for the first time it asks once, a second later, for a store review.
+class LevelCompleteMenu : public Menu {
+  public:
+    /// Seconds between the opening and the review prompt.
+    static constexpr double ASK_REVIEW_DELAY_SECONDS = 1.0;
+    /// The prompt comes after stages whose number is a multiple of this.
+    static constexpr int ASK_REVIEW_EVERY_STAGES = 3;
+
+    GameEvent* startGameEvent = nullptr;
+    GameStateSO* gameStateSO = nullptr;
+    PlayerStateSO* playerStateSO = nullptr;
+    PlayerPrefSO* playerPrefSO = nullptr;
+    StringVariable* askReviewMenuID = nullptr;
+    engine::UiText* stageText = nullptr;
+    engine::UiText* scoreText = nullptr;
+    engine::UiText* coinText = nullptr;
+
+    /// False while the review prompt is due.
+    bool canClose = true;
+
+    void OpenMenu() override;
+    using Menu::OpenMenu;
+    /// Ignored while the prompt is due; otherwise closes, moves to the next stage and starts it.
+    void CloseMenu() override;
+
+  private:
+    engine::Routine ShowAskReviewMenu();
+};
+
+}  // namespace game

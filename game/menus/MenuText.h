@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+class UiText;
+}
+
+namespace game {
+
+/// Texts that menus compose in code ("Stage 4", "Left: 2"): the key's text in the current language, and a
+/// label written in that language's font.
+class MenuText {
+  public:
+    /// The key's text; the key itself when no localization service runs.
+    static std::string Localize(const std::string& key);
+    /// Sets the label's text and the font that writes the current language. Does nothing without a label.
+    static void Show(engine::UiText* label, std::string_view text);
+    /// "{0} {1}": a localized caption, a space and a value.
+    static std::string Captioned(const std::string& key, std::string_view value);
+};
+
+}  // namespace game

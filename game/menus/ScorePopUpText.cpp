@@ -1,0 +1,67 @@
+#include "game/menus/ScorePopUpText.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/animation/AnimationController.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiText.h"
+#include "game/framework/DynamicPoolSO.h"
+#include "game/menus/MenuText.h"
+
+namespace game {
+
+void ScorePopUpText::InitNearMiss(engine::Vector2 worldPosition, int score) {
+    if (!canvasRect) {
+        engine::GameObject* root = &gameObject();
+        while (root->parent())
+            root = root->parent();
+        canvasRect = root->GetComponent<engine::UiRect>();
+    }
+    const engine::Vector2 p = ConvertWorldToViewportPoint({worldPosition.x, worldPosition.y, 0.0f});
+    // The canvas lays out with y down; the pop-up height is measured upwards from the centre.
+    restPosition_ = {p.x, -POP_UP_HEIGHT};
+    engine::UiRect& rect = engine::UiRect::Of(gameObject());
+    rect.anchorMin = rect.anchorMax = {0.5f, 0.5f};
+    rect.anchoredPosition = restPosition_;
+    MenuText::Show(displayScore, MenuText::Localize("Near Miss") + "\n+" + std::to_string(score));
+}
+
+engine::Vector2 ScorePopUpText::ConvertWorldToViewportPoint(engine::Vector3 worldPosition) {
+    const engine::Vector2 v =
+        mainCamera ? mainCamera->WorldToViewportPoint({worldPosition.x, worldPosition.y}) : engine::Vector2{};
+    const engine::Vector2 s = CanvasSize();
+    return {v.x * s.x - s.x * 0.5f, v.y * s.y - s.y * 0.5f};
+}
+
+engine::Vector2 ScorePopUpText::CanvasSize() const {
+    // The canvas is letterboxed to the reference resolution, so its size in layout pixels is that one; its
+    // rect on screen is that size times the canvas's scale.
+    const engine::Canvas* canvas = scene().GetSystem<engine::Canvas>();
+    if (canvasRect && canvas && canvas->scaleFactor() > 0.0f && canvasRect->rect().w > 0.0f)
+        return {canvasRect->rect().w / canvas->scaleFactor(), canvasRect->rect().h / canvas->scaleFactor()};
+    return {engine::Canvas::REFERENCE_WIDTH, engine::Canvas::REFERENCE_HEIGHT};
+}
+
+void ScorePopUpText::Update(float) {
+    if (!animator) return;
+    const float t = std::clamp(animator->normalizedTime(), 0.0f, 1.0f);
+    engine::UiRect::Of(gameObject()).anchoredPosition = {restPosition_.x, restPosition_.y - RISE * t};
+    if (displayScore) {
+        // Fully visible for the first half, then fading out.
+        const float alpha = t < 0.5f ? 1.0f : 1.0f - (t - 0.5f) * 2.0f;
+        displayScore->color.a = alpha;
+        displayScore->outlineColor.a = alpha;
+    }
+}
+
+void ScorePopUpText::OnAnimationEnd() {
+    if (dynamicPoolSO) dynamicPoolSO->ReturnObjectToPool(gameObject());
+    gameObject().SetActive(false);
+}
+
+}  // namespace game

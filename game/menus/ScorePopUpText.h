@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+class AnimationController;
+class Camera;
+class UiRect;
+class UiText;
+}  // namespace engine
+
+namespace game {
+
+class DynamicPoolSO;
+
+/// The near-miss pop-up: "Near Miss! +N" above the food that passed close by. It comes from the pool; its
+/// animation (rise and fade) calls OnAnimationEnd at its last frame, which hands it back.
+class ScorePopUpText : public engine::Component {
+  public:
+    /// Canvas pixels from the canvas centre, y up, at which every pop-up stands.
+    static constexpr float POP_UP_HEIGHT = -300.0f;
+    /// How far the pop-up rises over its animation, canvas pixels.
+    static constexpr float RISE = 90.0f;
+
+    engine::UiText* displayScore = nullptr;
+    DynamicPoolSO* dynamicPoolSO = nullptr;
+    /// The canvas's rect; found from the pop-up's own hierarchy when left empty.
+    engine::UiRect* canvasRect = nullptr;
+    /// The scene's main camera, through which food positions are seen.
+    const engine::Camera* mainCamera = nullptr;
+    /// The pop-up's animation; its time drives the rise and the fade.
+    engine::AnimationController* animator = nullptr;
+
+    void InitNearMiss(engine::Vector2 worldPosition, int score);
+    /// Canvas coordinates from the canvas centre (x right, y up) of a world point seen by the main camera.
+    engine::Vector2 ConvertWorldToViewportPoint(engine::Vector3 worldPosition);
+    void OnAnimationEnd();
+
+  protected:
+    void Update(float deltaTime) override;
+
+  private:
+    engine::Vector2 CanvasSize() const;
+
+    engine::Vector2 restPosition_;
+};
+
+}  // namespace game

@@ -1,0 +1,60 @@
+#include "game/menus/StartMenu.h"
+
+#include "engine/GameObject.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
+#include "game/framework/GameEvent.h"
+#include "game/framework/GameUtil.h"
+#include "game/gameplay/GameStateSO.h"
+#include "game/menus/MenuText.h"
+#include "game/profile/PlayerPrefSO.h"
+
+namespace game {
+
+void StartMenu::OpenMenu() {
+    Menu::OpenMenu();
+    UpdatePlayerInfo();
+    CheckShowExtremeModeAvailable();
+}
+
+void StartMenu::UpdatePlayerInfo() {
+    if (playerPrefSO)
+        MenuText::Show(goldText, GameUtil::FormatDouble(static_cast<double>(playerPrefSO->userModel().gold)));
+    if (!gameStateSO) return;
+    ShowStage();
+    const bool normal = gameStateSO->currentGameMode == GameMode::Normal;
+    MenuText::Show(gameModeText, MenuText::Localize(normal ? "-Normal Mode-" : "-Extreme Mode-"));
+    if (playButton) playButton->color = normal ? normalModePlayButton : extremeModePlayButton;
+}
+
+void StartMenu::ShowStage() {
+    MenuText::Show(stageText,
+                   MenuText::Captioned("Stage", GameUtil::FormatDouble(gameStateSO->currentStage + 1.0)));
+}
+
+void StartMenu::CheckShowExtremeModeAvailable() {
+    bool show = false;
+    if (playerPrefSO &&
+        playerPrefSO->userModel().unlocked_stage >= GameStateSO::EXTREME_MODE_UNLOCKED_STAGE &&
+        !playerPrefSO->HasShownExtremeModeAvailable()) {
+        playerPrefSO->SetHasShownExtremeModeAvailable(true);
+        show = true;
+    }
+    if (extremeModeAvailableDescription) extremeModeAvailableDescription->SetActive(show);
+}
+
+void StartMenu::UpdateLocalization() {
+    Menu::UpdateLocalization();
+    if (!gameStateSO) return;
+    ShowStage();
+    MenuText::Show(gameModeText,
+                   MenuText::Localize(gameStateSO->currentGameMode == GameMode::Normal ? "Normal Mode"
+                                                                                       : "Extreme Mode"));
+}
+
+void StartMenu::OnStartButtonClick() {
+    if (startGameEvent) startGameEvent->Raise();
+    CloseMenu();
+}
+
+}  // namespace game

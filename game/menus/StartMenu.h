@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/Color.h"
+#include "game/menus/Menu.h"
+
+namespace engine {
+class GameObject;
+class UiImage;
+class UiText;
+}  // namespace engine
+
+namespace game {
+
+class GameEvent;
+class GameStateSO;
+class PlayerPrefSO;
+
+/// The hub between rounds: gold, stage and mode, the play button in the mode's colours, the once-only
+/// notice that Extreme mode has opened, and the doors to the other screens.
+class StartMenu : public Menu {
+  public:
+    engine::UiImage* playButton = nullptr;
+    /// The play button's look in each mode. The game has no art files, so a look is a colour.
+    engine::Color normalModePlayButton = engine::Color::White();
+    engine::Color extremeModePlayButton = engine::Color::White();
+    engine::UiText* goldText = nullptr;
+    engine::UiText* gameModeText = nullptr;
+    engine::UiText* stageText = nullptr;
+    engine::GameObject* extremeModeAvailableDescription = nullptr;
+    GameEvent* startGameEvent = nullptr;
+    PlayerPrefSO* playerPrefSO = nullptr;
+    GameStateSO* gameStateSO = nullptr;
+
+    void OpenMenu() override;
+    using Menu::OpenMenu;
+    void UpdateLocalization() override;
+
+    /// Redraws gold, stage, mode and the play button from the profile and the round state.
+    void UpdatePlayerInfo();
+    /// Shows the Extreme notice on the first opening after ten Normal stages, and never again.
+    void CheckShowExtremeModeAvailable();
+    /// Starts a round, then leaves: the round's menus are open before this one closes.
+    void OnStartButtonClick();
+
+  private:
+    void ShowStage();
+};
+
+}  // namespace game

@@ -1,0 +1,326 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/EditTimeData.h"
+#include "app/SharedAssets.h"
+#include "app/Wiring.h"
+#include "engine/Scene.h"
+#include "engine/Window.h"
+#include "engine/ads/AdsService.h"
+#include "engine/ui/Canvas.h"
+#include "game/ads/VideoAdsManager.h"
+#include "game/menus/AskReviewMenu.h"
+#include "tests/support/GameHarness.h"
+
+namespace {
+
+// The round's menus as a player meets them. The round flow itself (which opens the start menu at start-up
+// and the HUD and tutorial at the start of a round) is not part of these screens, so each test opens the
+// menus through the menu channels exactly as that flow does, and counts the channels the menus raise.
+class RoundMenus : public ::testing::Test {
+  protected:
+    RoundMenus() : a(*game.runtime().assets()) {
+        // Wired while inactive: a listener joins its channel when it is enabled.
+        engine::GameObject& probe = game.runtime().scene().CreateObject("ChannelProbe");
+        probe.SetActive(false);
+        app::Listen(probe, a.startGameEvent, [this] { ++startGames; });
+        app::Listen(probe, a.startSpawnFoodEvent, [this] { ++spawns; });
+        app::Listen(probe, a.gamePendingEvent, [this] { ++pendings; });
+        app::Listen(probe, a.revivePlayerEvent, [this] { ++revives; });
+        probe.SetActive(true);
+        game.Frames(1);
+    }
+
+    void Open(const game::StringVariable& id) {
+        a.openMenuEvent.Raise(id.Value);
+        game.Frames(1);
+    }
+
+    void PressBack() {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        game.runtime().window().DispatchEvent(e);
+        game.Frames(1);
+        e.type = SDL_KEYUP;
+        game.runtime().window().DispatchEvent(e);
+        game.Frames(1);
+    }
+
+    std::vector<std::string> OpenedMenus() const {
+        std::vector<std::string> shown;
+        for (const char* name : {"StartMenu", "GameModeMenu", "InGameUi", "TutorialMenu", "GameOverMenu",
+                                 "LevelCompleteMenu", "AskReviewMenu", "MessageMenu", "Blocker"})
+            if (game.IsShown(name)) shown.push_back(name);
+        return shown;
+    }
+
+    testsupport::GameHarness game;
+    app::SharedAssets& a;
+    int startGames = 0;
+    int spawns = 0;
+    int pendings = 0;
+    int revives = 0;
+};
+
+TEST_F(RoundMenus, TheStartMenuShowsGoldStageAndModeAndItsPlayButtonStartsARound) {
+    a.playerPrefSO.userModel().gold = 1234567;
+    a.gameStateSO.currentStage = 4;
+    Open(a.startMenuID);
+    ASSERT_TRUE(game.IsShown("StartMenu"));
+    EXPECT_EQ(game.Label("StartMenu/GoldPill/GoldText"), "1,234,567");
+    EXPECT_EQ(game.Label("StartMenu/StageCard/StageText"), "Stage 5");
+    EXPECT_EQ(game.Label("StartMenu/StageCard/GameModeText"), "- Normal Mode -");
+    EXPECT_FALSE(game.IsShown("ExtremeModeAvailable")) << "a new profile has not opened Extreme mode";
+
+    game.Click("StartMenu/PlayButton");
+    EXPECT_EQ(startGames, 1);
+    EXPECT_FALSE(game.IsShown("StartMenu"));
+}
+
+TEST_F(RoundMenus, TheExtremeNoticeShowsOnceWhenTenStagesAreDone) {
+    a.playerPrefSO.userModel().unlocked_stage = 10;
+    Open(a.startMenuID);
+    EXPECT_TRUE(game.IsShown("ExtremeModeAvailable"));
+    EXPECT_TRUE(a.playerPrefSO.HasShownExtremeModeAvailable());
+    a.closeMenuEvent.Raise(a.startMenuID.Value);
+    Open(a.startMenuID);
+    EXPECT_FALSE(game.IsShown("ExtremeModeAvailable"));
+}
+
+TEST_F(RoundMenus, ExtremeModeStaysLockedInTheModeChoiceUntilTenStagesAreDone) {
+    for (const int unlocked : {9, 10}) {
+        SCOPED_TRACE("unlocked_stage " + std::to_string(unlocked));
+        a.playerPrefSO.userModel().unlocked_stage = unlocked;
+        a.gameStateSO.currentGameMode = game::GameMode::Normal;
+        Open(a.startMenuID);
+        game.Click("StartMenu/ModeButton");
+        ASSERT_TRUE(game.IsShown("GameModeMenu"));
+        EXPECT_EQ(game.IsShown("ExtremeModeLock"), unlocked < 10);
+        game.Click("ExtremeModeButton");
+        if (unlocked < 10) {
+            EXPECT_EQ(a.gameStateSO.currentGameMode, game::GameMode::Normal);
+            EXPECT_TRUE(game.IsShown("GameModeMenu")) << "a tap on the lock does nothing";
+            game.Click("GameModeCloseButton");
+        } else {
+            EXPECT_EQ(a.gameStateSO.currentGameMode, game::GameMode::Extreme);
+            EXPECT_EQ(game.Label("StartMenu/StageCard/GameModeText"), "- Extreme Mode -")
+                << "the start menu beneath follows the change";
+        }
+        EXPECT_FALSE(game.IsShown("GameModeMenu"));
+        a.closeMenuEvent.Raise(a.startMenuID.Value);
+        game.Frames(1);
+    }
+}
+
+TEST_F(RoundMenus, DismissingTheTutorialCountsDownThreeTwoOneAndThenStartsTheSpawning) {
+    a.gameStateSO.InitStageData();
+    Open(a.inGameUiID);
+    Open(a.tutorialMenuID);
+    EXPECT_FALSE(game.IsShown("InGameUi/TopBar/ScoreText/Label")) << "the score waits for the countdown";
+    game.Click("TutorialTapArea");
+    EXPECT_FALSE(game.IsShown("TutorialMenu"));
+    EXPECT_EQ(game.Label("InGameUi/Countdown"), "Starts in... 3");
+    game.Advance(0.5);
+    EXPECT_EQ(game.Label("InGameUi/Countdown"), "Starts in... 2");
+    game.Advance(0.85);
+    EXPECT_EQ(spawns, 0);
+    game.Advance(0.2);
+    EXPECT_EQ(spawns, 1);
+    EXPECT_FALSE(game.IsShown("InGameUi/Countdown"));
+    EXPECT_TRUE(game.IsShown("InGameUi/TopBar/ScoreText/Label"));
+    EXPECT_EQ(game.Label("InGameUi/TopBar/FoodLeft"),
+              "Left: " + std::to_string(a.gameStateSO.foodSequence().size()));
+}
+
+TEST_F(RoundMenus, TheBackKeyClosesTheTutorialAndThatStartsTheCountdownToo) {
+    Open(a.inGameUiID);
+    Open(a.tutorialMenuID);
+    PressBack();
+    EXPECT_EQ(OpenedMenus(), (std::vector<std::string>{"InGameUi"}));
+    game.Advance(1.6);
+    EXPECT_EQ(spawns, 1);
+    PressBack();
+    EXPECT_EQ(OpenedMenus(), (std::vector<std::string>{"InGameUi"})) << "the last menu stays";
+}
+
+TEST_F(RoundMenus, TheReviveOfferRunsOutAfterFiveSecondsAndClosingGoesBackToPending) {
+    a.gameStateSO.canRevive = true;
+    a.playerStateSO.score = 4321;
+    Open(a.gameOverMenuID);
+    EXPECT_EQ(game.Label("GameOverMenu/Panel/ScoreText"), "4321");
+    EXPECT_TRUE(game.IsShown("ReviveOffer"));
+    EXPECT_EQ(game.Label("GameOverCloseButton"), "No thanks");
+    game.Advance(4.9);
+    EXPECT_TRUE(game.IsShown("ReviveOffer"));
+    game.Advance(0.2);
+    EXPECT_FALSE(game.IsShown("ReviveOffer"));
+    EXPECT_TRUE(game.IsShown("GameOverMenu"));
+    EXPECT_EQ(game.Label("GameOverCloseButton"), "Continue");
+    EXPECT_EQ(pendings, 0);
+    game.Click("GameOverCloseButton");
+    EXPECT_EQ(pendings, 1);
+    EXPECT_FALSE(game.IsShown("GameOverMenu"));
+    EXPECT_EQ(revives, 0);
+}
+
+TEST_F(RoundMenus, ASecondGameOverInARoundOffersNoRevive) {
+    a.gameStateSO.canRevive = false;
+    Open(a.gameOverMenuID);
+    EXPECT_FALSE(game.IsShown("ReviveOffer"));
+    EXPECT_EQ(game.Label("GameOverCloseButton"), "Continue");
+    game.Advance(5.5);
+    EXPECT_FALSE(game.IsShown("ReviveOffer")) << "the offer never shows";
+    // Alone on screen, the game-over menu is the last menu: the back key leaves it, the button closes it.
+    PressBack();
+    EXPECT_TRUE(game.IsShown("GameOverMenu"));
+    game.Click("GameOverCloseButton");
+    EXPECT_EQ(pendings, 1);
+}
+
+// The ads front the game-over screen relies on; the tests give the scene one over the runtime's service.
+class RoundMenusWithAds : public RoundMenus {
+  protected:
+    void StartAds(engine::AdOutcome outcome) {
+        engine::AdsSettings settings = game.runtime().ads().settings();
+        settings.outcome = outcome;
+        settings.readyDelaySeconds = 0.0;
+        settings.videoSeconds = 0.5;
+        game.runtime().ads().SetSettings(settings);
+        if (!game::VideoAdsManager::Instance(game.runtime().scene()))
+            game.runtime()
+                .scene()
+                .CreateObject("VideoAdsManager")
+                .AddComponent<game::VideoAdsManager>(game.runtime().ads(), game.runtime().data().ads.gameId);
+        game.Frames(2);
+    }
+    void WatchVideo() {
+        for (int i = 0; i < 120 && !game.runtime().ads().IsShowing(); ++i)
+            game.Frames(1);
+        ASSERT_TRUE(game.runtime().ads().IsShowing()) << "the video never started";
+        for (int i = 0; i < 240 && game.runtime().ads().IsShowing(); ++i)
+            game.Frames(1);
+        game.Frames(1);
+    }
+};
+
+TEST_F(RoundMenusWithAds, AVideoWatchedToTheEndRevivesAndReopensTheHud) {
+    StartAds(engine::AdOutcome::Finish);
+    a.gameStateSO.canRevive = true;
+    Open(a.gameOverMenuID);
+    game.Click("ReviveButton");
+    WatchVideo();
+    EXPECT_EQ(revives, 1);
+    EXPECT_EQ(pendings, 0);
+    EXPECT_FALSE(game.IsShown("GameOverMenu"));
+    EXPECT_TRUE(game.IsShown("InGameUi"));
+}
+
+TEST_F(RoundMenusWithAds, ASkippedVideoGivesNothing) {
+    StartAds(engine::AdOutcome::Skip);
+    a.gameStateSO.canRevive = true;
+    Open(a.gameOverMenuID);
+    game.Click("ReviveButton");
+    WatchVideo();
+    EXPECT_EQ(revives, 0);
+    EXPECT_TRUE(game.IsShown("GameOverMenu"));
+    EXPECT_FALSE(game.IsShown("InGameUi"));
+}
+
+TEST_F(RoundMenus, AfterStageThreeTheReviewPromptComesASecondLaterAndTheNextStageWaitsForIt) {
+    auto* review = game.Find("AskReviewMenu")->GetComponent<game::AskReviewMenu>();
+    std::vector<std::string> urls;
+    review->openUrl = [&urls](const std::string& url) {
+        urls.push_back(url);
+        return true;
+    };
+    a.playerPrefSO.userModel().unlocked_stage = 3;  // the round flow has unlocked the stage after it
+    a.gameStateSO.currentStage = 2;
+    a.playerStateSO.score = 2500;
+    Open(a.levelCompleteMenuID);
+    EXPECT_EQ(game.Label("LevelCompleteMenu/Panel/StageText"), "Stage 3");
+    EXPECT_EQ(game.Label("LevelCompleteMenu/Panel/GoldCard/CoinText"), "+2,500");
+    game.Click("NextStageButton");
+    EXPECT_EQ(startGames, 0) << "the prompt is due";
+    EXPECT_TRUE(game.IsShown("LevelCompleteMenu"));
+    game.Advance(1.0);
+    ASSERT_TRUE(game.IsShown("AskReviewMenu"));
+    EXPECT_EQ(OpenedMenus().back(), "AskReviewMenu");
+    game.Click("RateUsButton");
+    EXPECT_EQ(urls, (std::vector<std::string>{"market://details?id=com.chompchain.game"}));
+    EXPECT_FALSE(a.playerPrefSO.CanAskToReview());
+    EXPECT_FALSE(game.IsShown("AskReviewMenu"));
+    game.Click("NextStageButton");
+    EXPECT_EQ(startGames, 1);
+    EXPECT_EQ(a.gameStateSO.currentStage, 3);
+    EXPECT_FALSE(game.IsShown("LevelCompleteMenu"));
+}
+
+TEST_F(RoundMenus, AfterStageFourTheNextStageStartsAtOnce) {
+    a.playerPrefSO.userModel().unlocked_stage = 4;
+    a.gameStateSO.currentStage = 3;
+    Open(a.levelCompleteMenuID);
+    game.Click("NextStageButton");
+    EXPECT_EQ(startGames, 1);
+    EXPECT_EQ(a.gameStateSO.currentStage, 4);
+    game.Advance(1.2);
+    EXPECT_FALSE(game.IsShown("AskReviewMenu"));
+}
+
+TEST_F(RoundMenus, AMessageShowsItsCloseButtonOnlyWhenItMayBeDismissed) {
+    Open(a.startMenuID);
+    a.openMenuWithDataEvent.Raise(a.messageMenuID.Value, std::string("Login successful!"), true);
+    game.Frames(1);
+    EXPECT_EQ(game.Label("MessageMenu/Panel/MessageText"), "Login successful!");
+    game.Click("MessageCloseButton");
+    EXPECT_FALSE(game.IsShown("MessageMenu"));
+
+    a.openMenuWithDataEvent.Raise(a.messageMenuID.Value, std::string("Please update the game."), false);
+    game.Frames(1);
+    EXPECT_TRUE(game.IsShown("MessageMenu"));
+    EXPECT_FALSE(game.IsShown("MessageCloseButton"));
+    PressBack();
+    EXPECT_TRUE(game.IsShown("MessageMenu")) << "a message without a close button cannot be backed out of";
+    game.Tap({540, 1700});
+    EXPECT_TRUE(game.IsShown("MessageMenu"));
+}
+
+TEST_F(RoundMenus, TheBackKeyClosesOnlyTheTopMenu) {
+    Open(a.startMenuID);
+    game.Click("StartMenu/ModeButton");
+    a.openMenuWithDataEvent.Raise(a.messageMenuID.Value, std::string("Hello"), true);
+    game.Frames(1);
+    PressBack();
+    EXPECT_EQ(OpenedMenus(), (std::vector<std::string>{"StartMenu", "GameModeMenu"}));
+    PressBack();
+    EXPECT_EQ(OpenedMenus(), (std::vector<std::string>{"StartMenu"}));
+}
+
+TEST_F(RoundMenus, TheBlockerTakesTheTapsMeantForTheMenuBeneath) {
+    Open(a.startMenuID);
+    Open(a.blockerID);
+    game.Click("StartMenu/PlayButton");
+    EXPECT_EQ(startGames, 0);
+    a.closeMenuEvent.Raise(a.blockerID.Value);
+    game.Frames(1);
+    game.Click("StartMenu/PlayButton");
+    EXPECT_EQ(startGames, 1);
+}
+
+}  // namespace
+
+TEST_F(RoundMenus, AfterALanguageChangeTheStartMenuNamesTheModeWithoutDashesUntilItsNextRefresh) {
+    Open(a.startMenuID);
+    a.localization.SetLocalization("ZH_TW");
+    a.updateLocaleEvent.Raise();
+    game.Frames(1);
+    EXPECT_EQ(game.Label("StartMenu/StageCard/GameModeText"), a.localization.GetTextByKey("Normal Mode"));
+    EXPECT_EQ(game.Label("StartMenu/StageCard/StageText"), a.localization.GetTextByKey("Stage") + " 1");
+    EXPECT_EQ(game.Label("StartMenu/PlayButton"), a.localization.GetTextByKey("Play"));
+    a.refreshPlayerInfoEvent.Raise();
+    EXPECT_EQ(game.Label("StartMenu/StageCard/GameModeText"), a.localization.GetTextByKey("-Normal Mode-"));
+}
