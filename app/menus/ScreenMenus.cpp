@@ -461,7 +461,7 @@ game::GachaMenu& BuildGachaMenu(engine::Scene& scene, GameObject& canvasRoot, Sh
     Card(goldPill, palette::CARD, 56.0f);
     Emoji(scene, goldPill, "Coin", "🪙", {0.0f, 0.5f}, {56.0f, 0.0f}, {72.0f, 72.0f});
     GameObject& gold =
-        Box(scene, goldPill, "GoldText", {0.0f, 0.5f}, {102.0f, 0.0f}, {180.0f, 100.0f}, {0.0f, 0.5f});
+        Box(scene, goldPill, "GachaGoldText", {0.0f, 0.5f}, {102.0f, 0.0f}, {180.0f, 100.0f}, {0.0f, 0.5f});
     menu.goldText = &Bold(Text(scene, gold, "0", 48, palette::INK, engine::TextAlignH::Left));
 
     // Preview of the character, the hint and the odds.

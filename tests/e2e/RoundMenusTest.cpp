@@ -34,6 +34,12 @@ class RoundMenus : public ::testing::Test {
         game.Frames(1);
     }
 
+    // The start menu is open from the start; a round's menus come after it has closed.
+    void LeaveStartMenu() {
+        a.closeMenuEvent.Raise(a.startMenuID.Value);
+        game.Frames(1);
+    }
+
     void Open(const game::StringVariable& id) {
         a.openMenuEvent.Raise(id.Value);
         game.Frames(1);
@@ -138,6 +144,7 @@ TEST_F(RoundMenus, DismissingTheTutorialCountsDownThreeTwoOneAndThenStartsTheSpa
 }
 
 TEST_F(RoundMenus, TheBackKeyClosesTheTutorialAndThatStartsTheCountdownToo) {
+    LeaveStartMenu();
     Open(a.inGameUiID);
     Open(a.tutorialMenuID);
     PressBack();
@@ -169,6 +176,7 @@ TEST_F(RoundMenus, TheReviveOfferRunsOutAfterFiveSecondsAndClosingGoesBackToPend
 }
 
 TEST_F(RoundMenus, ASecondGameOverInARoundOffersNoRevive) {
+    LeaveStartMenu();
     a.gameStateSO.canRevive = false;
     Open(a.gameOverMenuID);
     EXPECT_FALSE(game.IsShown("ReviveOffer"));

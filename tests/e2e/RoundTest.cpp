@@ -4,13 +4,14 @@
 #include "engine/Scene.h"
 #include "tests/support/GameHarness.h"
 
-// A round driven through the channels the menus raise, before any menu takes part.
+// A round started from the start menu, as a player does.
 TEST(Round, FoodsFallAfterTheCountdownAndTheCharacterFollowsTheFinger) {
     testsupport::GameHarness game;
     app::SharedAssets& a = *game.runtime().assets();
-    a.startGameEvent.Raise();
+    game.Click("StartMenu/PlayButton");
     EXPECT_EQ(a.gameStateSO.currentGameState, game::GameState::InGame);
-    a.startSpawnFoodEvent.Raise();
+    game.Click("TutorialTapArea");
+    game.Advance(1.6);  // the countdown
     game.Advance(2.0);
     engine::GameObject* player = game.runtime().scene().Find("Player");
     ASSERT_NE(player, nullptr);

@@ -288,7 +288,7 @@ TEST_F(Gacha, ASpinOnANewItemCostsFiveThousandAndRollsForTwoPointEightSeconds) {
     user().gold = 5000;
     int& sounds = RollSounds();
     Open(a().gachaMenuID);
-    EXPECT_EQ(game.Label("GoldText"), "5,000");
+    EXPECT_EQ(game.Label("GachaGoldText"), "5,000");
     EXPECT_EQ(game.Label("PriceText"), "5,000");
     EXPECT_TRUE(Interactable("SpinButton"));
     EXPECT_FALSE(game.IsShown("SpinBlackOverlay"));
@@ -322,7 +322,7 @@ TEST_F(Gacha, ASpinOnANewItemCostsFiveThousandAndRollsForTwoPointEightSeconds) {
     EXPECT_FALSE(menu().isSpinningGacha);
     EXPECT_EQ(sounds, 7);
     EXPECT_FALSE(Shown("GachaItem " + std::to_string(prize), "RollHighlight"));
-    EXPECT_EQ(game.Label("GoldText"), "0");
+    EXPECT_EQ(game.Label("GachaGoldText"), "0");
     EXPECT_FALSE(Interactable("SpinButton")) << "no gold for another spin";
     EXPECT_TRUE(game.IsShown("SpinBlackOverlay"));
     EXPECT_TRUE(Interactable(("GachaItem " + std::to_string(prize)).c_str())) << "the prize is owned now";
@@ -389,7 +389,7 @@ TEST_F(Gacha, AWatchedVideoPaysTwoThousandFiveHundred) {
     EXPECT_EQ(user().gold, 5000);
     EXPECT_GE(saves, 1);
     game.Frames(2);
-    EXPECT_EQ(game.Label("GoldText"), "5,000");
+    EXPECT_EQ(game.Label("GachaGoldText"), "5,000");
     EXPECT_TRUE(Interactable("SpinButton")) << "the reward may pay for a spin at once";
     EXPECT_FALSE(game.IsShown("VideoLoading"));
 }
