@@ -30,7 +30,7 @@ std::string TestName() {
 
 }  // namespace
 
-GameHarness::GameHarness(std::uint32_t seed) : seed_(seed) {
+GameHarness::GameHarness(std::uint32_t seed, bool autoplay) : seed_(seed), autoplay_(autoplay) {
     profileDir_ = std::filesystem::temp_directory_path() /
                   ("chompchain-e2e-" + std::to_string(::getpid()) + "-" + TestName());
     std::filesystem::remove_all(profileDir_);
@@ -52,6 +52,7 @@ void GameHarness::Start() {
     config.profileDir = profileDir_.string();
     config.headless = true;
     config.seed = seed_;
+    config.autoplay = autoplay_;
     std::string error;
     runtime_ = app::GameRuntime::Create(config, error);
     if (!runtime_) {

@@ -19,7 +19,8 @@ namespace testsupport {
 /// When the test has failed, the last frame is saved as a PNG beside the test's temporary folder.
 class GameHarness {
   public:
-    explicit GameHarness(std::uint32_t seed = 1);
+    /// `autoplay`: the game's bot plays (it taps and drags through the same event path).
+    explicit GameHarness(std::uint32_t seed = 1, bool autoplay = false);
     ~GameHarness();
 
     app::GameRuntime& runtime() { return *runtime_; }
@@ -59,6 +60,7 @@ class GameHarness {
     void SendMouse(unsigned type, engine::Vector2 canvasPoint);
 
     std::uint32_t seed_;
+    bool autoplay_;
     std::filesystem::path profileDir_;
     std::unique_ptr<app::GameRuntime> runtime_;
     engine::Vector2 pointer_;
