@@ -2,11 +2,15 @@
 
 #include <string>
 
+#include "app/BackendAssembly.h"
 #include "app/EditTimeData.h"
 #include "app/SharedAssets.h"
 #include "app/Wiring.h"
+#include "app/menus/BackendMenus.h"
+#include "app/menus/MenuContext.h"
 #include "engine/Scene.h"
 #include "engine/audio/MusicPlayer.h"
+#include "engine/ui/Canvas.h"
 #include "game/audio/AudioManager.h"
 #include "game/framework/ImageLoader.h"
 #include "game/gameplay/LevelManager.h"
@@ -83,6 +87,7 @@ void BuildPreloader(engine::Scene& scene, SharedAssets& a, engine::GameObject* l
     Listen(object, a.preloadDataEvent,
            [&preloader](const bool& background) { preloader.PreloadData(background); });
     Listen(object, a.networkAuthSuccessEvent, [&preloader] { preloader.PreloadData(false); });
+    Listen(object, a.networkPreloadFailEvent, [&preloader] { preloader.OnPreloadFail(); });
 }
 
 }  // namespace
@@ -94,11 +99,14 @@ void BuildGameScene(engine::Scene& scene, SharedAssets& a, const Platform& platf
     auto& levelManager = levels.AddComponent<game::LevelManager>(a.gameStateSO, a.data.levelCollection);
     Listen(levels, a.prepareSceneEvent, [&levelManager] { levelManager.PrepareStage(); });
 
-    BuildMenuManager(scene, a);
+    game::MenuManager& menuManager = BuildMenuManager(scene, a);
+    menus::MenuContext context{scene, scene.GetSystem<engine::Canvas>()->root(), a, menuManager.menus};
+    menus::BuildBackendMenus(context);
     BuildAudioManager(scene, a, platform.audio);
+    BuildBackend(scene, a, platform);
 
     // The start routine runs last of all the scene's Start calls, once everything above exists.
-    BuildPreloader(scene, a, nullptr);
+    BuildPreloader(scene, a, &menus::BuildLoadingText(context));
 }
 
 }  // namespace app
