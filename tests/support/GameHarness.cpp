@@ -30,9 +30,13 @@ std::string TestName() {
 
 }  // namespace
 
-GameHarness::GameHarness(std::uint32_t seed) : seed_(seed) {
-    profileDir_ = std::filesystem::temp_directory_path() /
-                  ("chompchain-e2e-" + std::to_string(::getpid()) + "-" + TestName());
+GameHarness::GameHarness(std::uint32_t seed) : GameHarness(Options{seed}) {}
+
+GameHarness::GameHarness(Options options) : options_(std::move(options)) {
+    static int harnesses = 0;
+    profileDir_ =
+        std::filesystem::temp_directory_path() / ("chompchain-e2e-" + std::to_string(::getpid()) + "-" +
+                                                  TestName() + "-" + std::to_string(++harnesses));
     std::filesystem::remove_all(profileDir_);
     Start();
 }
@@ -51,7 +55,8 @@ void GameHarness::Start() {
     config.dataDir = DataDir();
     config.profileDir = profileDir_.string();
     config.headless = true;
-    config.seed = seed_;
+    config.seed = options_.seed;
+    config.serverUrl = options_.serverUrl;
     std::string error;
     runtime_ = app::GameRuntime::Create(config, error);
     if (!runtime_) {

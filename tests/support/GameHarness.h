@@ -19,7 +19,17 @@ namespace testsupport {
 /// When the test has failed, the last frame is saved as a PNG beside the test's temporary folder.
 class GameHarness {
   public:
+    struct Options {
+        std::uint32_t seed = 1;
+        /// The backend the game talks to (--server-url). By default a loopback port nobody listens on, so a
+        /// test never reaches a real server and every request fails at once, as with no network.
+        std::string serverUrl = "http://127.0.0.1:9";
+    };
+
     explicit GameHarness(std::uint32_t seed = 1);
+    /// Each harness gets a fresh profile folder of its own, so a test may play a second device after the
+    /// first has gone.
+    explicit GameHarness(Options options);
     ~GameHarness();
 
     app::GameRuntime& runtime() { return *runtime_; }
@@ -58,7 +68,7 @@ class GameHarness {
     void Start();
     void SendMouse(unsigned type, engine::Vector2 canvasPoint);
 
-    std::uint32_t seed_;
+    Options options_;
     std::filesystem::path profileDir_;
     std::unique_ptr<app::GameRuntime> runtime_;
     engine::Vector2 pointer_;
