@@ -18,7 +18,6 @@
 #include "engine/ads/AdsService.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/input/Input.h"
-#include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiDemo.h"
@@ -44,7 +43,6 @@ struct GameRuntime::Parts {
     std::unique_ptr<engine::Input> input;
     std::unique_ptr<engine::PhysicsWorld> physics;
     std::unique_ptr<engine::Canvas> canvas;
-    std::unique_ptr<engine::HttpClient> http;
     bool frameOpen = false;
 };
 
@@ -102,9 +100,6 @@ std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::stri
         return false;
     });
     p.physics = std::make_unique<engine::PhysicsWorld>(*p.scene);
-    // Backend answers are delivered at the start of a frame, on the main thread.
-    p.http = std::make_unique<engine::HttpClient>();
-    p.scene->AddSystem(*p.http);
     // The UI draws over the world: its system is added after the render system.
     engine::GameObject& canvasRoot = p.scene->CreateObject("Canvas");
     p.canvas = std::make_unique<engine::Canvas>(*p.scene, canvasRoot, &p.window.renderer(), p.input.get());
@@ -114,7 +109,7 @@ std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::stri
         engine::BuildUiDemoPanel(*p.scene, canvasRoot);
     } else {
         p.assets = std::make_unique<SharedAssets>(p.data, *p.store, p.resources);
-        BuildGameScene(*p.scene, *p.assets, Platform{*p.audio, *p.http, config.serverUrl});
+        BuildGameScene(*p.scene, *p.assets, Platform{*p.audio});
     }
     p.scene->Start();
     return runtime;

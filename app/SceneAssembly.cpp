@@ -102,8 +102,8 @@ void BuildGameScene(engine::Scene& scene, SharedAssets& a, const Platform& platf
     game::MenuManager& menuManager = BuildMenuManager(scene, a);
     menus::MenuContext context{scene, scene.GetSystem<engine::Canvas>()->root(), a, menuManager.menus};
     menus::BuildBackendMenus(context);
-    BuildAudioManager(scene, a, platform.audio);
     BuildBackend(scene, a, platform);
+    BuildAudioManager(scene, a, platform.audio);
 
     // The start routine runs last of all the scene's Start calls, once everything above exists.
     BuildPreloader(scene, a, &menus::BuildLoadingText(context));
