@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/AutoplayBot.h"
 #include "app/GameRuntime.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -32,6 +33,7 @@ int RunGame(const Options& options) {
     config.serverUrl = options.serverUrl;
     config.seed = options.seed;
     config.preview = options.preview;
+    config.autoplay = options.autoplay;
 
     std::string error;
     std::unique_ptr<GameRuntime> runtime = GameRuntime::Create(config, error);
@@ -62,6 +64,7 @@ int RunGame(const Options& options) {
             break;
         }
     }
+    if (AutoplayBot* bot = runtime->autoplay()) std::printf("%s\n", bot->Summary().c_str());
     engine::Log::Debug("Ran " + std::to_string(frames) + " frames, " + std::to_string(clock.Time()) +
                        " s of game time");
     return status;

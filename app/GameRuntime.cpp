@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "app/AutoplayBot.h"
 #include "app/EditTimeData.h"
 #include "app/PreviewScene.h"
 #include "app/SceneAssembly.h"
@@ -18,6 +19,7 @@
 #include "engine/ads/AdsService.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/input/Input.h"
+#include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiDemo.h"
@@ -43,6 +45,9 @@ struct GameRuntime::Parts {
     std::unique_ptr<engine::Input> input;
     std::unique_ptr<engine::PhysicsWorld> physics;
     std::unique_ptr<engine::Canvas> canvas;
+    std::unique_ptr<engine::HttpClient> http;
+    std::unique_ptr<AutoplayBot> bot;
+    float lastDeltaSeconds = 0.0f;
     bool frameOpen = false;
 };
 
@@ -51,6 +56,7 @@ GameRuntime::GameRuntime() = default;
 GameRuntime::~GameRuntime() {
     if (!parts_) return;
     // Components go first, then the systems they registered with.
+    parts_->bot.reset();
     parts_->canvas.reset();  // lets go of the UI elements first; they live in the scene
     parts_->scene.reset();
     parts_->physics.reset();
@@ -100,6 +106,9 @@ std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::stri
         return false;
     });
     p.physics = std::make_unique<engine::PhysicsWorld>(*p.scene);
+    // Backend answers are delivered at the start of a frame, on the main thread.
+    p.http = std::make_unique<engine::HttpClient>();
+    p.scene->AddSystem(*p.http);
     // The UI draws over the world: its system is added after the render system.
     engine::GameObject& canvasRoot = p.scene->CreateObject("Canvas");
     p.canvas = std::make_unique<engine::Canvas>(*p.scene, canvasRoot, &p.window.renderer(), p.input.get());
@@ -109,9 +118,13 @@ std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::stri
         engine::BuildUiDemoPanel(*p.scene, canvasRoot);
     } else {
         p.assets = std::make_unique<SharedAssets>(p.data, *p.store, p.resources);
-        BuildGameScene(*p.scene, *p.assets, Platform{*p.audio});
+        BuildGameScene(
+            *p.scene, *p.assets,
+            Platform{*p.audio, *p.http, p.camera, p.window.renderer().sprites(), config.serverUrl});
     }
     p.scene->Start();
+    if (config.autoplay && p.assets)
+        p.bot = std::make_unique<AutoplayBot>(p.window, *p.canvas, p.camera, *p.ads, *p.scene, *p.assets);
     return runtime;
 }
 
@@ -123,8 +136,11 @@ bool GameRuntime::Step(bool draw) {
     p.window.drawing = draw;
     p.renderSystem->enabled = draw;
     p.canvas->drawing = draw;
+    // The bot's touches are events like a finger's; they reach the input when the frame begins.
+    if (p.bot) p.bot->Tick(p.lastDeltaSeconds);
     float deltaSeconds = 0.0f;
     if (!p.window.BeginFrame(deltaSeconds)) return false;
+    p.lastDeltaSeconds = deltaSeconds;
     p.frameOpen = true;
     // A video covers the game like another app: the scene gets no frames and no time while it shows.
     if (p.ads->IsShowing()) {
@@ -162,21 +178,20 @@ EditTimeData& GameRuntime::data() {
     return parts_->data;
 }
 
-}  // namespace app
-namespace app {
 SharedAssets* GameRuntime::assets() {
     return parts_->assets.get();
 }
-}  // namespace app
-
-namespace app {
 engine::AdsService& GameRuntime::ads() {
     return *parts_->ads;
 }
 engine::AudioDevice& GameRuntime::audio() {
     return *parts_->audio;
 }
+AutoplayBot* GameRuntime::autoplay() {
+    return parts_->bot.get();
+}
 engine::Canvas& GameRuntime::canvas() {
     return *parts_->canvas;
 }
+
 }  // namespace app

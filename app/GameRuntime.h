@@ -21,6 +21,7 @@ class Window;
 
 namespace app {
 
+class AutoplayBot;
 struct EditTimeData;
 struct SharedAssets;
 
@@ -37,6 +38,8 @@ class GameRuntime {
         std::optional<std::uint32_t> seed;
         /// Builds the physics preview instead of the game (a developer's look at the engine).
         bool preview = false;
+        /// A bot plays the game through the touch path.
+        bool autoplay = false;
     };
 
     /// Opens the store, reads the data and builds the scene; on failure returns nullptr and one sentence in
@@ -63,6 +66,8 @@ class GameRuntime {
     SharedAssets* assets();
     engine::AdsService& ads();
     engine::Canvas& canvas();
+    /// The bot, when the game runs with autoplay; nullptr otherwise.
+    AutoplayBot* autoplay();
     engine::AudioDevice& audio();
 
   private:

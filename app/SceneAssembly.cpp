@@ -4,6 +4,7 @@
 
 #include "app/BackendAssembly.h"
 #include "app/EditTimeData.h"
+#include "app/GameplayAssembly.h"
 #include "app/SharedAssets.h"
 #include "app/Wiring.h"
 #include "app/menus/BackendMenus.h"
@@ -104,6 +105,7 @@ void BuildGameScene(engine::Scene& scene, SharedAssets& a, const Platform& platf
     menus::BuildBackendMenus(context);
     BuildBackend(scene, a, platform);
     BuildAudioManager(scene, a, platform.audio);
+    BuildGameplay(scene, a, platform);
 
     // The start routine runs last of all the scene's Start calls, once everything above exists.
     BuildPreloader(scene, a, &menus::BuildLoadingText(context));

@@ -1,0 +1,155 @@
+// Throughput and latency of the development backend's profile endpoints under load: 64 client threads, each
+// with its own keep-alive connection and account, hammer GET or PUT /api/v1/me on loopback for a fixed time.
+// The server runs in this process with its request log discarded (stderr would measure the terminal).
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/ServerApp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int CONNECTIONS = 64;
+constexpr auto RUN_TIME = std::chrono::seconds(3);
+
+std::string PinFor(const fs::path& outbox, const std::string& phone) {
+    std::ifstream in(outbox);
+    std::string line, pin;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string time, p, value;
+        if (words >> time >> p >> value && p == phone) pin = value;
+    }
+    return pin;
+}
+
+std::string TokenOf(const std::string& body) {
+    const std::string key = "\"token\":\"";
+    const auto at = body.find(key);
+    if (at == std::string::npos) return {};
+    return body.substr(at + key.size(), 64);
+}
+
+// A profile of the size the game sends: about 1 KB with a few dozen owned items.
+std::string ProfileBody(int n) {
+    std::string body = R"({"gold":)";
+    body.append(std::to_string(5'000'000'000LL + n))
+        .append(R"(,"unlocked_stage":17,"unlocked_extreme_stage":3,"save_id":"aB3dE5gH7jK9mN1p",)")
+        .append(R"("updated_at":"2026-12-23T12:34:56.1234567+08:00","user_equips":[)");
+    for (int i = 0; i < 30; ++i) {
+        if (i) body.append(",");
+        body.append(R"({"equip_id":)").append(std::to_string(1000 + i)).append(R"(,"is_equipped":)");
+        body.append(i % 3 ? "false}" : "true}");
+    }
+    return body.append("]}");
+}
+
+void RunLoad(benchmark::State& state, bool put) {
+    const fs::path dir = fs::temp_directory_path() / ("chompchain-serverbench-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+
+    server::ServerConfig config;
+    config.port = 0;
+    config.dbPath = (dir / "bench.db").string();
+    config.logSink = [](std::string_view) {};
+    server::ServerApp app(config);
+    std::string error;
+    if (!app.Start(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::thread serverThread([&] { app.Run(); });
+    const int port = app.Port();
+
+    std::vector<std::string> tokens;
+    for (int i = 0; i < CONNECTIONS; ++i) {
+        httplib::Client client("127.0.0.1", port);
+        const std::string phone = "1-555" + std::to_string(1000000 + i);
+        const std::string login = R"({"platform":"mobile","platform_user_id":")" + phone + "\"";
+        client.Post("/api/v1/users/login", login + "}", "application/json");
+        const auto auth =
+            client.Post("/api/v1/auth", login + R"(,"pin":")" + PinFor(app.OutboxPath(), phone) + "\"}",
+                        "application/json");
+        tokens.push_back(auth ? TokenOf(auth->body) : std::string());
+        if (tokens.back().empty()) state.SkipWithError("login failed");
+    }
+
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        std::atomic<long> failures{0};
+        std::vector<std::vector<double>> latencies(CONNECTIONS);
+        std::vector<std::thread> clients;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < CONNECTIONS; ++i) {
+            clients.emplace_back([&, i] {
+                httplib::Client client("127.0.0.1", port);
+                client.set_keep_alive(true);
+                // Without it the body's separate write waits for a delayed ACK (40 ms); curl sets it too.
+                client.set_tcp_nodelay(true);
+                const httplib::Headers headers{{"Authorization", "Bearer " + tokens[i]}};
+                const std::string body = ProfileBody(i);
+                latencies[i].reserve(200000);
+                while (!stop.load(std::memory_order_relaxed)) {
+                    const auto t0 = std::chrono::steady_clock::now();
+                    auto res = put ? client.Put("/api/v1/me", headers, body, "application/json")
+                                   : client.Get("/api/v1/me", headers);
+                    const auto t1 = std::chrono::steady_clock::now();
+                    if (!res || res->status != 200) ++failures;
+                    latencies[i].push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+                }
+            });
+        }
+        std::this_thread::sleep_for(RUN_TIME);
+        stop = true;
+        for (auto& t : clients)
+            t.join();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+        std::vector<double> all;
+        for (auto& l : latencies)
+            all.insert(all.end(), l.begin(), l.end());
+        std::sort(all.begin(), all.end());
+        const auto pct = [&](double p) {
+            return all.empty() ? 0.0
+                               : all[std::min(all.size() - 1, static_cast<std::size_t>(p * all.size()))];
+        };
+        state.counters["requests_per_s"] = static_cast<double>(all.size()) / seconds;
+        state.counters["p50_us"] = pct(0.50);
+        state.counters["p90_us"] = pct(0.90);
+        state.counters["p99_us"] = pct(0.99);
+        state.counters["max_us"] = all.empty() ? 0.0 : all.back();
+        state.counters["failures"] = static_cast<double>(failures.load());
+    }
+
+    app.Stop();
+    serverThread.join();
+    fs::remove_all(dir);
+}
+
+void BM_GetMe(benchmark::State& state) {
+    RunLoad(state, false);
+}
+void BM_PutMe(benchmark::State& state) {
+    RunLoad(state, true);
+}
+
+}  // namespace
+
+BENCHMARK(BM_GetMe)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PutMe)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Routine.h"
+
+namespace engine {
+class CircleCollider2D;
+class Random;
+class Rigidbody2D;
+class SpriteRenderer;
+}  // namespace engine
+
+namespace game {
+
+class DynamicPoolSO;
+class GameStateSO;
+
+/// A falling food, always a pooled copy of its food's template. Init puts it into play; it leaves play by
+/// Despawn (eaten, or reached the ground) or when the spawner hands every food back to the pool.
+class Food : public engine::Component {
+  public:
+    /// Every food object carries this tag; the mouth and the ground recognise foods by it.
+    static constexpr const char* TAG = "Food";
+
+    DynamicPoolSO* dynamicPoolSO = nullptr;
+    GameStateSO* gameStateSO = nullptr;
+    engine::SpriteRenderer* foodSprite = nullptr;
+    engine::Rigidbody2D* rigidBody2D = nullptr;
+    /// The near-miss zone: a trigger circle on the food's own body.
+    engine::CircleCollider2D* nearMissCollider = nullptr;
+    /// Draws the spawn angle; the shared generator unless the assembly or a test sets another.
+    engine::Random* random = nullptr;
+
+    std::int64_t id() const { return id_; }
+    float dropRate() const { return dropRate_; }
+    /// Half the size of the sprite's world bounding box, as the food stands now.
+    engine::Vector2 HalfSize() const;
+
+    /// Puts a food fresh from the pool into play at `position`, falling at `dropRate`; in Extreme mode it
+    /// starts fading after `visibleForSeconds` of game time.
+    void Init(std::int64_t id, engine::Vector2 position, float dropRate, float visibleForSeconds);
+    /// Switches the near-miss zone off, so one food scores at most one near miss.
+    void NearMissTriggered();
+    /// Stops the fade and hands the food back to the pool.
+    void Despawn();
+
+    bool IsFading() const { return static_cast<bool>(foodDisappearCoroutine); }
+
+  private:
+    static constexpr float ALPHA_INVISIBLE = 1.0f / 255.0f;
+
+    engine::Routine Disappear(float visibleForSeconds);
+
+    std::int64_t id_ = 0;
+    float dropRate_ = 0.0f;
+    engine::RoutineHandle foodDisappearCoroutine;
+};
+
+}  // namespace game

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Routine.h"
+
+namespace engine {
+class Camera;
+class Random;
+}  // namespace engine
+
+namespace game {
+
+class DynamicPoolSO;
+class FoodCollection;
+class GameStateSO;
+class LevelCollection;
+struct PlayerStateSO;
+
+/// Drops one pooled food at a time from the top edge while a round is played, favouring the food the player
+/// needs next. Init sizes the spawn range from the camera; StartSpawn and StopSpawn answer the channels that
+/// start and end play.
+class FoodSpawner : public engine::Component {
+  public:
+    /// At most this many copies of one food template exist; beyond it the oldest in play is reused.
+    static constexpr int FOOD_POOL_LIMIT = 100;
+    /// The food the sequence needs next is drawn this many times as often as any other.
+    static constexpr int NEXT_FOOD_WEIGHT = 5;
+
+    DynamicPoolSO* dynamicPoolSO = nullptr;
+    GameStateSO* gameStateSO = nullptr;
+    PlayerStateSO* playerStateSO = nullptr;
+    FoodCollection* foodCollection = nullptr;
+    LevelCollection* levelCollection = nullptr;
+    /// The main camera: its half-height and screen size give the spawn range.
+    engine::Camera* mainCamera = nullptr;
+    /// The shared generator unless the assembly or a test sets another.
+    engine::Random* random = nullptr;
+
+    /// World units per second, read from the level table by StartSpawn.
+    float foodDropRate = 0.0f;
+    float minSpawnPositionX = 0.0f;
+    float maxSpawnPositionX = 0.0f;
+    float spawnPositionY = 0.0f;
+    engine::RoutineHandle spawnCoroutine;
+    std::vector<std::int32_t> weights;
+    std::int32_t weightTotal = 0;
+
+    /// Spawn range: the view's width at the top edge of the view.
+    void Init();
+    /// Reads the current stage's drop rate and starts dropping; the first food falls at once.
+    void StartSpawn();
+    /// Stops dropping and hands every food of the stage back to the pool.
+    void StopSpawn();
+
+  private:
+    std::int32_t RandomWeighted();
+    engine::Routine DoSpawn();
+    engine::Random& Rng() const;
+};
+
+}  // namespace game

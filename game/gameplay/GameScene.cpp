@@ -1,0 +1,96 @@
+#include "game/gameplay/GameScene.h"
+
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "game/framework/BoolGameEvent.h"
+#include "game/framework/GameEvent.h"
+#include "game/framework/ParticleSystemVector3GameEvent.h"
+#include "game/framework/StringGameEvent.h"
+#include "game/framework/StringVariable.h"
+#include "game/gameplay/GameStateSO.h"
+#include "game/gameplay/PlayerStateSO.h"
+#include "game/profile/PlayerPrefSO.h"
+
+namespace game {
+
+void GameScene::Open(StringVariable* id) {
+    if (openMenuEvent && id) openMenuEvent->Raise(NullableString(id->Value));
+}
+
+void GameScene::Close(StringVariable* id) {
+    if (closeMenuEvent && id) closeMenuEvent->Raise(NullableString(id->Value));
+}
+
+void GameScene::GamePending() {
+    gameStateSO->currentGameState = GameState::Pending;
+    playerStateSO->ResetState();
+    Close(levelMenuID);
+    Close(inGameUiID);
+    Open(startMenuID);
+}
+
+void GameScene::GameStart() {
+    gameStateSO->currentGameState = GameState::InGame;
+    playerStateSO->ResetState();
+    if (random)
+        gameStateSO->InitStageData(*random);
+    else
+        gameStateSO->InitStageData();
+    gameStateSO->canRevive = true;
+    SetInGame();
+}
+
+void GameScene::SetInGame() {
+    // The tutorial opens last so it lies over the HUD; dismissing it starts the countdown.
+    Open(inGameUiID);
+    Open(tutorialMenuID);
+}
+
+void GameScene::RevivePlayer() {
+    gameStateSO->currentGameState = GameState::InGame;
+    gameStateSO->canRevive = false;
+    Open(inGameUiID);
+    if (startCountdownEvent) startCountdownEvent->Raise();
+}
+
+void GameScene::LevelComplete() {
+    gameStateSO->currentGameState = GameState::LevelComplete;
+    UserModel& user = playerPrefSO->userModel();
+    user.gold += static_cast<std::int64_t>(playerStateSO->score);
+
+    if (playParticleEffectEvent)
+        playParticleEffectEvent->Raise(winParticleEffect, WIN_PARTICLE_POSITION, nullptr);
+
+    // A replayed earlier stage unlocks nothing, and each mode advances only its own counter.
+    if (gameStateSO->currentGameMode == GameMode::Normal) {
+        if (gameStateSO->currentStage == user.unlocked_stage) user.unlocked_stage += 1;
+    } else if (gameStateSO->currentStage == user.unlocked_extreme_stage) {
+        user.unlocked_extreme_stage += 1;
+    }
+
+    // Stored on the device before the server is asked, whatever the server answers.
+    playerPrefSO->SaveUserInPlayerPref();
+    if (networkSaveMeEvent) networkSaveMeEvent->Raise(true);
+
+    Close(tutorialMenuID);
+    Close(inGameUiID);
+    Open(levelCompleteMenuID);
+}
+
+void GameScene::GameOver() {
+    gameStateSO->currentGameState = GameState::GameOver;
+    Close(tutorialMenuID);
+    Close(inGameUiID);
+    if (!isActiveAndEnabled()) {
+        engine::Log::Error("GameScene is inactive: the game-over menu cannot be scheduled");
+        return;
+    }
+    StartRoutine(ShowGameOverMenu());
+}
+
+engine::Routine GameScene::ShowGameOverMenu() {
+    co_await engine::WaitSeconds(GAME_OVER_MENU_DELAY);
+    Open(gameOverMenuID);
+}
+
+}  // namespace game

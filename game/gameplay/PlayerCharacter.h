@@ -1,0 +1,44 @@
+#pragma once
+
+namespace engine {
+class AnimationController;
+class GameObject;
+class Scene;
+class SpriteRenderer;
+}  // namespace engine
+
+namespace game {
+
+class PlayerController;
+class PlayerEquipSlot;
+class PlayerFace;
+class PlayerMouth;
+
+/// Sorting order for the pictures of worn items: over the face.
+inline constexpr int PLAYER_EQUIP_SORTING_ORDER = 16;
+
+/// The parts of a built character the scene assembly wires further.
+struct PlayerCharacter {
+    engine::GameObject* root = nullptr;
+    PlayerController* controller = nullptr;
+    engine::AnimationController* animator = nullptr;
+    PlayerFace* face = nullptr;
+    PlayerMouth* mouth = nullptr;
+    engine::SpriteRenderer* body = nullptr;
+    /// The worn-item pictures at the eyes, on the head and at the neck, also in the controller's
+    /// playerEquipSlots; the assembly gives them the profile and the equipment catalogue.
+    PlayerEquipSlot* eyewearSlot = nullptr;
+    PlayerEquipSlot* headwearSlot = nullptr;
+    PlayerEquipSlot* neckwearSlot = nullptr;
+};
+
+/// Builds the character from shapes: a round body with belly, cheeks and feet, two eyes with pupils, a mouth
+/// that opens, chomps and closes, a happy face and a sick one, and the three item slots. The controller,
+/// mouth and animator are wired to each other; the shared assets, channels, camera and effects are the
+/// assembly's to set.
+///
+/// Animator: bool "IsAlive" (default true), triggers "OpenMouth", "Eat", "CloseMouth"; states "Idle"
+/// (default), "Open", "Chomp", "Happy", "Sick".
+PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, engine::GameObject* parent = nullptr);
+
+}  // namespace game

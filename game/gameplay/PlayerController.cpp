@@ -1,0 +1,169 @@
+#include "game/gameplay/PlayerController.h"
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/animation/AnimationController.h"
+#include "game/framework/AudioSOGameEvent.h"
+#include "game/framework/GameEvent.h"
+#include "game/framework/ParticleSystemVector3GameEvent.h"
+#include "game/framework/Vector2IntGameEvent.h"
+#include "game/gameplay/Food.h"
+#include "game/gameplay/GameStateSO.h"
+#include "game/gameplay/PlayerStateSO.h"
+#include "game/gameplay/ScoreCalculationHelper.h"
+#include "game/profile/PlayerEquipSlot.h"
+
+namespace game {
+
+void PlayerController::Start() {
+    ComputeBounds();
+    Init();
+}
+
+void PlayerController::OnDisable() {
+    // A shake cut short must not leave the view off centre.
+    if (shake_ && mainCamera) mainCamera->position = shakeOrigin_;
+    shake_ = {};
+}
+
+void PlayerController::ComputeBounds() {
+    if (!mainCamera) return;
+    const float halfScreen =
+        0.5f * (2.0f * mainCamera->orthographicSize * mainCamera->pixelWidth / mainCamera->pixelHeight);
+    const float halfBody = bodySpriteRenderer ? 0.5f * bodySpriteRenderer->bounds().size().x : 0.0f;
+    minXBound = halfBody - halfScreen;
+    maxXBound = halfScreen - halfBody;
+}
+
+void PlayerController::Init() {
+    const float bottom = mainCamera ? -mainCamera->orthographicSize : 0.0f;
+    gameObject().transform().SetPosition({1.0f, bottom, 0.0f});
+    if (animator) {
+        animator->SetBool("IsAlive", true);
+        // A new level starts with a clean face, whatever the last one left pending.
+        animator->ResetTrigger("Eat");
+        animator->ResetTrigger("CloseMouth");
+    }
+    UpdatePlayerInfo();
+}
+
+void PlayerController::UpdatePlayerInfo() {
+    for (PlayerEquipSlot* slot : playerEquipSlots)
+        if (slot) slot->UpdateEquip();
+}
+
+void PlayerController::GameStart() {
+    if (animator) animator->SetTrigger("OpenMouth");
+}
+
+void PlayerController::Revive() {
+    if (animator) animator->SetBool("IsAlive", true);
+    GameStart();
+}
+
+void PlayerController::OnMouseDownEvent(engine::Vector2 touchPosition, bool isNewInteraction,
+                                        std::int32_t /*touchID*/) {
+    if (!gameStateSO || gameStateSO->currentGameState != GameState::InGame || !mainCamera) return;
+    const engine::Vector2 p = mainCamera->ScreenToWorldPoint(touchPosition);
+    engine::Transform& t = gameObject().transform();
+    if (!isNewInteraction) {
+        const float newX = engine::Clamp(p.x - mouseLastPosition.x + playerPosition.x, minXBound, maxXBound);
+        const engine::Vector3 current = t.Position();
+        t.SetPosition({newX, current.y, current.z});
+    }
+    mouseLastPosition = p;
+    playerPosition = t.Position().XY();
+}
+
+void PlayerController::Eat(Food& food) {
+    const std::int64_t id = food.id();
+    food.Despawn();
+
+    const std::vector<std::int64_t>& sequence = gameStateSO->foodSequence();
+    const int current = playerStateSO->currentSequence;
+    if (current < 0 || current >= static_cast<int>(sequence.size())) return;
+    if (id != sequence[static_cast<std::size_t>(current)]) {
+        Sick();
+        return;
+    }
+
+    PlaySfx(gainPointAudioSO);
+    PlaySfx(eatAudioSO);
+    if (animator) animator->SetTrigger("Eat");
+    PlayParticles(eatFoodParticle);
+
+    playerStateSO->currentSequence += 1;
+    playerStateSO->score +=
+        ScoreCalculationHelper::GetEatScore(gameStateSO->currentGameMode, gameStateSO->currentStage);
+    if (updateSequenceEvent) updateSequenceEvent->Raise();
+
+    if (playerStateSO->currentSequence >= static_cast<int>(sequence.size())) Win();
+}
+
+void PlayerController::NearMiss(Food& food) {
+    // The end of an overlap also arrives for a food that has just been eaten or handed back at the end of
+    // play; only a food still falling has passed by.
+    if (!food.gameObject().activeInHierarchy()) return;
+    const std::vector<std::int64_t>& sequence = gameStateSO->foodSequence();
+    const int current = playerStateSO->currentSequence;
+    if (current < 0 || current >= static_cast<int>(sequence.size())) return;
+    if (food.id() == sequence[static_cast<std::size_t>(current)]) return;
+
+    food.NearMissTriggered();
+    const int s =
+        ScoreCalculationHelper::GetNearMissScore(gameStateSO->currentGameMode, gameStateSO->currentStage);
+    playerStateSO->score += s;
+    if (nearMissEvent) nearMissEvent->Raise(food.gameObject().transform().Position().XY(), s);
+    PlaySfx(nearMissAudioSO);
+    PlaySfx(gainPointAudioSO);
+}
+
+void PlayerController::Sick() {
+    PlaySfx(loseAudioSO);
+    PlayParticles(eatWrongFoodParticle);
+    if (animator) animator->SetBool("IsAlive", false);
+    if (mainCamera && isActiveAndEnabled()) {
+        if (!shake_)
+            shakeOrigin_ = mainCamera->position;
+        else
+            StopRoutine(shake_);
+        shake_ = StartRoutine(ShakeCamera());
+    }
+    if (gameOverEvent) gameOverEvent->Raise();
+}
+
+void PlayerController::Win() {
+    PlaySfx(winAudioSO);
+    PlaySfx(happyAudioSO);
+    if (animator) animator->SetTrigger("CloseMouth");
+    if (levelCompleteEvent) levelCompleteEvent->Raise();
+}
+
+void PlayerController::PlaySfx(AudioSO* audio) {
+    if (audioPlaySfxEvent) audioPlaySfxEvent->Raise(audio);
+}
+
+void PlayerController::PlayParticles(engine::ParticleSystem* effect) {
+    if (playParticleEffectEvent)
+        playParticleEffectEvent->Raise(effect, gameObject().transform().Position(), nullptr);
+}
+
+engine::Routine PlayerController::ShakeCamera() {
+    engine::Random& rng = random ? *random : engine::Random::Shared();
+    const double start = scene().clock().Time();
+    while (true) {
+        const float elapsed = static_cast<float>(scene().clock().Time() - start);
+        if (elapsed >= SHAKE_SECONDS) break;
+        const float strength = SHAKE_AMPLITUDE * (1.0f - elapsed / SHAKE_SECONDS);
+        mainCamera->position =
+            shakeOrigin_ + engine::Vector2{rng.Range(-strength, strength), rng.Range(-strength, strength)};
+        co_await engine::NextFrame();
+    }
+    mainCamera->position = shakeOrigin_;
+    shake_ = {};
+}
+
+}  // namespace game

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Routine.h"
+
+namespace engine {
+class AnimationController;
+class Camera;
+class ParticleSystem;
+class Random;
+class SpriteRenderer;
+}  // namespace engine
+
+namespace game {
+
+class AudioSO;
+class AudioSOGameEvent;
+class Food;
+class GameEvent;
+class GameStateSO;
+class PlayerEquipSlot;
+class ParticleSystemVector3GameEvent;
+class Vector2IntGameEvent;
+struct PlayerStateSO;
+
+/// The character at the bottom of the view: follows the finger horizontally, decides what a food at its
+/// mouth means (right food, wrong food, near miss) and reports it on its channels.
+class PlayerController : public engine::Component {
+  public:
+    GameStateSO* gameStateSO = nullptr;
+    PlayerStateSO* playerStateSO = nullptr;
+    AudioSO* eatAudioSO = nullptr;
+    AudioSO* gainPointAudioSO = nullptr;
+    AudioSO* winAudioSO = nullptr;
+    AudioSO* happyAudioSO = nullptr;
+    AudioSO* loseAudioSO = nullptr;
+    AudioSO* nearMissAudioSO = nullptr;
+    GameEvent* updateSequenceEvent = nullptr;
+    GameEvent* gameOverEvent = nullptr;
+    GameEvent* levelCompleteEvent = nullptr;
+    ParticleSystemVector3GameEvent* playParticleEffectEvent = nullptr;
+    AudioSOGameEvent* audioPlaySfxEvent = nullptr;
+    Vector2IntGameEvent* nearMissEvent = nullptr;
+    engine::AnimationController* animator = nullptr;
+    engine::ParticleSystem* eatFoodParticle = nullptr;
+    engine::ParticleSystem* eatWrongFoodParticle = nullptr;
+    /// The pictures of the worn items, refreshed in this order.
+    std::vector<PlayerEquipSlot*> playerEquipSlots;
+    /// The character's body; its width keeps the character inside the view.
+    engine::SpriteRenderer* bodySpriteRenderer = nullptr;
+    /// The main camera: pointer conversion, the view's size, and the shake when the character falls sick.
+    engine::Camera* mainCamera = nullptr;
+    /// The shake's jitter; the shared generator unless set.
+    engine::Random* random = nullptr;
+
+    engine::Vector2 mouseLastPosition;
+    engine::Vector2 playerPosition;
+    float minXBound = 0.0f;
+    float maxXBound = 0.0f;
+
+    static constexpr float SHAKE_SECONDS = 0.3f;
+    static constexpr float SHAKE_AMPLITUDE = 0.12f;
+
+    /// Places the character at the bottom edge, alive, wearing the equipped items.
+    void Init();
+    /// Dresses the character in the currently worn items.
+    void UpdatePlayerInfo();
+    /// The mouth opens for play.
+    void GameStart();
+    void Revive();
+    /// The mouth touched a food's solid body.
+    void Eat(Food& food);
+    /// A food's near-miss zone stopped overlapping the mouth.
+    void NearMiss(Food& food);
+    /// The response to the pointer channel: a relative horizontal drag, only while a round is played.
+    void OnMouseDownEvent(engine::Vector2 touchPosition, bool isNewInteraction, std::int32_t touchID);
+
+    /// Computes the movement bounds from the camera and the body's width.
+    void ComputeBounds();
+
+  protected:
+    void Start() override;
+    void OnDisable() override;
+
+  private:
+    void Sick();
+    void Win();
+    void PlaySfx(AudioSO* audio);
+    void PlayParticles(engine::ParticleSystem* effect);
+    engine::Routine ShakeCamera();
+
+    engine::RoutineHandle shake_;
+    engine::Vector2 shakeOrigin_;
+};
+
+}  // namespace game

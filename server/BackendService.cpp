@@ -1,0 +1,371 @@
+#include "server/BackendService.h"
+
+#include <ctime>
+#include <filesystem>
+
+#include "game/profile/records/RecordJson.h"
+#include "server/PhoneNumber.h"
+#include "server/ServerCrypto.h"
+
+namespace server {
+
+namespace {
+
+constexpr std::string_view MOBILE_PLATFORM = "mobile";
+constexpr std::string_view BEARER_PREFIX = "Bearer ";
+constexpr std::size_t SALT_BYTES = 16;
+
+constexpr std::string_view WRONG_PIN = "The PIN is wrong or has expired";
+constexpr std::string_view TOO_MANY_TRIES = "Too many wrong PINs; ask for a new one";
+constexpr std::string_view TOO_MANY_SENDS = "Too many PINs sent to this phone; try again in a few minutes";
+constexpr std::string_view INVALID_PHONE = "Invalid phone number";
+constexpr std::string_view INTERNAL_ERROR = "Internal server error";
+
+std::string OutboxPathFor(const std::string& dbPath) {
+    return (std::filesystem::path(dbPath).parent_path() / "sms-outbox.txt").string();
+}
+
+std::string IsoUtc(std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S+00:00", &tm);
+    return text;
+}
+
+// Turns a body into a record, or into the 400 answer that says why not.
+template <typename Record>
+std::optional<Record> ReadBody(std::string_view body, ApiResult& failure) {
+    std::string why;
+    auto record = game::ParseRecord<Record>(body, &why);
+    if (!record) {
+        // The parser's own text for broken JSON quotes the body; the client only needs to know it was broken.
+        failure = why.starts_with("not valid JSON") || why.starts_with("could not read")
+                      ? BackendService::Error(400, "Request body is not valid JSON")
+                  : why.starts_with("expected a JSON object")
+                      ? BackendService::Error(400, "Request body must be a JSON object")
+                      : BackendService::Error(400, "Invalid request body: " + why);
+    }
+    return record;
+}
+
+}  // namespace
+
+BackendService::BackendService(const ServerConfig& config)
+    : clock_(config.clock),
+      minVersion_(config.minVersion),
+      dbPath_(config.dbPath),
+      outbox_(OutboxPathFor(config.dbPath)) {}
+
+bool BackendService::Open(std::string* error) {
+    std::lock_guard lock(mutex_);
+    return db_.Open(dbPath_, error);
+}
+
+ApiResult BackendService::Error(int status, std::string_view message) {
+    game::NetworkError error;
+    error.err_code = status;
+    error.message = std::string(message);
+    return {status, game::ToJson(error)};
+}
+
+ApiResult BackendService::Unauthorized() {
+    return Error(401, "user_unauthorized");
+}
+
+std::int64_t BackendService::Now() const {
+    const auto now = clock_ ? clock_() : std::chrono::system_clock::now();
+    return std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+}
+
+ApiResult BackendService::GetVersion(std::string_view) const {
+    game::VersionResponse response;
+    response.version = minVersion_;
+    return {200, game::ToJson(response)};
+}
+
+ApiResult BackendService::StartLogin(std::string_view body) {
+    ApiResult failure;
+    const auto params = ReadBody<game::LoginParams>(body, failure);
+    if (!params) return failure;
+    if (params->platform != MOBILE_PLATFORM) return Error(400, "Unsupported platform");
+    if (!PhoneNumber::IsValid(params->platform_user_id)) return Error(400, INVALID_PHONE);
+    return IssuePin(params->platform_user_id);
+}
+
+ApiResult BackendService::SendPin(std::string_view body) {
+    ApiResult failure;
+    const auto params = ReadBody<game::SendPhonePinParams>(body, failure);
+    if (!params) return failure;
+    if (!PhoneNumber::IsValid(params->phone)) return Error(400, INVALID_PHONE);
+    return IssuePin(params->phone);
+}
+
+ApiResult BackendService::IssuePin(std::string_view phone) {
+    // Nothing here looks at accounts: a registered and an unregistered phone take the same path and get the
+    // same answer, so the endpoint cannot be used to learn who plays.
+    const std::int64_t now = Now();
+    const auto pin = ServerCrypto::RandomPin();
+    const auto salt = ServerCrypto::RandomBytes(SALT_BYTES);
+    if (!pin || !salt) return Error(500, INTERNAL_ERROR);
+    const auto hash = ServerCrypto::SaltedSha256(*salt, *pin);
+
+    std::lock_guard lock(mutex_);
+    ServerDatabase::Transaction tx(db_);
+    if (!tx.begun()) return Error(500, INTERNAL_ERROR);
+    if (!db_.Prepare("DELETE FROM pin_sends WHERE sent_at <= ?")
+             .Bind(1, now - PIN_SEND_WINDOW.count())
+             .Run()) {
+        return Error(500, INTERNAL_ERROR);
+    }
+    std::int64_t recentSends = 0;
+    {
+        auto count = db_.Prepare("SELECT COUNT(*) FROM pin_sends WHERE phone = ?");
+        count.Bind(1, phone);
+        if (!count.Step()) return Error(500, INTERNAL_ERROR);
+        recentSends = count.Int64(0);
+    }
+    if (recentSends >= PIN_MAX_SENDS) return Error(429, TOO_MANY_SENDS);
+
+    const bool stored = db_.Prepare("INSERT INTO pin_sends (phone, sent_at) VALUES (?, ?)")
+                            .Bind(1, phone)
+                            .Bind(2, now)
+                            .Run() &&
+                        db_.Prepare(
+                               "INSERT OR REPLACE INTO pins (phone, salt, pin_hash, expires_at, wrong_tries) "
+                               "VALUES (?, ?, ?, ?, 0)")
+                            .Bind(1, phone)
+                            .BindBlob(2, *salt)
+                            .BindBlob(3, ServerCrypto::AsText(hash))
+                            .Bind(4, now + PIN_LIFETIME.count())
+                            .Run();
+    // The message goes out before the commit: a PIN that was stored but never delivered would still use up
+    // one of the phone's sends.
+    if (!stored || !outbox_.Send(phone, *pin, IsoUtc(now)) || !tx.Commit()) return Error(500, INTERNAL_ERROR);
+
+    game::LoginResponse response;
+    response.status = 200;
+    return {200, game::ToJson(response)};
+}
+
+ApiResult BackendService::Auth(std::string_view body) {
+    ApiResult failure;
+    const auto params = ReadBody<game::LoginParams>(body, failure);
+    if (!params) return failure;
+    if (params->platform != MOBILE_PLATFORM) return Error(400, "Unsupported platform");
+    const std::string& phone = params->platform_user_id;
+    if (!PhoneNumber::IsValid(phone)) return Error(400, INVALID_PHONE);
+
+    const std::int64_t now = Now();
+    std::lock_guard lock(mutex_);
+    ServerDatabase::Transaction tx(db_);
+    if (!tx.begun()) return Error(500, INTERNAL_ERROR);
+
+    std::string salt, storedHash;
+    std::int64_t expiresAt = 0, wrongTries = 0;
+    {
+        auto row = db_.Prepare("SELECT salt, pin_hash, expires_at, wrong_tries FROM pins WHERE phone = ?");
+        row.Bind(1, phone);
+        if (!row.Step()) return row.ok() ? Error(400, WRONG_PIN) : Error(500, INTERNAL_ERROR);
+        salt = row.Text(0);
+        storedHash = row.Text(1);
+        expiresAt = row.Int64(2);
+        wrongTries = row.Int64(3);
+    }
+    if (now >= expiresAt) {
+        db_.Prepare("DELETE FROM pins WHERE phone = ?").Bind(1, phone).Run();
+        tx.Commit();
+        return Error(400, WRONG_PIN);
+    }
+    if (wrongTries >= PIN_MAX_WRONG_TRIES) return Error(429, TOO_MANY_TRIES);
+
+    const auto hash = ServerCrypto::SaltedSha256(salt, params->pin);
+    if (!ServerCrypto::ConstantTimeEquals(ServerCrypto::AsText(hash), storedHash)) {
+        const bool counted = db_.Prepare("UPDATE pins SET wrong_tries = wrong_tries + 1 WHERE phone = ?")
+                                 .Bind(1, phone)
+                                 .Run() &&
+                             tx.Commit();
+        if (!counted) return Error(500, INTERNAL_ERROR);
+        return Error(400, WRONG_PIN);
+    }
+
+    // A PIN opens one session only.
+    if (!db_.Prepare("DELETE FROM pins WHERE phone = ?").Bind(1, phone).Run())
+        return Error(500, INTERNAL_ERROR);
+
+    std::optional<std::int64_t> userId;
+    {
+        auto identity =
+            db_.Prepare("SELECT user_id FROM user_identities WHERE platform = ? AND platform_user_id = ?");
+        identity.Bind(1, MOBILE_PLATFORM).Bind(2, phone);
+        if (identity.Step())
+            userId = identity.Int64(0);
+        else if (!identity.ok())
+            return Error(500, INTERNAL_ERROR);
+    }
+    if (!userId) {
+        if (!db_.Prepare("INSERT INTO users DEFAULT VALUES").Run()) return Error(500, INTERNAL_ERROR);
+        userId = db_.LastInsertId();
+        const bool created =
+            db_.Prepare("UPDATE users SET name = ? WHERE id = ?")
+                .Bind(1, "Player " + std::to_string(*userId))
+                .Bind(2, *userId)
+                .Run() &&
+            db_.Prepare("INSERT INTO user_identities (user_id, platform, platform_user_id) VALUES (?, ?, ?)")
+                .Bind(1, *userId)
+                .Bind(2, MOBILE_PLATFORM)
+                .Bind(3, phone)
+                .Run();
+        if (!created) return Error(500, INTERNAL_ERROR);
+    }
+
+    ApiResult token = IssueToken(*userId, now);
+    if (token.status != 200 || !tx.Commit()) return Error(500, INTERNAL_ERROR);
+    return token;
+}
+
+ApiResult BackendService::IssueToken(std::int64_t userId, std::int64_t now) {
+    const auto bytes = ServerCrypto::RandomBytes(TOKEN_BYTES);
+    if (!bytes) return Error(500, INTERNAL_ERROR);
+    game::TokenModel model;
+    model.code = 200;
+    model.token = ServerCrypto::ToHex(*bytes);
+    const std::int64_t expiresAt = now + TOKEN_LIFETIME.count();
+    model.expire = IsoUtc(expiresAt);
+
+    // Only the token's hash is kept: a copy of the database does not let anyone in.
+    const bool stored = db_.Prepare("DELETE FROM tokens WHERE expires_at <= ?").Bind(1, now).Run() &&
+                        db_.Prepare("INSERT INTO tokens (token_hash, user_id, expires_at) VALUES (?, ?, ?)")
+                            .BindBlob(1, ServerCrypto::AsText(ServerCrypto::Sha256(model.token)))
+                            .Bind(2, userId)
+                            .Bind(3, expiresAt)
+                            .Run();
+    if (!stored) return Error(500, INTERNAL_ERROR);
+    return {200, game::ToJson(model)};
+}
+
+std::optional<std::int64_t> BackendService::Authenticate(std::string_view authorization, std::int64_t now) {
+    if (!authorization.starts_with(BEARER_PREFIX)) return std::nullopt;
+    const std::string_view token = authorization.substr(BEARER_PREFIX.size());
+    if (token.size() != TOKEN_BYTES * 2) return std::nullopt;
+
+    auto row = db_.Prepare("SELECT user_id, expires_at FROM tokens WHERE token_hash = ?");
+    row.BindBlob(1, ServerCrypto::AsText(ServerCrypto::Sha256(token)));
+    if (!row.Step() || now >= row.Int64(1)) return std::nullopt;
+    return row.Int64(0);
+}
+
+ApiResult BackendService::RefreshToken(std::string_view authorization) {
+    const std::int64_t now = Now();
+    std::lock_guard lock(mutex_);
+    ServerDatabase::Transaction tx(db_);
+    if (!tx.begun()) return Error(500, INTERNAL_ERROR);
+    const auto userId = Authenticate(authorization, now);
+    if (!userId) return Unauthorized();
+
+    const std::string_view oldToken = authorization.substr(BEARER_PREFIX.size());
+    if (!db_.Prepare("DELETE FROM tokens WHERE token_hash = ?")
+             .BindBlob(1, ServerCrypto::AsText(ServerCrypto::Sha256(oldToken)))
+             .Run()) {
+        return Error(500, INTERNAL_ERROR);
+    }
+    ApiResult token = IssueToken(*userId, now);
+    if (token.status != 200 || !tx.Commit()) return Error(500, INTERNAL_ERROR);
+    return token;
+}
+
+bool BackendService::LoadProfile(std::int64_t userId, game::UserModel& out) {
+    {
+        auto user = db_.Prepare(
+            "SELECT name, gold, unlocked_stage, unlocked_extreme_stage, save_id, updated_at FROM users "
+            "WHERE id = ?");
+        user.Bind(1, userId);
+        if (!user.Step()) return false;
+        out.id = userId;
+        out.name = user.Text(0);
+        out.gold = user.Int64(1);
+        out.unlocked_stage = static_cast<std::int32_t>(user.Int64(2));
+        out.unlocked_extreme_stage = static_cast<std::int32_t>(user.Int64(3));
+        out.save_id = user.Text(4);
+        out.updated_at = user.Text(5);
+    }
+    out.user_identities.clear();
+    {
+        auto identities =
+            db_.Prepare("SELECT id, platform_user_id FROM user_identities WHERE user_id = ? ORDER BY id");
+        identities.Bind(1, userId);
+        while (identities.Step()) {
+            game::UserIdentityModel identity;
+            identity.id = identities.Int64(0);
+            identity.masked_platform_user_id = PhoneNumber::Mask(identities.Text(1));
+            out.user_identities.push_back(std::move(identity));
+        }
+        if (!identities.ok()) return false;
+    }
+    out.user_equips.clear();
+    auto equips =
+        db_.Prepare("SELECT equip_id, is_equipped FROM user_equips WHERE user_id = ? ORDER BY position");
+    equips.Bind(1, userId);
+    while (equips.Step())
+        out.user_equips.push_back({equips.Int64(0), equips.Int64(1) != 0});
+    return equips.ok();
+}
+
+ApiResult BackendService::GetMe(std::string_view authorization) {
+    const std::int64_t now = Now();
+    std::lock_guard lock(mutex_);
+    const auto userId = Authenticate(authorization, now);
+    if (!userId) return Unauthorized();
+    game::UserModel profile;
+    if (!LoadProfile(*userId, profile)) return Error(500, INTERNAL_ERROR);
+    return {200, game::ToJson(profile)};
+}
+
+ApiResult BackendService::PutMe(std::string_view authorization, std::string_view body) {
+    const std::int64_t now = Now();
+    ApiResult failure;
+    {
+        // The token is checked before the body so that a stranger learns nothing about what a body needs.
+        std::lock_guard lock(mutex_);
+        if (!Authenticate(authorization, now)) return Unauthorized();
+    }
+    const auto incoming = ReadBody<game::UserModel>(body, failure);
+    if (!incoming) return failure;
+
+    std::lock_guard lock(mutex_);
+    ServerDatabase::Transaction tx(db_);
+    if (!tx.begun()) return Error(500, INTERNAL_ERROR);
+    // Checked again inside the transaction: a refresh may have revoked the token meanwhile.
+    const auto userId = Authenticate(authorization, now);
+    if (!userId) return Unauthorized();
+
+    // id, name and identities belong to the server; only the game's own fields are taken from the body.
+    bool ok = db_.Prepare(
+                     "UPDATE users SET gold = ?, unlocked_stage = ?, unlocked_extreme_stage = ?, "
+                     "save_id = ?, updated_at = ? WHERE id = ?")
+                  .Bind(1, incoming->gold)
+                  .Bind(2, incoming->unlocked_stage)
+                  .Bind(3, incoming->unlocked_extreme_stage)
+                  .Bind(4, incoming->save_id)
+                  .Bind(5, incoming->updated_at)
+                  .Bind(6, *userId)
+                  .Run() &&
+              db_.Prepare("DELETE FROM user_equips WHERE user_id = ?").Bind(1, *userId).Run();
+    std::int64_t position = 0;
+    for (const auto& equip : incoming->user_equips) {
+        if (!ok) break;
+        ok = db_.Prepare(
+                    "INSERT INTO user_equips (user_id, position, equip_id, is_equipped) VALUES (?, ?, ?, ?)")
+                 .Bind(1, *userId)
+                 .Bind(2, position++)
+                 .Bind(3, equip.equip_id)
+                 .Bind(4, equip.is_equipped ? 1 : 0)
+                 .Run();
+    }
+    game::UserModel stored;
+    if (!ok || !LoadProfile(*userId, stored) || !tx.Commit()) return Error(500, INTERNAL_ERROR);
+    return {200, game::ToJson(stored)};
+}
+
+}  // namespace server

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "server/ApiResult.h"
+#include "server/ServerConfig.h"
+#include "server/ServerDatabase.h"
+#include "server/SmsOutbox.h"
+
+namespace game {
+struct UserModel;
+}
+
+namespace server {
+
+/// The backend's behaviour without HTTP: logins by phone and PIN, bearer tokens, profiles. Each call takes
+/// the raw request parts and returns the status and JSON body to send. Every call is safe from any thread:
+/// one mutex guards the single database connection, and every write is one transaction.
+class BackendService {
+  public:
+    static constexpr std::chrono::seconds PIN_LIFETIME{5 * 60};
+    static constexpr int PIN_MAX_WRONG_TRIES = 5;
+    static constexpr int PIN_MAX_SENDS = 3;
+    static constexpr std::chrono::seconds PIN_SEND_WINDOW{10 * 60};
+    static constexpr std::chrono::seconds TOKEN_LIFETIME{30 * 24 * 60 * 60};
+    static constexpr std::size_t TOKEN_BYTES = 32;
+
+    /// Uses the config's clock, minimum version and database path; the SMS outbox lies beside the database.
+    explicit BackendService(const ServerConfig& config);
+
+    bool Open(std::string* error);
+    const std::string& outboxPath() const { return outbox_.path(); }
+
+    ApiResult GetVersion(std::string_view platform) const;
+    /// POST /api/v1/users/login: a LoginParams body. Answers alike for known and unknown phones.
+    ApiResult StartLogin(std::string_view body);
+    /// POST /api/v1/users/phone_pin: a SendPhonePinParams body.
+    ApiResult SendPin(std::string_view body);
+    /// POST /api/v1/auth: a LoginParams body with the PIN. Creates the account on its first login.
+    ApiResult Auth(std::string_view body);
+    ApiResult RefreshToken(std::string_view authorization);
+    ApiResult GetMe(std::string_view authorization);
+    ApiResult PutMe(std::string_view authorization, std::string_view body);
+
+    static ApiResult Error(int status, std::string_view message);
+    static ApiResult Unauthorized();
+
+  private:
+    std::int64_t Now() const;
+    ApiResult IssuePin(std::string_view phone);
+    /// The account the bearer token belongs to; nothing for a missing, unknown or expired token.
+    std::optional<std::int64_t> Authenticate(std::string_view authorization, std::int64_t now);
+    /// Stores a fresh token for the account and answers it as a TokenModel.
+    ApiResult IssueToken(std::int64_t userId, std::int64_t now);
+    bool LoadProfile(std::int64_t userId, game::UserModel& out);
+
+    ServerConfig::Clock clock_;
+    std::string minVersion_;
+    std::string dbPath_;
+    std::mutex mutex_;
+    ServerDatabase db_;
+    SmsOutbox outbox_;
+};
+
+}  // namespace server

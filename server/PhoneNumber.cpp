@@ -1,0 +1,29 @@
+#include "server/PhoneNumber.h"
+
+#include <algorithm>
+
+namespace server {
+
+namespace {
+
+bool AllDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool PhoneNumber::IsValid(std::string_view phone) {
+    const auto hyphen = phone.find('-');
+    if (hyphen == std::string_view::npos) return false;
+    const std::string_view dialCode = phone.substr(0, hyphen);
+    const std::string_view local = phone.substr(hyphen + 1);
+    return dialCode.size() >= 1 && dialCode.size() <= 4 && local.size() >= 4 && local.size() <= 14 &&
+           dialCode.size() + local.size() <= 15 && AllDigits(dialCode) && AllDigits(local);
+}
+
+std::string PhoneNumber::Mask(std::string_view phone) {
+    const std::size_t keep = std::min<std::size_t>(3, phone.size());
+    return "****" + std::string(phone.substr(phone.size() - keep));
+}
+
+}  // namespace server

@@ -1,0 +1,94 @@
+#include "server/ServerCommandLine.h"
+
+#include <charconv>
+
+namespace server {
+
+namespace {
+
+bool ParsePort(const std::string& text, int& out) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && ptr == end && out >= 0 && out <= 65535;
+}
+
+}  // namespace
+
+bool ServerCommandLine::IsVersionText(const std::string& text) {
+    int parts = 1;
+    bool digitSeen = false;
+    for (char c : text) {
+        if (c == '.') {
+            if (!digitSeen) return false;
+            ++parts;
+            digitSeen = false;
+        } else if (c >= '0' && c <= '9') {
+            digitSeen = true;
+        } else {
+            return false;
+        }
+    }
+    return digitSeen && parts >= 2 && parts <= 4;
+}
+
+std::string ServerCommandLine::UsageText() {
+    return "usage: chompchain-server [OPTIONS]\n"
+           "  --help               show this text and exit\n"
+           "  --port N             port to listen on at 127.0.0.1 (0 to 65535, 0 picks a free one; default "
+           "9003)\n"
+           "  --db FILE            SQLite database file (default ./chompchain-dev.db); PINs are \"sent\" to\n"
+           "                       sms-outbox.txt beside it\n"
+           "  --min-version X.Y.Z  lowest client version the server accepts (default " CHOMPCHAIN_VERSION
+           ")\n";
+}
+
+ServerCommandLine::Result ServerCommandLine::Parse(const std::vector<std::string>& args) {
+    Result result;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::string value;
+        bool hasValue = false;
+        if (const auto eq = flag.find('='); flag.starts_with("--") && eq != std::string::npos) {
+            value = flag.substr(eq + 1);
+            flag = flag.substr(0, eq);
+            hasValue = true;
+        }
+        if ((flag == "--help" || flag == "-h") && !hasValue) {
+            result.help = true;
+            continue;
+        }
+        if (flag != "--port" && flag != "--db" && flag != "--min-version") {
+            result.error = "unknown option '" + args[i] + "' (try --help)";
+            return result;
+        }
+        if (!hasValue) {
+            if (i + 1 >= args.size()) {
+                result.error = flag + " needs a value";
+                return result;
+            }
+            value = args[++i];
+        }
+        if (flag == "--port") {
+            if (!ParsePort(value, result.config.port)) {
+                result.error = "--port needs a whole number from 0 to 65535, got '" + value + "'";
+                return result;
+            }
+        } else if (flag == "--db") {
+            if (value.empty()) {
+                result.error = "--db needs a file path";
+                return result;
+            }
+            result.config.dbPath = value;
+        } else {
+            if (!IsVersionText(value)) {
+                result.error =
+                    "--min-version needs a version like 1.2.3 (two to four numbers), got '" + value + "'";
+                return result;
+            }
+            result.config.minVersion = value;
+        }
+    }
+    return result;
+}
+
+}  // namespace server

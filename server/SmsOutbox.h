@@ -1,0 +1,24 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace server {
+
+/// Stand-in for an SMS gateway: each "sent" PIN is appended as one line "<time> <phone> <PIN>" to a file that
+/// only the developer running the server can read. This file is the only place a PIN ever appears.
+class SmsOutbox {
+  public:
+    explicit SmsOutbox(std::string path) : path_(std::move(path)) {}
+
+    const std::string& path() const { return path_; }
+    /// Appends the line and returns whether it reached the file. Safe to call from several threads.
+    bool Send(std::string_view phone, std::string_view pin, std::string_view timeText);
+
+  private:
+    std::string path_;
+    std::mutex mutex_;
+};
+
+}  // namespace server

@@ -1,0 +1,191 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/profile/records/RecordJson.h"
+#include "tests/server/ServerHarness.h"
+
+namespace servertest {
+namespace {
+
+constexpr const char* PHONE = "886-912345678";
+
+class ServerProfile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        token = server.Login(PHONE);
+        ASSERT_FALSE(token.empty());
+    }
+
+    game::UserModel Me() {
+        const HttpReply reply = server.Get("/api/v1/me", token);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return game::ParseRecord<game::UserModel>(reply.body).value_or(game::UserModel{});
+    }
+
+    ServerHarness server;
+    std::string token;
+};
+
+TEST_F(ServerProfile, PutStoresTheGameFieldsAndAnswersTheStoredRecord) {
+    const game::UserModel before = Me();
+    EXPECT_EQ(before.gold, 0);
+    EXPECT_TRUE(before.user_equips.empty());
+
+    game::UserModel sent;
+    sent.id = 999;  // the server's own fields are not the client's to change
+    sent.name = "Mallory";
+    sent.user_identities = {{{7}, "****000"}};
+    sent.gold = 6'000'000'000'123;  // beyond 2^32 (and 2^53 would be lost to a double)
+    sent.unlocked_stage = 41;
+    sent.unlocked_extreme_stage = 2;
+    sent.save_id = "aB3dE5gH7jK9mN1p";
+    sent.updated_at = "2026-12-23T14:05:09.1234567+08:00";
+    sent.user_equips = {{12, true}, {5, false}, {30, true}};
+
+    const HttpReply put = server.Put("/api/v1/me", game::ToJson(sent), token);
+    ASSERT_EQ(put.status, 200) << put.body;
+    const auto answered = game::ParseRecord<game::UserModel>(put.body);
+    ASSERT_TRUE(answered);
+
+    game::UserModel expected = sent;
+    expected.id = before.id;
+    expected.name = before.name;
+    expected.user_identities = before.user_identities;
+    EXPECT_EQ(*answered, expected);
+    EXPECT_EQ(Me(), expected);
+    EXPECT_NE(put.body.find("6000000000123"), std::string::npos) << "gold travels as an exact integer";
+
+    // Equipment is replaced, not merged: an empty list empties it.
+    sent.user_equips.clear();
+    ASSERT_EQ(server.Put("/api/v1/me", game::ToJson(sent), token).status, 200);
+    EXPECT_TRUE(Me().user_equips.empty());
+}
+
+TEST_F(ServerProfile, ProfilesAreKeptPerAccount) {
+    ASSERT_EQ(server.Put("/api/v1/me", R"({"gold":77})", token).status, 200);
+    const std::string other = server.Login("1-5550001234");
+    ASSERT_FALSE(other.empty());
+    const auto otherMe = game::ParseRecord<game::UserModel>(server.Get("/api/v1/me", other).body);
+    ASSERT_TRUE(otherMe);
+    EXPECT_EQ(otherMe->gold, 0);
+    EXPECT_NE(otherMe->id, Me().id);
+    EXPECT_EQ(Me().gold, 77);
+}
+
+TEST_F(ServerProfile, BadBodiesAreRefusedAndNothingIsStored) {
+    game::UserModel good;
+    good.gold = 500;
+    good.save_id = "keepThisSaveId00";
+    good.user_equips = {{3, true}};
+    ASSERT_EQ(server.Put("/api/v1/me", game::ToJson(good), token).status, 200);
+    const game::UserModel stored = Me();
+
+    const char* bodies[] = {
+        "",
+        "not json",
+        R"({"gold":100,)",
+        R"([{"gold":100}])",
+        R"("gold")",
+        R"({"gold":"100"})",
+        R"({"gold":1.5})",
+        R"({"gold":1e30})",
+        R"({"gold":100,"unlocked_stage":4294967296})",
+        R"({"gold":100,"save_id":12})",
+        R"({"gold":100,"user_equips":{"equip_id":1}})",
+        R"({"gold":100,"user_equips":[{"equip_id":1,"is_equipped":true},7]})",
+        R"({"gold":100,"user_equips":[{"equip_id":1,"is_equipped":"yes"}]})",
+        R"({"gold":100,"user_equips":[{"equip_id":"1","is_equipped":true}]})",
+    };
+    for (const char* body : bodies) {
+        const HttpReply reply = server.Put("/api/v1/me", body, token);
+        EXPECT_EQ(reply.status, 400) << body;
+        const auto error = game::ParseRecord<game::NetworkError>(reply.body);
+        ASSERT_TRUE(error) << reply.body;
+        EXPECT_EQ(error->err_code, 400);
+        EXPECT_FALSE(error->message.empty());
+    }
+    EXPECT_EQ(Me(), stored);
+}
+
+TEST_F(ServerProfile, BodiesOverSixtyFourKibAreRefusedWith413) {
+    const game::UserModel stored = Me();
+    // A well-formed profile padded past the limit, so only its size is wrong.
+    const auto padded = [](int gold, std::size_t size) {
+        const std::string head = R"({"gold":)" + std::to_string(gold) + R"(,"name":")";
+        return head + std::string(size - head.size() - 2, 'x') + R"("})";
+    };
+    const std::string justFits = padded(1, 64 * 1024);
+    EXPECT_EQ(server.Put("/api/v1/me", justFits, token).status, 200);
+
+    const std::string tooBig = padded(2, 64 * 1024 + 1);
+    const HttpReply sized = server.Put("/api/v1/me", tooBig, token);
+    EXPECT_EQ(sized.status, 413);
+    const auto error = game::ParseRecord<game::NetworkError>(sized.body);
+    ASSERT_TRUE(error) << sized.body;
+    EXPECT_EQ(error->err_code, 413);
+
+    // A chunked body announces no length; the limit must hold all the same.
+    const HttpReply chunked = server.PutChunked("/api/v1/me", tooBig, token);
+    EXPECT_EQ(chunked.status, 413) << chunked.body;
+    EXPECT_EQ(Me().gold, 1);
+    EXPECT_EQ(server.PutChunked("/api/v1/me", padded(3, 1000), token).status, 200)
+        << "chunked is fine as such";
+    EXPECT_EQ(Me().gold, 3);
+}
+
+TEST_F(ServerProfile, MeNeedsAValidToken) {
+    const std::string unauthorized = R"({"err_code":401,"message":"user_unauthorized"})";
+    const std::string unknown(64, 'a');
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> headers;
+    } cases[] = {
+        {"no header", {}},
+        {"unknown token", {{"Authorization", "Bearer " + unknown}}},
+        {"no Bearer prefix", {{"Authorization", token}}},
+        {"other scheme", {{"Authorization", "Basic " + token}}},
+        {"truncated", {{"Authorization", "Bearer " + token.substr(1)}}},
+        {"empty", {{"Authorization", "Bearer "}}},
+    };
+    for (const auto& c : cases) {
+        for (const char* method : {"GET", "PUT"}) {
+            const HttpReply reply = server.Send(method, "/api/v1/me", R"({"gold":1})", c.headers);
+            EXPECT_EQ(reply.status, 401) << c.what << " " << method;
+            EXPECT_EQ(reply.body, unauthorized) << c.what << " " << method;
+        }
+        const HttpReply refresh = server.Send("GET", "/api/v1/refresh_token", {}, c.headers);
+        EXPECT_EQ(refresh.status, 401) << c.what;
+        EXPECT_EQ(refresh.body, unauthorized) << c.what;
+    }
+    // A refused request stores nothing.
+    EXPECT_EQ(Me().gold, 0);
+}
+
+TEST_F(ServerProfile, RefreshIssuesANewTokenAndRevokesTheOld) {
+    const HttpReply refresh = server.Get("/api/v1/refresh_token", token);
+    ASSERT_EQ(refresh.status, 200) << refresh.body;
+    const auto renewed = game::ParseRecord<game::TokenModel>(refresh.body);
+    ASSERT_TRUE(renewed);
+    EXPECT_EQ(renewed->code, 200);
+    EXPECT_NE(renewed->token, token);
+    EXPECT_FALSE(renewed->expire.empty());
+
+    EXPECT_EQ(server.Get("/api/v1/me", token).status, 401);
+    EXPECT_EQ(server.Get("/api/v1/refresh_token", token).status, 401) << "the old token cannot refresh twice";
+    token = renewed->token;
+    EXPECT_EQ(server.Get("/api/v1/me", token).status, 200);
+}
+
+TEST_F(ServerProfile, TokensExpireAfterThirtyDays) {
+    server.Advance(std::chrono::hours(24 * 30) - std::chrono::seconds(1));
+    EXPECT_EQ(server.Get("/api/v1/me", token).status, 200);
+    server.Advance(std::chrono::seconds(1));
+    const HttpReply expired = server.Get("/api/v1/me", token);
+    EXPECT_EQ(expired.status, 401);
+    EXPECT_EQ(expired.body, R"({"err_code":401,"message":"user_unauthorized"})");
+    EXPECT_EQ(server.Get("/api/v1/refresh_token", token).status, 401);
+}
+
+}  // namespace
+}  // namespace servertest

@@ -1,0 +1,128 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/profile/records/RecordJson.h"
+#include "server/ServerCommandLine.h"
+#include "tests/server/ServerHarness.h"
+
+namespace servertest {
+namespace {
+
+TEST(ServerApp, VersionEndpointAnswersTheConfiguredMinimum) {
+    ServerHarness server([](server::ServerConfig& config) { config.minVersion = "1.4.2"; });
+    for (const char* platform : {"android", "ios"}) {
+        const HttpReply reply = server.Get(std::string("/api/v1/app/version/") + platform);
+        ASSERT_EQ(reply.status, 200) << platform;
+        const auto version = game::ParseRecord<game::VersionResponse>(reply.body);
+        ASSERT_TRUE(version);
+        EXPECT_EQ(version->version, "1.4.2");
+    }
+    EXPECT_EQ(server.Get("/api/v1/app/version/").status, 404);
+}
+
+TEST(ServerApp, UnknownPathsAndMethodsGetANetworkErrorBody) {
+    ServerHarness server;
+    const struct {
+        const char* method;
+        const char* path;
+    } cases[] = {
+        {"GET", "/"}, {"GET", "/api/v1/users/login"}, {"DELETE", "/api/v1/me"}, {"POST", "/api/v1/me"}};
+    for (const auto& c : cases) {
+        const HttpReply reply = server.Send(c.method, c.path, "{}", {});
+        EXPECT_EQ(reply.status, 404) << c.method << " " << c.path;
+        const auto error = game::ParseRecord<game::NetworkError>(reply.body);
+        ASSERT_TRUE(error) << reply.body;
+        EXPECT_EQ(error->err_code, 404);
+    }
+}
+
+int ConnectIdle(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST(ServerApp, ConnectionsBeyondTheWorkersAndQueueGet503) {
+    ServerHarness server([](server::ServerConfig& config) {
+        config.workerThreads = 2;
+        config.maxPendingConnections = 2;
+        config.readTimeout = std::chrono::seconds(20);
+    });
+    // Four silent connections: two hold the workers, two wait in the queue.
+    std::vector<int> idle;
+    for (int i = 0; i < 4; ++i) {
+        idle.push_back(ConnectIdle(server.port()));
+        ASSERT_GE(idle.back(), 0);
+    }
+    const HttpReply busy = server.Get("/api/v1/app/version/android");
+    EXPECT_EQ(busy.status, 503);
+    const auto error = game::ParseRecord<game::NetworkError>(busy.body);
+    ASSERT_TRUE(error) << busy.body;
+    EXPECT_EQ(error->err_code, 503);
+
+    for (int fd : idle)
+        ::close(fd);
+    // Once the silent ones are gone, the server serves again.
+    HttpReply after;
+    for (int attempt = 0; attempt < 200 && after.status != 200; ++attempt) {
+        after = server.Get("/api/v1/app/version/android");
+        if (after.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(after.status, 200);
+}
+
+TEST(ServerCommandLine, FlagsAndTheirErrors) {
+    using server::ServerCommandLine;
+    const auto defaults = ServerCommandLine::Parse({});
+    EXPECT_TRUE(defaults.error.empty());
+    EXPECT_EQ(defaults.config.port, 9003);
+    EXPECT_EQ(defaults.config.host, "127.0.0.1");
+    EXPECT_EQ(defaults.config.dbPath, "chompchain-dev.db");
+    EXPECT_EQ(defaults.config.minVersion, CHOMPCHAIN_VERSION);
+
+    const auto set = ServerCommandLine::Parse({"--port", "9100", "--db=/tmp/x.db", "--min-version", "2.0"});
+    EXPECT_TRUE(set.error.empty()) << set.error;
+    EXPECT_EQ(set.config.port, 9100);
+    EXPECT_EQ(set.config.dbPath, "/tmp/x.db");
+    EXPECT_EQ(set.config.minVersion, "2.0");
+    EXPECT_TRUE(ServerCommandLine::Parse({"--help"}).help);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* mentions;
+    } bad[] = {
+        {{"--port"}, "--port"},
+        {{"--port", "65536"}, "--port"},
+        {{"--port", "-1"}, "--port"},
+        {{"--port", "90a"}, "--port"},
+        {{"--db", ""}, "--db"},
+        {{"--min-version", "1"}, "--min-version"},
+        {{"--min-version", "1.2.3.4.5"}, "--min-version"},
+        {{"--min-version", "1..2"}, "--min-version"},
+        {{"--min-version", "v1.2"}, "--min-version"},
+        {{"--min-version", "1.2."}, "--min-version"},
+        {{"--verbose"}, "--verbose"},
+        {{"--help=yes"}, "--help=yes"},
+    };
+    for (const auto& c : bad) {
+        const auto result = ServerCommandLine::Parse(c.args);
+        EXPECT_NE(result.error.find(c.mentions), std::string::npos) << c.args[0] << ": " << result.error;
+    }
+}
+
+}  // namespace
+}  // namespace servertest

@@ -1,0 +1,155 @@
+#include "tests/server/ServerHarness.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "server/ServerApp.h"
+
+namespace servertest {
+
+ServerHarness::ServerHarness(const std::function<void(server::ServerConfig&)>& tweak) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "chompchain-server-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
+    dir_ = pattern;
+
+    server::ServerConfig config;
+    config.port = 0;
+    config.dbPath = dir_ + "/test.db";
+    config.workerThreads = 4;
+    config.maxPendingConnections = 16;
+    config.clock = [this] {
+        return std::chrono::system_clock::now() + std::chrono::seconds(offsetSeconds_.load());
+    };
+    config.logSink = [this](std::string_view line) {
+        std::lock_guard lock(logMutex_);
+        log_.emplace_back(line);
+    };
+    if (tweak) tweak(config);
+
+    app_ = std::make_unique<server::ServerApp>(config);
+    std::string error;
+    if (!app_->Start(&error)) {
+        ADD_FAILURE() << "server did not start: " << error;
+        return;
+    }
+    port_ = app_->Port();
+    thread_ = std::thread([this] { app_->Run(); });
+}
+
+ServerHarness::~ServerHarness() {
+    app_->Stop();
+    if (thread_.joinable()) thread_.join();
+    app_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+HttpReply ServerHarness::Send(const std::string& method, const std::string& path, const std::string& body,
+                              const std::vector<std::pair<std::string, std::string>>& headers) {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(std::chrono::seconds(10));
+    httplib::Headers h;
+    for (const auto& [key, value] : headers)
+        h.emplace(key, value);
+    auto result = [&] {
+        if (method == "PUT") return client.Put(path, h, body, "application/json");
+        if (method == "POST") return client.Post(path, h, body, "application/json");
+        if (method == "DELETE") return client.Delete(path, h, body, "application/json");
+        return client.Get(path, h);
+    }();
+    if (!result) return {};
+    return {result->status, result->body};
+}
+
+HttpReply ServerHarness::PutChunked(const std::string& path, const std::string& body,
+                                    const std::string& token) {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(std::chrono::seconds(10));
+    const httplib::Headers headers{{"Authorization", "Bearer " + token}};
+    auto result = client.Put(
+        path, headers,
+        [&body](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= body.size()) {
+                sink.done();
+                return true;
+            }
+            const std::size_t piece = std::min<std::size_t>(8192, body.size() - offset);
+            return sink.write(body.data() + offset, piece);
+        },
+        "application/json");
+    if (!result) return {};
+    return {result->status, result->body};
+}
+
+HttpReply ServerHarness::Get(const std::string& path, const std::string& token) {
+    if (token.empty()) return Send("GET", path, {}, {});
+    return Send("GET", path, {}, {{"Authorization", "Bearer " + token}});
+}
+
+HttpReply ServerHarness::Put(const std::string& path, const std::string& body, const std::string& token) {
+    if (token.empty()) return Send("PUT", path, body, {});
+    return Send("PUT", path, body, {{"Authorization", "Bearer " + token}});
+}
+
+HttpReply ServerHarness::Post(const std::string& path, const std::string& body) {
+    return Send("POST", path, body, {});
+}
+
+std::string ServerHarness::LastPinFor(const std::string& phone) const {
+    std::ifstream in(outboxPath());
+    std::string line, pin;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string time, linePhone, linePin;
+        if (words >> time >> linePhone >> linePin && linePhone == phone) pin = linePin;
+    }
+    return pin;
+}
+
+int ServerHarness::OutboxLinesFor(const std::string& phone) const {
+    std::ifstream in(outboxPath());
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line))
+        count += line.find(" " + phone + " ") != std::string::npos;
+    return count;
+}
+
+std::string ServerHarness::Login(const std::string& phone) {
+    if (Post("/api/v1/users/login", LoginBody(phone)).status != 200) return {};
+    const std::string pin = LastPinFor(phone);
+    if (pin.empty()) return {};
+    const HttpReply auth = Post("/api/v1/auth", LoginBody(phone, pin));
+    return auth.status == 200 ? JsonText(auth.body, "token") : std::string();
+}
+
+std::vector<std::string> ServerHarness::WaitForLogLines(std::size_t count) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        {
+            std::lock_guard lock(logMutex_);
+            if (log_.size() >= count || std::chrono::steady_clock::now() > deadline) return log_;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::string LoginBody(const std::string& phone, const std::string& pin) {
+    nlohmann::json body{{"platform", "mobile"}, {"platform_user_id", phone}};
+    if (!pin.empty()) body["pin"] = pin;
+    return body.dump();
+}
+
+std::string JsonText(const std::string& json, const std::string& key) {
+    const auto doc = nlohmann::json::parse(json, nullptr, false);
+    if (!doc.is_object() || !doc.contains(key) || !doc[key].is_string()) return {};
+    return doc[key].get<std::string>();
+}
+
+}  // namespace servertest
