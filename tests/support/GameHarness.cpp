@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -30,7 +33,12 @@ std::string TestName() {
 
 }  // namespace
 
-GameHarness::GameHarness(std::uint32_t seed) : GameHarness(Options{seed}) {}
+GameHarness::GameHarness(std::uint32_t seed)
+    : GameHarness([seed] {
+          Options options;
+          options.seed = seed;
+          return options;
+      }()) {}
 
 GameHarness::GameHarness(Options options) : options_(std::move(options)) {
     static int harnesses = 0;
@@ -63,6 +71,7 @@ void GameHarness::Start() {
         ADD_FAILURE() << "the game did not start: " << error;
         return;
     }
+    if (options_.beforeFirstFrame) options_.beforeFirstFrame(*runtime_);
     Frames(1);  // the first frame runs the start routine
 }
 
@@ -129,6 +138,32 @@ void GameHarness::Drag(engine::Vector2 from, engine::Vector2 to, int frames) {
         MoveTo(from + (to - from) * t);
     }
     Release();
+}
+
+void GameHarness::Type(std::string_view text) {
+    // One text event carries at most 31 bytes; split between UTF-8 characters.
+    while (!text.empty() && runtime_) {
+        std::size_t n = std::min<std::size_t>(text.size(), sizeof(SDL_TextInputEvent::text) - 1);
+        while (n < text.size() && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            --n;
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        text.copy(e.text.text, n);
+        runtime_->window().DispatchEvent(e);
+        text.remove_prefix(n);
+        Frames(1);
+    }
+}
+
+bool GameHarness::RunUntil(const std::function<bool()>& done, double realSecondsLimit) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSecondsLimit);
+    while (runtime_ && !done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        runtime_->Step(false);
+        // The frames run far faster than a socket answers; give the server's threads the processor.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return runtime_ != nullptr;
 }
 
 engine::GameObject* GameHarness::Find(std::string_view pathOrName) const {

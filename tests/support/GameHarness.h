@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ class GameHarness {
         /// The backend the game talks to (--server-url). By default a loopback port nobody listens on, so a
         /// test never reaches a real server and every request fails at once, as with no network.
         std::string serverUrl = "http://127.0.0.1:9";
+        /// Runs after the game is built and before its first frame (the start routine), on every start.
+        std::function<void(app::GameRuntime&)> beforeFirstFrame;
     };
 
     explicit GameHarness(std::uint32_t seed = 1);
@@ -54,6 +57,11 @@ class GameHarness {
     bool IsShown(std::string_view pathOrName) const;
     /// Taps the centre of a UI element as a player would; fails the test when it is missing or hidden.
     void Click(std::string_view pathOrName);
+    /// Types text into the focused input (click the input first), as the keyboard's text events would.
+    void Type(std::string_view text);
+    /// Runs frames until `done` holds or `realSecondsLimit` of wall time have passed (for answers from a real
+    /// server); returns whether it held.
+    bool RunUntil(const std::function<bool()>& done, double realSecondsLimit = 10.0);
     /// The text an element shows (its first shown label, or an input's text).
     std::string Label(std::string_view pathOrName) const;
 
