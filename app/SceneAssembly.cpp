@@ -2,13 +2,15 @@
 
 #include <string>
 
+#include "app/BackendAssembly.h"
 #include "app/EditTimeData.h"
 #include "app/GameplayAssembly.h"
 #include "app/SharedAssets.h"
 #include "app/Wiring.h"
+#include "app/menus/BackendMenus.h"
 #include "app/menus/MenuContext.h"
-#include "app/menus/ScreenMenus.h"
 #include "app/menus/RoundMenus.h"
+#include "app/menus/ScreenMenus.h"
 #include "engine/Scene.h"
 #include "engine/ads/AdsService.h"
 #include "engine/audio/MusicPlayer.h"
@@ -106,6 +108,7 @@ void BuildPreloader(engine::Scene& scene, SharedAssets& a, engine::GameObject* l
     Listen(object, a.preloadDataEvent,
            [&preloader](const bool& background) { preloader.PreloadData(background); });
     Listen(object, a.networkAuthSuccessEvent, [&preloader] { preloader.PreloadData(false); });
+    Listen(object, a.networkPreloadFailEvent, [&preloader] { preloader.OnPreloadFail(); });
 }
 
 }  // namespace
@@ -126,12 +129,14 @@ void BuildGameScene(engine::Scene& scene, SharedAssets& a, const Platform& platf
     menus::MenuContext menuContext{scene, scene.GetSystem<engine::Canvas>()->root(), a, menuManager.menus};
     menus::BuildRoundMenus(menuContext);
     menus::BuildScreenMenus(menuContext);
+    menus::BuildBackendMenus(menuContext);
+    BuildBackend(scene, a, platform);
     engine::MusicPlayer& music = BuildAudioManager(scene, a, platform.audio);
     BuildVideoAds(scene, a, platform.ads, music);
     BuildGameplay(scene, a, platform);
 
     // The start routine runs last of all the scene's Start calls, once everything above exists.
-    BuildPreloader(scene, a, nullptr);
+    BuildPreloader(scene, a, &menus::BuildLoadingText(context));
 }
 
 }  // namespace app

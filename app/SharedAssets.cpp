@@ -15,6 +15,7 @@ void Name(game::StringVariable& id, const char* value) {
 SharedAssets::SharedAssets(EditTimeData& editTimeData, engine::PreferenceStore& store,
                            const engine::Resources& resources)
     : data(editTimeData),
+      resources(resources),
       localization(store, resources, engine::SystemInfo::LanguageName(engine::SystemInfo::Language())),
       gameStateSO(editTimeData.foodCollection, editTimeData.levelCollection),
       playerPrefSO(store, editTimeData.equipCollection) {

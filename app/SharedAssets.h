@@ -97,6 +97,8 @@ struct SharedAssets {
     game::StringVariable gachaMenuID;
 
     EditTimeData& data;
+    /// The data folder, for the settings and text assets read while the scene is built.
+    const engine::Resources& resources;
     Localization::LocalizationService localization;
     game::DynamicPoolSO dynamicPoolSO;
     game::GameStateSO gameStateSO;

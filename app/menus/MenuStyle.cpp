@@ -3,7 +3,9 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/ui/UiButton.h"
+#include "engine/ui/UiDropdown.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiInputField.h"
 #include "engine/ui/UiRect.h"
 #include "game/framework/ImageLoader.h"
 #include "game/menus/LocaleText.h"
@@ -123,6 +125,52 @@ engine::UiButton& IconButton(engine::Scene& scene, engine::GameObject& parent, s
     engine::UiButton& button = Button(scene, parent, name, "", anchor, position, {size, size}, color);
     Emoji(scene, button.gameObject(), "Icon", emoji, {0.5f, 0.5f}, {}, size * 0.58f);
     return button;
+}
+
+namespace {
+
+// Field texts sit inset from the card's rounded ends.
+constexpr float FIELD_TEXT_INSET = 40.0f;
+constexpr float FIELD_RADIUS = 36.0f;
+
+engine::UiText& FieldText(engine::UiText& label) {
+    engine::UiRect::Of(label.gameObject()).SetStretch(FIELD_TEXT_INSET, 0.0f, FIELD_TEXT_INSET, 0.0f);
+    return label;
+}
+
+}  // namespace
+
+engine::UiInputField& TextInput(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                                const std::string& placeholderKey, engine::Vector2 anchor,
+                                engine::Vector2 position, engine::Vector2 size, engine::Vector2 pivot) {
+    engine::GameObject& o = Box(scene, parent, name, anchor, position, size, pivot);
+    Card(o, palette::FIELD, FIELD_RADIUS);
+    auto& input = o.AddComponent<engine::UiInputField>();
+    const int fontSize = static_cast<int>(size.y * 0.36f);
+    input.placeholder = &FieldText(
+        LocalizedText(scene, o, placeholderKey, fontSize, palette::MUTED, engine::TextAlignH::Left));
+    input.textComponent =
+        &FieldText(Text(scene, o, "", fontSize + 4, palette::INK, engine::TextAlignH::Left));
+    input.textComponent->wrap = false;
+    return input;
+}
+
+engine::UiDropdown& Dropdown(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                             engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
+                             engine::Vector2 pivot) {
+    engine::GameObject& o = Box(scene, parent, name, anchor, position, size, pivot);
+    Card(o, palette::FIELD, FIELD_RADIUS);
+    auto& dropdown = o.AddComponent<engine::UiDropdown>();
+    dropdown.fontSize = static_cast<int>(size.y * 0.36f);
+    dropdown.itemTextColor = palette::INK;
+    dropdown.captionText = &FieldText(
+        Text(scene, o, "", static_cast<int>(size.y * 0.38f), palette::INK, engine::TextAlignH::Left));
+    engine::GameObject& arrow =
+        Box(scene, o, "Arrow", {1.0f, 0.5f}, {-FIELD_TEXT_INSET, 0.0f}, {50.0f, 50.0f}, {1.0f, 0.5f});
+    // The Latin face has no triangle; the CJK face does.
+    engine::UiText& arrowText = Text(scene, arrow, "▼", 30, palette::MUTED);
+    arrowText.SetFontFamily(engine::FontFamily::SimplifiedChinese);
+    return dropdown;
 }
 
 }  // namespace app::menus

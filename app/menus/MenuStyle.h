@@ -11,7 +11,9 @@ namespace engine {
 class GameObject;
 class Scene;
 class UiButton;
+class UiDropdown;
 class UiImage;
+class UiInputField;
 }  // namespace engine
 
 namespace app::menus {
@@ -93,5 +95,15 @@ engine::UiButton& Button(engine::Scene& scene, engine::GameObject& parent, std::
 engine::UiButton& IconButton(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
                              const std::string& emoji, engine::Vector2 anchor, engine::Vector2 position,
                              float size, engine::Color color = palette::CARD);
+
+/// A one-line text input on a field-coloured card, its placeholder showing a key's text while it is empty.
+engine::UiInputField& TextInput(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                                const std::string& placeholderKey, engine::Vector2 anchor,
+                                engine::Vector2 position, engine::Vector2 size,
+                                engine::Vector2 pivot = {0.5f, 0.5f});
+/// A dropdown on a field-coloured card, with its caption and an arrow.
+engine::UiDropdown& Dropdown(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                             engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
+                             engine::Vector2 pivot = {0.5f, 0.5f});
 
 }  // namespace app::menus

@@ -168,6 +168,11 @@ void NetworkManager::GetVersion(bool isLoadInBackground) {
     Send<VersionResponse>(
         engine::HttpMethod::Get, VERSION_PATH + platformName, false, {}, !isLoadInBackground,
         isLoadInBackground, [this, isLoadInBackground](const VersionResponse& response) {
+            // Without a version the load would ask again and again; it is an answer the game cannot use.
+            if (!response.version) {
+                HandleError(engine::HttpResponse{0, {}, "no version in the answer"}, isLoadInBackground);
+                return;
+            }
             gameStateSO->serverRequiredVersion = response.version;
             Raise(networkPreloadSuccessEvent, isLoadInBackground, "networkPreloadSuccessEvent");
         });

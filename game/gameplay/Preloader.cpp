@@ -4,12 +4,17 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "game/framework/BoolGameEvent.h"
 #include "game/framework/DynamicPoolSO.h"
 #include "game/framework/EquipCollection.h"
 #include "game/framework/FoodCollection.h"
 #include "game/framework/GameEvent.h"
+#include "game/framework/StringGameEvent.h"
+#include "game/framework/StringStringBoolGameEvent.h"
+#include "game/framework/StringVariable.h"
 #include "game/gameplay/GameStateSO.h"
 #include "game/gameplay/LevelCollection.h"
+#include "game/menus/localization/LocalizationService.h"
 #include "game/profile/PlayerPrefSO.h"
 
 namespace game {
@@ -22,6 +27,12 @@ bool Wired(T* field, const char* name) {
     if (field != nullptr) return true;
     engine::Log::Error(std::string("Preloader has no ") + name + "; that start-up step is skipped");
     return false;
+}
+
+std::string Localized(const std::string& key) {
+    if (const auto* service = Localization::LocalizationService::Instance())
+        return service->GetTextByKey(key);
+    return key;
 }
 
 }  // namespace
@@ -50,8 +61,76 @@ void Preloader::Start() {
     PreloadData(true);
 }
 
-void Preloader::PreloadData(bool /*isBackground*/) {
-    engine::Log::Debug("Preload skipped: no backend client yet");
+void Preloader::PreloadData(bool isLoadInBackground) {
+    if (!Wired(gameStateSO, "gameStateSO") || !Wired(playerPrefSO, "playerPrefSO")) return;
+    if (isLoadInBackground && loadingText != nullptr) loadingText->SetActive(true);
+
+    if (!gameStateSO->serverRequiredVersion) {
+        engine::Log::Debug("getting version");
+        if (Wired(networkGetVersionEvent, "networkGetVersionEvent"))
+            networkGetVersionEvent->Raise(isLoadInBackground);
+        return;
+    }
+    if (!gameStateSO->CheckVersionIsUpToDate()) {
+        // No way on with this build: the message cannot be closed and the load never completes.
+        engine::Log::Error("version outdated");
+        ShowMessage(Localized("Not Up To Date"), false);
+        return;
+    }
+    if (!playerPrefSO->IsAccessTokenValid()) {
+        engine::Log::Error("access token invalid");
+        OnPreloadFail();
+        return;
+    }
+    if (!playerPrefSO->isRefreshedToken) {
+        engine::Log::Debug("refreshing token now");
+        if (Wired(networkRefreshTokenEvent, "networkRefreshTokenEvent"))
+            networkRefreshTokenEvent->Raise(isLoadInBackground);
+        return;
+    }
+    if (!gameStateSO->tempServerUserModel) {
+        engine::Log::Debug("getting me now");
+        if (Wired(networkGetMeEvent, "networkGetMeEvent")) networkGetMeEvent->Raise(isLoadInBackground);
+        return;
+    }
+
+    engine::Log::Debug("before preload complete");
+    gameStateSO->isPreloaded = true;
+    if (loadingText != nullptr) loadingText->SetActive(false);
+    if (Wired(preloadCompleteEvent, "preloadCompleteEvent")) preloadCompleteEvent->Raise();
+
+    const std::string& localSaveId = playerPrefSO->userModel().save_id;
+    const std::string& serverSaveId = gameStateSO->tempServerUserModel->save_id;
+    if (!localSaveId.empty() && !serverSaveId.empty() && localSaveId != serverSaveId) {
+        // Two lines of saves: the player chooses, and the choice menu uploads on closing.
+        if (Wired(openMenuEvent, "openMenuEvent") && Wired(syncDataMenuID, "syncDataMenuID"))
+            openMenuEvent->Raise(syncDataMenuID->Value);
+    } else {
+        if (localSaveId.empty()) {
+            playerPrefSO->InitUserWithServerData(*gameStateSO->tempServerUserModel);
+            RequestUpload(isLoadInBackground);
+            if (Wired(refreshPlayerInfoEvent, "refreshPlayerInfoEvent")) refreshPlayerInfoEvent->Raise();
+        } else {
+            RequestUpload(isLoadInBackground);
+        }
+        if (!isLoadInBackground) ShowMessage(Localized("Login successful"), true);
+    }
+    engine::Log::Debug("preload complete");
+}
+
+void Preloader::OnPreloadFail() {
+    engine::Log::Error("Preload Data Fail");
+    if (loadingText != nullptr) loadingText->SetActive(false);
+    if (Wired(preloadCompleteEvent, "preloadCompleteEvent")) preloadCompleteEvent->Raise();
+}
+
+void Preloader::RequestUpload(bool isSaveInBackground) {
+    if (Wired(networkSaveMeEvent, "networkSaveMeEvent")) networkSaveMeEvent->Raise(isSaveInBackground);
+}
+
+void Preloader::ShowMessage(const std::string& text, bool canClose) {
+    if (Wired(openMenuWithDataEvent, "openMenuWithDataEvent") && Wired(messageMenuID, "messageMenuID"))
+        openMenuWithDataEvent->Raise(messageMenuID->Value, text, canClose);
 }
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/Component.h"
 
 namespace engine {
@@ -46,15 +48,24 @@ class Preloader : public engine::Component {
     StringStringBoolGameEvent* openMenuWithDataEvent = nullptr;
     BoolGameEvent* networkSaveMeEvent = nullptr;
     GameEvent* refreshPlayerInfoEvent = nullptr;
-    /// The loading label, hidden once the local start is done.
+    /// The loading label, shown while a background load runs.
     engine::GameObject* loadingText = nullptr;
 
-    /// The background load that brings the local profile in line with the backend. Until the backend client
-    /// exists it only logs that it was skipped, so the game plays offline from the local profile.
-    void PreloadData(bool isBackground);
+    /// One step of the load that brings the local profile in line with the backend: requests the first piece
+    /// not yet known (required version, refreshed token, server profile) and returns; each success calls it
+    /// again. Once all is known it marks the run loaded and keeps the local copy, adopts the server's, or
+    /// lets the player choose. In the background a loading label shows and failures end it quietly; in the
+    /// foreground (after a login) the backend client shows its blocker and messages.
+    void PreloadData(bool isLoadInBackground);
+    /// Ends the load without success: the game goes on offline and a later upload request tries again.
+    void OnPreloadFail();
 
   protected:
     void Start() override;
+
+  private:
+    void RequestUpload(bool isSaveInBackground);
+    void ShowMessage(const std::string& text, bool canClose);
 };
 
 }  // namespace game

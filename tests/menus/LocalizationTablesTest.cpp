@@ -39,6 +39,7 @@ const char* const CODE_KEYS[] = {
     "Near Miss",
     "Extreme Mode Locked Description",
     "Account Link Up Description {0}",
+    "Account Linked Description",
     "Resend OTP",
     "Unable Connect Server",
     "Unauthorized",

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -30,9 +33,19 @@ std::string TestName() {
 
 }  // namespace
 
-GameHarness::GameHarness(std::uint32_t seed, bool autoplay) : seed_(seed), autoplay_(autoplay) {
-    profileDir_ = std::filesystem::temp_directory_path() /
-                  ("chompchain-e2e-" + std::to_string(::getpid()) + "-" + TestName());
+GameHarness::GameHarness(std::uint32_t seed, bool autoplay)
+    : GameHarness([seed, autoplay] {
+          Options options;
+          options.seed = seed;
+          options.autoplay = autoplay;
+          return options;
+      }()) {}
+
+GameHarness::GameHarness(Options options) : options_(std::move(options)) {
+    static int harnesses = 0;
+    profileDir_ =
+        std::filesystem::temp_directory_path() / ("chompchain-e2e-" + std::to_string(::getpid()) + "-" +
+                                                  TestName() + "-" + std::to_string(++harnesses));
     std::filesystem::remove_all(profileDir_);
     Start();
 }
@@ -51,14 +64,16 @@ void GameHarness::Start() {
     config.dataDir = DataDir();
     config.profileDir = profileDir_.string();
     config.headless = true;
-    config.seed = seed_;
-    config.autoplay = autoplay_;
+    config.seed = options_.seed;
+    config.serverUrl = options_.serverUrl;
+    config.autoplay = options_.autoplay;
     std::string error;
     runtime_ = app::GameRuntime::Create(config, error);
     if (!runtime_) {
         ADD_FAILURE() << "the game did not start: " << error;
         return;
     }
+    if (options_.beforeFirstFrame) options_.beforeFirstFrame(*runtime_);
     Frames(1);  // the first frame runs the start routine
 }
 
@@ -125,6 +140,32 @@ void GameHarness::Drag(engine::Vector2 from, engine::Vector2 to, int frames) {
         MoveTo(from + (to - from) * t);
     }
     Release();
+}
+
+void GameHarness::Type(std::string_view text) {
+    // One text event carries at most 31 bytes; split between UTF-8 characters.
+    while (!text.empty() && runtime_) {
+        std::size_t n = std::min<std::size_t>(text.size(), sizeof(SDL_TextInputEvent::text) - 1);
+        while (n < text.size() && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            --n;
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        text.copy(e.text.text, n);
+        runtime_->window().DispatchEvent(e);
+        text.remove_prefix(n);
+        Frames(1);
+    }
+}
+
+bool GameHarness::RunUntil(const std::function<bool()>& done, double realSecondsLimit) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSecondsLimit);
+    while (runtime_ && !done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        runtime_->Step(false);
+        // The frames run far faster than a socket answers; give the server's threads the processor.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return runtime_ != nullptr;
 }
 
 engine::GameObject* GameHarness::Find(std::string_view pathOrName) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,8 +20,21 @@ namespace testsupport {
 /// When the test has failed, the last frame is saved as a PNG beside the test's temporary folder.
 class GameHarness {
   public:
-    /// `autoplay`: the game's bot plays (it taps and drags through the same event path).
+    struct Options {
+        std::uint32_t seed = 1;
+        /// The backend the game talks to (--server-url). By default a loopback port nobody listens on, so a
+        /// test never reaches a real server and every request fails at once, as with no network.
+        std::string serverUrl = "http://127.0.0.1:9";
+        /// Runs after the game is built and before its first frame (the start routine), on every start.
+        std::function<void(app::GameRuntime&)> beforeFirstFrame;
+        /// The game's bot plays (it taps and drags through the same event path).
+        bool autoplay = false;
+    };
+
     explicit GameHarness(std::uint32_t seed = 1, bool autoplay = false);
+    /// Each harness gets a fresh profile folder of its own, so a test may play a second device after the
+    /// first has gone.
+    explicit GameHarness(Options options);
     ~GameHarness();
 
     app::GameRuntime& runtime() { return *runtime_; }
@@ -45,6 +59,11 @@ class GameHarness {
     bool IsShown(std::string_view pathOrName) const;
     /// Taps the centre of a UI element as a player would; fails the test when it is missing or hidden.
     void Click(std::string_view pathOrName);
+    /// Types text into the focused input (click the input first), as the keyboard's text events would.
+    void Type(std::string_view text);
+    /// Runs frames until `done` holds or `realSecondsLimit` of wall time have passed (for answers from a real
+    /// server); returns whether it held.
+    bool RunUntil(const std::function<bool()>& done, double realSecondsLimit = 10.0);
     /// The text an element shows (its first shown label, or an input's text).
     std::string Label(std::string_view pathOrName) const;
 
@@ -59,8 +78,7 @@ class GameHarness {
     void Start();
     void SendMouse(unsigned type, engine::Vector2 canvasPoint);
 
-    std::uint32_t seed_;
-    bool autoplay_;
+    Options options_;
     std::filesystem::path profileDir_;
     std::unique_ptr<app::GameRuntime> runtime_;
     engine::Vector2 pointer_;

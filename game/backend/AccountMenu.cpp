@@ -1,0 +1,206 @@
+#include "game/backend/AccountMenu.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiDropdown.h"
+#include "engine/ui/UiInputField.h"
+#include "engine/ui/UiText.h"
+#include "game/framework/StringGameEvent.h"
+#include "game/framework/StringStringGameEvent.h"
+#include "game/framework/StringStringStringGameEvent.h"
+#include "game/menus/localization/LocalizationService.h"
+#include "game/menus/localization/UILocalization.h"
+#include "game/profile/PlayerPrefSO.h"
+#include "game/profile/records/RecordJson.h"
+
+namespace game {
+
+namespace {
+
+std::string Localized(const std::string& key) {
+    if (const auto* service = Localization::LocalizationService::Instance())
+        return service->GetTextByKey(key);
+    return key;
+}
+
+// Texts this menu composes carry the language's font, as the localized labels do.
+void SetLocalizedText(engine::UiText& label, const std::string& text) {
+    if (const auto* service = Localization::LocalizationService::Instance())
+        label.SetFontFamily(
+            static_cast<engine::FontFamily>(Localization::FontFamilyForLanguage(service->Localization())));
+    label.SetText(text);
+}
+
+std::string_view Trim(std::string_view text) {
+    constexpr std::string_view SPACE = " \t\r\n\v\f";
+    const auto first = text.find_first_not_of(SPACE);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(SPACE) - first + 1);
+}
+
+std::string_view InputText(const engine::UiInputField* input) {
+    return input ? Trim(input->text()) : std::string_view();
+}
+
+void MissingWiring(const char* field) {
+    engine::Log::Error(std::string("AccountMenu: ") + field + " is not set");
+}
+
+}  // namespace
+
+void AccountMenu::Init() {
+    Menu::Init();
+    std::string error;
+    std::optional<CountryCodeCollection> parsed = ParseCountryCodeList(countryCodes, &error);
+    if (!parsed) {
+        engine::Log::Error("The country-code list cannot be read: " + error);
+        parsed.emplace();
+    }
+    // Codes compare as text, so 1 < 1242 < 20; entries with the same code keep the asset's order.
+    std::stable_sort(
+        parsed->array.begin(), parsed->array.end(),
+        [](const CountryCodeModel& a, const CountryCodeModel& b) { return a.dial_code < b.dial_code; });
+    countryCodeCollection = std::move(*parsed);
+
+    if (!countryCodeDropdown) return MissingWiring("countryCodeDropdown");
+    // Option index and array index must coincide, so the dropdown holds nothing else.
+    countryCodeDropdown->ClearOptions();
+    std::vector<std::string> captions;
+    captions.reserve(countryCodeCollection.array.size());
+    for (const CountryCodeModel& entry : countryCodeCollection.array)
+        captions.push_back("+" + entry.dial_code);
+    countryCodeDropdown->AddOptions(captions);
+}
+
+void AccountMenu::OpenMenu() {
+    if (playerPrefSO && playerPrefSO->userModel().id != 0)
+        ShowAccountUi();
+    else
+        ShowLoginUi();
+    Menu::OpenMenu();
+}
+
+void AccountMenu::CloseMenu() {
+    Menu::CloseMenu();
+    // Deactivation has ended the wait routine with the menu.
+    isResendPinButtonTickActive = false;
+    resendTick_ = {};
+}
+
+void AccountMenu::UpdateLocalization() {
+    if (accountUi && accountUi->activeSelf()) ShowAccountUi();
+    if (!isResendPinButtonTickActive && resendPinButtonText)
+        SetLocalizedText(*resendPinButtonText, ResendCaption());
+}
+
+void AccountMenu::ShowAccountUi() {
+    if (accountUi) accountUi->SetActive(true);
+    if (loginUi) loginUi->SetActive(false);
+    if (!accountInformationText) return MissingWiring("accountInformationText");
+    const std::vector<UserIdentityModel>* identities =
+        playerPrefSO ? &playerPrefSO->userModel().user_identities : nullptr;
+    if (identities && !identities->empty()) {
+        std::string text = Localized("Account Link Up Description {0}");
+        if (const auto at = text.find("{0}"); at != std::string::npos)
+            text.replace(at, 3, identities->front().masked_platform_user_id);
+        SetLocalizedText(*accountInformationText, text);
+    } else {
+        // A server profile without a linked number still belongs to an account; say so without a number.
+        SetLocalizedText(*accountInformationText, Localized("Account Linked Description"));
+    }
+}
+
+void AccountMenu::ShowLoginUi() {
+    if (accountUi) accountUi->SetActive(false);
+    if (loginUi) loginUi->SetActive(true);
+    if (mobileInput) mobileInput->SetText("");
+    if (pinInput) pinInput->SetText("");
+    if (countryCodeDropdown) countryCodeDropdown->SetValue(DEFAULT_COUNTRY_INDEX);
+    ShowPinInput(false);
+    CheckInputsToEnableButtons();
+}
+
+void AccountMenu::ShowPinInput(bool isShow) {
+    isShowingPinInput = isShow;
+    if (pinInput) pinInput->gameObject().SetActive(isShow);
+    if (resendPinButton) resendPinButton->gameObject().SetActive(isShow);
+    if (loginButtonCaption) {
+        loginButtonCaption->Key = isShow ? "Login" : "Send OTP";
+        loginButtonCaption->Localize();
+    }
+    if (!isShow) return;
+    // A new PIN restarts the wait; a second routine beside the first would free the button while the newer
+    // PIN's countdown still shows.
+    if (resendTick_) StopRoutine(resendTick_);
+    resendTick_ = StartRoutine(enableResendPinButtonTick());
+}
+
+void AccountMenu::RefreshPlayerInfo() {
+    OpenMenu();
+}
+
+std::string AccountMenu::getPhoneNumber() const {
+    std::string dialCode;
+    if (countryCodeDropdown) {
+        const int index = countryCodeDropdown->value();
+        if (index >= 0 && static_cast<std::size_t>(index) < countryCodeCollection.array.size())
+            dialCode = countryCodeCollection.array[static_cast<std::size_t>(index)].dial_code;
+    }
+    return dialCode + "-" + std::string(InputText(mobileInput));
+}
+
+void AccountMenu::OnLoginButtonClick() {
+    const std::string phone = getPhoneNumber();
+    if (!isShowingPinInput) {
+        if (!networkLoginEvent) return MissingWiring("networkLoginEvent");
+        networkLoginEvent->Raise(std::string(MOBILE_PLATFORM), phone);
+    } else {
+        if (!networkAuthEvent) return MissingWiring("networkAuthEvent");
+        // The PIN goes as typed: the server decides what a PIN may hold.
+        networkAuthEvent->Raise(std::string(MOBILE_PLATFORM), phone,
+                                pinInput ? pinInput->text() : std::string());
+    }
+}
+
+void AccountMenu::OnResendPinButtonClick() {
+    if (!networkSendPhonePinEvent) return MissingWiring("networkSendPhonePinEvent");
+    networkSendPhonePinEvent->Raise(getPhoneNumber());
+}
+
+void AccountMenu::OnNetworkSendPinSuccessEvent() {
+    ShowPinInput(true);
+}
+
+void AccountMenu::CheckInputsToEnableButtons() {
+    const bool hasNumber = !InputText(mobileInput).empty();
+    const bool hasPin = !InputText(pinInput).empty();
+    if (resendPinButton) resendPinButton->SetInteractable(hasNumber && !isResendPinButtonTickActive);
+    if (loginButton) loginButton->SetInteractable(hasNumber && (!isShowingPinInput || hasPin));
+}
+
+std::string AccountMenu::ResendCaption() const {
+    return Localized("Resend OTP");
+}
+
+engine::Routine AccountMenu::enableResendPinButtonTick() {
+    isResendPinButtonTickActive = true;
+    CheckInputsToEnableButtons();
+    const std::string text = ResendCaption();
+    int counter = RESEND_PIN_WAIT_TIME;
+    while (counter > 0) {
+        if (resendPinButtonText)
+            SetLocalizedText(*resendPinButtonText, text + " (" + std::to_string(counter) + "s)");
+        co_await engine::WaitRealSeconds(1.0);
+        --counter;
+    }
+    if (resendPinButtonText) SetLocalizedText(*resendPinButtonText, text);
+    isResendPinButtonTickActive = false;
+    resendTick_ = {};
+    CheckInputsToEnableButtons();
+}
+
+}  // namespace game

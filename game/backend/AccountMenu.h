@@ -1,0 +1,100 @@
+#pragma once
+
+#include <string>
+
+#include "engine/Routine.h"
+#include "game/menus/Menu.h"
+#include "game/profile/records/CountryCodeCollection.h"
+
+namespace engine {
+class GameObject;
+class UiButton;
+class UiDropdown;
+class UiInputField;
+class UiText;
+}  // namespace engine
+
+namespace Localization {
+class UILocalization;
+}
+
+namespace game {
+
+class GameStateSO;
+class PlayerPrefSO;
+class StringGameEvent;
+class StringStringGameEvent;
+class StringStringStringGameEvent;
+
+/// Links the game to a phone-number account. The login view takes a dialling code and a number, starts the
+/// login (the server sends a PIN by SMS), then takes the PIN; the PIN may be requested again 60 seconds after
+/// each one was sent. The account view, shown once the profile comes from the server, names the (masked)
+/// number it is linked to. All network work is the backend client's: this menu raises its request channels
+/// and answers its result channels. The PIN is only ever what the player types.
+class AccountMenu : public Menu {
+  public:
+    static constexpr const char* MOBILE_PLATFORM = "mobile";
+    static constexpr int RESEND_PIN_WAIT_TIME = 60;
+    /// The dialling code the login view preselects, as an index into the sorted list.
+    static constexpr int DEFAULT_COUNTRY_INDEX = 175;
+
+    // Edit-time wiring, in declared order.
+    bool isShowingPinInput = false;
+    bool isResendPinButtonTickActive = false;
+    engine::GameObject* loginUi = nullptr;
+    engine::UiDropdown* countryCodeDropdown = nullptr;
+    engine::UiInputField* mobileInput = nullptr;
+    engine::UiInputField* pinInput = nullptr;
+    engine::UiButton* loginButton = nullptr;
+    engine::UiButton* resendPinButton = nullptr;
+    engine::UiText* resendPinButtonText = nullptr;
+    engine::GameObject* accountUi = nullptr;
+    engine::UiText* accountInformationText = nullptr;
+    /// The country-code asset's text: a JSON array of entries.
+    std::string countryCodes;
+    StringStringGameEvent* networkLoginEvent = nullptr;
+    StringGameEvent* networkSendPhonePinEvent = nullptr;
+    StringStringStringGameEvent* networkAuthEvent = nullptr;
+    GameStateSO* gameStateSO = nullptr;
+    PlayerPrefSO* playerPrefSO = nullptr;
+    CountryCodeCollection countryCodeCollection;
+    /// The login button's caption: "Send OTP" until the PIN is asked for, then "Login".
+    Localization::UILocalization* loginButtonCaption = nullptr;
+
+    /// Reads and sorts the dialling codes and fills the dropdown; once, when the manager registers the menu.
+    void Init() override;
+    /// Chooses the view from the profile, then shows the menu.
+    void OpenMenu() override;
+    using Menu::OpenMenu;
+    void CloseMenu() override;
+    /// The texts this menu composes itself follow a language change.
+    void UpdateLocalization() override;
+
+    void ShowAccountUi();
+    /// Empties both inputs, preselects the default dialling code and hides the PIN input.
+    void ShowLoginUi();
+    /// Shows or hides the PIN input and the resend button; showing starts the resend wait.
+    void ShowPinInput(bool isShow);
+    /// Answers refreshPlayerInfoEvent while shown: the view follows the profile.
+    void RefreshPlayerInfo();
+
+    /// "<dial code>-<number>", the number without surrounding white space: the account's platform user id.
+    std::string getPhoneNumber() const;
+
+    void OnLoginButtonClick();
+    void OnResendPinButtonClick();
+    /// A login start or resend succeeded: the PIN input shows and the wait starts again.
+    void OnNetworkSendPinSuccessEvent();
+    /// Resend needs a number and no running wait; login needs a number and, once asked for, a PIN.
+    void CheckInputsToEnableButtons();
+
+    /// The resend wait: the caption counts 60 s down, then the resend button may be used.
+    engine::Routine enableResendPinButtonTick();
+
+  private:
+    std::string ResendCaption() const;
+
+    engine::RoutineHandle resendTick_;
+};
+
+}  // namespace game

@@ -1,0 +1,436 @@
+// The game against the development backend: start-up load, phone login, uploads, a second device, the data
+// choice, an outdated client, a backend that is down or answers garbage, expired tokens.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <stdlib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/GameRuntime.h"
+#include "app/SharedAssets.h"
+#include "app/Wiring.h"
+#include "engine/Scene.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiDropdown.h"
+#include "game/profile/records/RecordJson.h"
+#include "server/ServerApp.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestHttpServer.h"
+
+namespace {
+
+using testsupport::GameHarness;
+using testsupport::TestHttpServer;
+
+// The development backend on a free loopback port with a database folder of its own and a clock the test can
+// move forward.
+class DevServer {
+  public:
+    explicit DevServer(std::string minVersion = CHOMPCHAIN_VERSION) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "chompchain-e2e-server-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
+        dir_ = pattern;
+        server::ServerConfig config;
+        config.port = 0;
+        config.dbPath = dir_ + "/dev.db";
+        config.minVersion = std::move(minVersion);
+        config.workerThreads = 4;
+        config.clock = [this] {
+            return std::chrono::system_clock::now() + std::chrono::seconds(offset_.load());
+        };
+        config.logSink = [this](std::string_view line) {
+            std::lock_guard lock(mutex_);
+            log_.emplace_back(line);
+        };
+        app_ = std::make_unique<server::ServerApp>(config);
+        std::string error;
+        if (!app_->Start(&error)) {
+            ADD_FAILURE() << "the development backend did not start: " << error;
+            return;
+        }
+        thread_ = std::thread([this] { app_->Run(); });
+    }
+    ~DevServer() {
+        app_->Stop();
+        if (thread_.joinable()) thread_.join();
+        app_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(app_->Port()); }
+    void Advance(std::chrono::seconds by) { offset_ += by.count(); }
+
+    /// "METHOD path" of every request answered so far.
+    std::vector<std::string> Requests() const {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> out;
+        for (const std::string& line : log_) {
+            std::istringstream words(line);
+            std::string method, path;
+            words >> method >> path;
+            out.push_back(method + " " + path);
+        }
+        return out;
+    }
+
+    /// The PIN of the outbox's last line for `phone` ("<time> <phone> <PIN>"), as the player reads the SMS.
+    std::string LastPinFor(const std::string& phone) const {
+        std::ifstream in(app_->OutboxPath());
+        std::string line, pin;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string time, linePhone, linePin;
+            if (words >> time >> linePhone >> linePin && linePhone == phone) pin = linePin;
+        }
+        return pin;
+    }
+
+    /// The profile the server holds for a token, fetched as the game would.
+    game::UserModel Profile(const std::string& token) const {
+        httplib::Client client("127.0.0.1", app_->Port());
+        auto result = client.Get("/api/v1/me", {{"Authorization", "Bearer " + token}});
+        EXPECT_TRUE(result && result->status == 200) << "the profile fetch failed";
+        if (!result) return {};
+        return game::ParseRecord<game::UserModel>(result->body).value_or(game::UserModel{});
+    }
+
+  private:
+    std::string dir_;
+    std::atomic<long long> offset_{0};
+    mutable std::mutex mutex_;
+    std::vector<std::string> log_;
+    std::unique_ptr<server::ServerApp> app_;
+    std::thread thread_;
+};
+
+std::string Text(const std::string& key) {
+    return Localization::LocalizationService::Instance()->GetTextByKey(key);
+}
+
+// What the game's backend channels carried, in order, recorded from before the start routine runs.
+struct Spy {
+    std::vector<std::string> events;
+
+    void Install(app::GameRuntime& runtime) {
+        app::SharedAssets& a = *runtime.assets();
+        engine::GameObject& o = runtime.scene().CreateObject("BackendSpy");
+        // Listeners register when enabled: wire them on an inactive object, then switch it on.
+        o.SetActive(false);
+        auto flag = [](bool background) {
+            return std::string(background ? " (background)" : " (foreground)");
+        };
+        app::Listen(o, a.networkGetVersionEvent,
+                    [this, flag](const bool& b) { events.push_back("version" + flag(b)); });
+        app::Listen(o, a.networkRefreshTokenEvent,
+                    [this, flag](const bool& b) { events.push_back("refresh" + flag(b)); });
+        app::Listen(o, a.networkGetMeEvent,
+                    [this, flag](const bool& b) { events.push_back("me" + flag(b)); });
+        app::Listen(o, a.networkSaveMeEvent,
+                    [this, flag](const bool& b) { events.push_back("upload" + flag(b)); });
+        app::Listen(o, a.networkSaveMeSuccessEvent, [this] { events.push_back("upload done"); });
+        app::Listen(o, a.networkPreloadFailEvent, [this] { events.push_back("failed"); });
+        app::Listen(o, a.preloadCompleteEvent, [this] { events.push_back("complete"); });
+        app::Listen(o, a.openMenuEvent, [this, &a](const game::NullableString& id) {
+            if (id.View() == a.syncDataMenuID.Value) events.push_back("open " + id.ToString());
+        });
+        app::Listen(
+            o, a.openMenuWithDataEvent,
+            [this](const game::NullableString&, const game::NullableString& text, const bool& canClose) {
+                events.push_back("message '" + text.ToString() + "'" + (canClose ? "" : " not closable"));
+            });
+        o.SetActive(true);
+    }
+
+    bool Saw(const std::string& event) const { return std::count(events.begin(), events.end(), event) > 0; }
+    int Count(const std::string& event) const {
+        return static_cast<int>(std::count(events.begin(), events.end(), event));
+    }
+};
+
+// Phones draw their save ids from their own random generators, so each device gets its own seed.
+GameHarness::Options Device(const std::string& serverUrl, Spy& spy, std::uint32_t seed = 1) {
+    GameHarness::Options options;
+    options.seed = seed;
+    options.serverUrl = serverUrl;
+    options.beforeFirstFrame = [&spy](app::GameRuntime& runtime) { spy.Install(runtime); };
+    return options;
+}
+
+app::SharedAssets& Assets(GameHarness& game) {
+    return *game.runtime().assets();
+}
+
+// The default dialling code of the account screen (index 175 of the sorted list) and a local number.
+const std::string NUMBER = "2025550123";
+const std::string PHONE = "672-" + NUMBER;
+
+// Opens the account screen as the start menu does, and logs in through it with the PIN from the outbox.
+void LogIn(GameHarness& game, DevServer& server, Spy& spy) {
+    app::SharedAssets& a = Assets(game);
+    a.openMenuEvent.Raise(a.accountMenuID.Value);
+    game.Frames(2);
+    ASSERT_TRUE(game.IsShown("AccountMenu/Panel/LoginUi"));
+    ASSERT_FALSE(game.IsShown("PinInput"));
+    game.Click("MobileInput");
+    game.Type(NUMBER);
+    game.Click("LoginButton");
+    ASSERT_TRUE(game.RunUntil([&] { return game.IsShown("PinInput"); })) << "no PIN was asked for";
+    EXPECT_EQ(game.Label("ResendPinButton"), Text("Resend OTP") + " (60s)");
+    const std::string pin = server.LastPinFor(PHONE);
+    ASSERT_EQ(pin.size(), 6u) << "no PIN in the outbox for " << PHONE;
+    game.Click("PinInput");
+    game.Type(pin);
+    game.Click("LoginButton");
+    // The load ends with the upload of the kept copy, or with the data choice.
+    ASSERT_TRUE(game.RunUntil([&] { return spy.Saw("upload done") || spy.Saw("open SyncDataMenu"); }))
+        << ::testing::PrintToString(spy.events);
+    EXPECT_TRUE(Assets(game).gameStateSO.isPreloaded);
+    game.Frames(2);
+}
+
+}  // namespace
+
+TEST(Backend, FirstStartWithoutATokenAsksOnlyForTheVersionAndPlaysOffline) {
+    DevServer server;
+    Spy spy;
+    GameHarness game(Device(server.url(), spy));
+    ASSERT_TRUE(game.RunUntil([&] { return spy.Saw("complete"); })) << ::testing::PrintToString(spy.events);
+    game.Frames(5);
+    EXPECT_EQ(spy.events, (std::vector<std::string>{"version (background)", "complete"}));
+    EXPECT_EQ(server.Requests(), (std::vector<std::string>{"GET /api/v1/app/version/android"}));
+    EXPECT_FALSE(Assets(game).gameStateSO.isPreloaded);
+    EXPECT_FALSE(game.IsShown("LoadingText"));
+    // The --server-url wins over the Production server the start-up reset chose.
+    EXPECT_EQ(Assets(game).gameStateSO.CurrentServerEnv(), game::ServerEnvEnum::Production);
+}
+
+TEST(Backend, PhoneLoginUploadsChangesAndASecondDeviceAdoptsTheServerCopy) {
+    DevServer server;
+    std::string token;
+    {
+        Spy spy;
+        GameHarness game(Device(server.url(), spy));
+        ASSERT_TRUE(game.RunUntil([&] { return spy.Saw("complete"); }));
+        // Played a little before logging in.
+        Assets(game).playerPrefSO.userModel().gold = 300;
+        Assets(game).playerPrefSO.SaveUserInPlayerPref();
+        const std::string deviceSaveId = Assets(game).playerPrefSO.userModel().save_id;
+
+        LogIn(game, server, spy);
+        EXPECT_TRUE(spy.Saw("message '" + Text("Login successful") + "'"))
+            << ::testing::PrintToString(spy.events);
+        EXPECT_FALSE(spy.Saw("open SyncDataMenu")) << "a new account has no line of saves of its own";
+        const game::UserModel& profile = Assets(game).playerPrefSO.userModel();
+        EXPECT_NE(profile.id, 0) << "the server's answer to the upload gives the profile its id";
+        EXPECT_EQ(profile.gold, 300);
+        EXPECT_EQ(profile.save_id, deviceSaveId);
+        // The screen follows the profile to the linked view, with the number as the server masks it.
+        EXPECT_TRUE(game.IsShown("AccountMenu/Panel/AccountUi"));
+        EXPECT_FALSE(game.IsShown("AccountMenu/Panel/LoginUi"));
+        EXPECT_NE(game.Label("AccountInformation").find("****123"), std::string::npos)
+            << game.Label("AccountInformation");
+        token = Assets(game).playerPrefSO.AccessToken();
+        EXPECT_EQ(server.Profile(token).gold, 300);
+
+        // A change saved locally goes up in the background.
+        Assets(game).playerPrefSO.userModel().gold = 1234;
+        Assets(game).playerPrefSO.SaveUserInPlayerPref();
+        Assets(game).networkSaveMeEvent.Raise(true);
+        ASSERT_TRUE(game.RunUntil([&] { return server.Profile(token).gold == 1234; }));
+        EXPECT_EQ(server.Profile(token).save_id, deviceSaveId);
+
+        // The next start refreshes the token and fetches the profile; equal save ids keep the device's copy.
+        spy.events.clear();
+        game.Restart();
+        ASSERT_TRUE(game.RunUntil([&] { return Assets(game).gameStateSO.isPreloaded; }));
+        EXPECT_EQ(spy.events,
+                  (std::vector<std::string>{"version (background)", "refresh (background)", "me (background)",
+                                            "complete", "upload (background)"}));
+    }
+    {
+        // A second phone, never played: it takes the server's copy.
+        Spy spy;
+        GameHarness second(Device(server.url(), spy, 2));
+        ASSERT_TRUE(second.RunUntil([&] { return spy.Saw("complete"); }));
+        LogIn(second, server, spy);
+        EXPECT_TRUE(spy.Saw("message '" + Text("Login successful") + "'"));
+        EXPECT_EQ(Assets(second).playerPrefSO.userModel().gold, 1234);
+        EXPECT_FALSE(Assets(second).playerPrefSO.userModel().save_id.empty());
+    }
+}
+
+// Both choices of the data-choice screen, on a second device with a line of saves of its own.
+class DataChoice : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DataChoice, TwoLinesOfSavesLetThePlayerChooseAndTheServerKeepsTheChoice) {
+    const bool useServer = GetParam();
+    DevServer server;
+    std::string firstSaveId;
+    {
+        Spy spy;
+        GameHarness first(Device(server.url(), spy));
+        ASSERT_TRUE(first.RunUntil([&] { return spy.Saw("complete"); }));
+        Assets(first).playerPrefSO.userModel().gold = 1234567;
+        Assets(first).playerPrefSO.userModel().unlocked_stage = 8;
+        Assets(first).playerPrefSO.SaveUserInPlayerPref();
+        firstSaveId = Assets(first).playerPrefSO.userModel().save_id;
+        LogIn(first, server, spy);
+    }
+    Spy spy;
+    GameHarness second(Device(server.url(), spy, 2));
+    ASSERT_TRUE(second.RunUntil([&] { return spy.Saw("complete"); }));
+    Assets(second).playerPrefSO.userModel().gold = 5;
+    Assets(second).playerPrefSO.SaveUserInPlayerPref();
+    const std::string secondSaveId = Assets(second).playerPrefSO.userModel().save_id;
+    ASSERT_NE(secondSaveId, firstSaveId);
+
+    LogIn(second, server, spy);
+    ASSERT_TRUE(second.IsShown("SyncDataMenu"));
+    EXPECT_FALSE(spy.Saw("message '" + Text("Login successful") + "'"));
+    EXPECT_EQ(spy.Count("upload (foreground)"), 0) << "nothing goes up before the player chooses";
+    EXPECT_EQ(second.Label("LocalGoldText"), "5");
+    EXPECT_EQ(second.Label("LocalUnlockedStageText"), "1");
+    EXPECT_EQ(second.Label("ServerGoldText"), "1,234,567");
+    EXPECT_EQ(second.Label("ServerUnlockedStageText"), "9");
+    EXPECT_NE(second.Label("ServerUpdatedAtText"), "-");
+
+    second.Click(useServer ? "UseServerDataButton" : "UseLocalDataButton");
+    EXPECT_FALSE(second.IsShown("SyncDataMenu"));
+    EXPECT_EQ(spy.Count("upload (foreground)"), 1);
+    const std::string token = Assets(second).playerPrefSO.AccessToken();
+    ASSERT_TRUE(second.RunUntil([&] { return server.Profile(token).save_id == secondSaveId; }));
+    const game::UserModel stored = server.Profile(token);
+    EXPECT_EQ(stored.gold, useServer ? 1234567 : 5);
+    EXPECT_EQ(Assets(second).playerPrefSO.userModel().gold, useServer ? 1234567 : 5);
+    EXPECT_EQ(Assets(second).playerPrefSO.userModel().save_id, secondSaveId);
+
+    // Once the server holds the device's save id, the next start does not ask again.
+    spy.events.clear();
+    second.Restart();
+    ASSERT_TRUE(second.RunUntil([&] { return Assets(second).gameStateSO.isPreloaded; }));
+    EXPECT_FALSE(spy.Saw("open SyncDataMenu"));
+    EXPECT_EQ(Assets(second).playerPrefSO.userModel().gold, useServer ? 1234567 : 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, DataChoice, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "UseServerData" : "UseThisDevicesData";
+                         });
+
+TEST(Backend, AnOutdatedClientStopsAtNotUpToDate) {
+    DevServer server("99.0.0");
+    Spy spy;
+    GameHarness game(Device(server.url(), spy));
+    ASSERT_TRUE(game.RunUntil([&] { return spy.events.size() >= 2; }));
+    game.Frames(10);
+    EXPECT_EQ(spy.events,
+              (std::vector<std::string>{"version (background)",
+                                        "message '" + Text("Not Up To Date") + "' not closable"}));
+    EXPECT_TRUE(game.IsShown("LoadingText")) << "the load never ends for this build";
+}
+
+TEST(Backend, ABackendThatIsDownLeavesTheGamePlayableOffline) {
+    Spy spy;
+    GameHarness game(Device("http://127.0.0.1:9", spy));  // nothing listens there
+    testsupport::LogCapture log;
+    ASSERT_TRUE(game.RunUntil([&] { return spy.Saw("complete"); }));
+    EXPECT_EQ(spy.events, (std::vector<std::string>{"version (background)", "failed", "complete"}));
+    EXPECT_TRUE(log.Contains("Preload Data Fail")) << log.Dump();
+    EXPECT_FALSE(game.IsShown("LoadingText"));
+
+    // A login attempt says why it cannot go on; the screen keeps what was typed.
+    app::SharedAssets& a = Assets(game);
+    a.openMenuEvent.Raise(a.accountMenuID.Value);
+    game.Frames(2);
+    game.Click("MobileInput");
+    game.Type(NUMBER);
+    game.Click("LoginButton");
+    ASSERT_TRUE(game.RunUntil([&] { return spy.Saw("message '" + Text("Unable Connect Server") + "'"); }));
+    EXPECT_EQ(game.Label("MobileInput"), NUMBER);
+    EXPECT_FALSE(game.IsShown("PinInput"));
+
+    // Play goes on from the local profile.
+    a.startGameEvent.Raise();
+    game.Frames(2);
+    EXPECT_EQ(a.gameStateSO.currentGameState, game::GameState::InGame);
+}
+
+TEST(Backend, ABackendThatAnswersGarbageLeavesTheGamePlayableOffline) {
+    TestHttpServer garbage;
+    garbage.Answer("GET", "/api/v1/app/version/android",
+                   TestHttpServer::Reply(200, "<html>gateway</html>", "text/html"));
+    garbage.Answer("POST", "/api/v1/users/login",
+                   TestHttpServer::Reply(502, "<html>bad gateway</html>", "text/html"));
+    Spy spy;
+    GameHarness game(Device(garbage.baseUrl(), spy));
+    ASSERT_TRUE(game.RunUntil([&] { return spy.Saw("complete"); }));
+    EXPECT_EQ(spy.events, (std::vector<std::string>{"version (background)", "failed", "complete"}));
+
+    app::SharedAssets& a = Assets(game);
+    a.openMenuEvent.Raise(a.accountMenuID.Value);
+    game.Frames(2);
+    game.Click("MobileInput");
+    game.Type(NUMBER);
+    game.Click("LoginButton");
+    EXPECT_TRUE(game.RunUntil([&] { return spy.Saw("message '" + Text("Unable Connect Server") + "'"); }));
+}
+
+TEST(Backend, AVersionAnswerWithoutAVersionEndsTheLoadInsteadOfAskingAgain) {
+    TestHttpServer server;
+    server.Answer("GET", "/api/v1/app/version/android", TestHttpServer::Reply(200, R"({"version":null})"));
+    Spy spy;
+    GameHarness game(Device(server.baseUrl(), spy));
+    ASSERT_TRUE(game.RunUntil([&] { return spy.Saw("complete"); }));
+    game.Frames(30);
+    EXPECT_EQ(spy.events, (std::vector<std::string>{"version (background)", "failed", "complete"}));
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(Backend, AnExpiredTokenIsNotRefreshedAndOneTheServerRejectsIsCleared) {
+    DevServer server;
+    Spy spy;
+    GameHarness game(Device(server.url(), spy));
+    ASSERT_TRUE(game.RunUntil([&] { return spy.Saw("complete"); }));
+    LogIn(game, server, spy);
+    ASSERT_TRUE(Assets(game).playerPrefSO.IsAccessTokenValid());
+
+    // The device's clock past the expiry: the start ends at the token check.
+    Assets(game).playerPrefSO.now = [] { return engine::DateTime::Now() + std::chrono::hours(24 * 365); };
+    const game::TokenModel stale{0, "2001-01-01T00:00:00Z", Assets(game).playerPrefSO.AccessToken()};
+    Assets(game).playerPrefSO.SetAccessToken(&stale);
+    spy.events.clear();
+    game.Restart();
+    ASSERT_TRUE(game.RunUntil([&] { return spy.Saw("complete"); }));
+    EXPECT_EQ(spy.events, (std::vector<std::string>{"version (background)", "complete"}));
+
+    // A token the device still trusts but the server has expired: the refresh is refused and the token
+    // cleared, and uploads stop until the next login.
+    const game::TokenModel trusted{0, "2999-01-01T00:00:00Z", stale.token};
+    Assets(game).playerPrefSO.SetAccessToken(&trusted);
+    server.Advance(std::chrono::hours(24 * 31));
+    spy.events.clear();
+    game.Restart();
+    ASSERT_TRUE(game.RunUntil([&] { return spy.Saw("complete"); }));
+    EXPECT_EQ(spy.events, (std::vector<std::string>{"version (background)", "refresh (background)", "failed",
+                                                    "complete"}));
+    EXPECT_TRUE(Assets(game).playerPrefSO.AccessToken().empty());
+    const std::size_t requests = server.Requests().size();
+    Assets(game).playerPrefSO.SaveUserInPlayerPref();
+    Assets(game).networkSaveMeEvent.Raise(true);
+    game.Frames(30);
+    EXPECT_EQ(server.Requests().size(), requests);
+}
