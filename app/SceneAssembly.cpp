@@ -136,7 +136,7 @@ void BuildGameScene(engine::Scene& scene, SharedAssets& a, const Platform& platf
     BuildGameplay(scene, a, platform);
 
     // The start routine runs last of all the scene's Start calls, once everything above exists.
-    BuildPreloader(scene, a, &menus::BuildLoadingText(context));
+    BuildPreloader(scene, a, &menus::BuildLoadingText(menuContext));
 }
 
 }  // namespace app

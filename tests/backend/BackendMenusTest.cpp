@@ -34,6 +34,13 @@ class BackendMenus : public ::testing::Test {
   protected:
     BackendMenus() : game(Options()) {}
 
+    // The spy hears the request, and the real client sends it to a port nobody answers: the failure message
+    // that follows covers the screen until the player closes it.
+    void DismissFailureMessage() {
+        game.Frames(5);
+        if (game.IsShown("MessageCloseButton")) game.Click("MessageCloseButton");
+    }
+
     GameHarness::Options Options() {
         GameHarness::Options options;
         options.beforeFirstFrame = [this](app::GameRuntime& runtime) {
@@ -116,6 +123,7 @@ TEST_F(BackendMenus, TheLoginViewStartsEmptyOnTheDefaultCodeAndRequestsInTurn) {
     game.Type("555 0123");  // the digits-only field drops the space
     EXPECT_TRUE(Usable("LoginButton"));
     game.Click("LoginButton");
+    DismissFailureMessage();
     const std::string phone = Account().countryCodeCollection.array[175].dial_code + "-5550123";
     EXPECT_EQ(requests, (std::vector<std::string>{"login mobile " + phone}));
 
