@@ -34,6 +34,24 @@ std::int64_t UtcSecondsFromFields(int y, int mo, int d, int h, int mi, int s) {
     return day.time_since_epoch().count() * 86400LL + h * 3600LL + mi * 60LL + s;
 }
 
+// The text form has four-digit years; an instant outside them could not be written back.
+const std::int64_t FIRST_UTC_SECOND = UtcSecondsFromFields(0, 1, 1, 0, 0, 0);
+const std::int64_t LAST_UTC_SECOND = UtcSecondsFromFields(9999, 12, 31, 23, 59, 59);
+
+DateTime::Fields UtcFields(Instant at) {
+    using namespace std::chrono;
+    const auto day = floor<days>(at);
+    const year_month_day date{day};
+    const auto seconds = floor<std::chrono::seconds>(at - day);
+    return DateTime::Fields{static_cast<int>(date.year()),
+                            static_cast<int>(static_cast<unsigned>(date.month())),
+                            static_cast<int>(static_cast<unsigned>(date.day())),
+                            static_cast<int>(seconds.count() / 3600),
+                            static_cast<int>(seconds.count() / 60 % 60),
+                            static_cast<int>(seconds.count() % 60),
+                            (at - day - seconds).count()};
+}
+
 }  // namespace
 
 Instant DateTime::Now() {
@@ -123,6 +141,7 @@ std::optional<Instant> DateTime::Parse(std::string_view text) {
         if (t == static_cast<std::time_t>(-1) && !(y == 1969 || y == 1970)) return std::nullopt;
         utcSeconds = static_cast<std::int64_t>(t);
     }
+    if (utcSeconds < FIRST_UTC_SECOND || utcSeconds > LAST_UTC_SECOND) return std::nullopt;
     return Instant(std::chrono::duration_cast<Ticks>(std::chrono::seconds(utcSeconds)) + Ticks(fraction));
 }
 
@@ -141,8 +160,16 @@ DateTime::Fields DateTime::ToLocalFields(Instant at) {
 }
 
 std::string DateTime::FormatRoundTrip(Instant at) {
-    const Fields f = ToLocalFields(at);
-    const int offset = LocalOffsetSeconds(at);
+    // The fields are computed from the offset as written, so that text and offset name the same instant:
+    // the offset has whole minutes, while the early history of many zones has offsets in seconds (Berlin was
+    // +00:53:28 until 1893).
+    int offset = LocalOffsetSeconds(at) / 60 * 60;
+    Fields f = UtcFields(at + std::chrono::seconds(offset));
+    if (f.year < 0 || f.year > 9999) {
+        // Only near the ends of the four-digit years; UTC keeps them in range.
+        offset = 0;
+        f = UtcFields(at);
+    }
     const int absOffset = offset < 0 ? -offset : offset;
     char buffer[96];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%07lld%c%02d:%02d", f.year, f.month,

@@ -23,10 +23,14 @@ class DateTime {
 
     /// Parses ISO 8601 text: "yyyy-MM-dd", "yyyy-MM-ddTHH:mm[:ss[.fraction]]" (a space may replace the T),
     /// optionally followed by "Z", "±hh:mm", "±hhmm" or "±hh". Text without a zone is local time.
-    /// Returns nothing for anything else, including out-of-range fields (month 13, 25 o'clock, Feb 30).
+    /// Returns nothing for anything else, including out-of-range fields (month 13, 25 o'clock, Feb 30) and
+    /// instants outside the years 0000 to 9999 in UTC (which the round-trip form could not write).
     static std::optional<Instant> Parse(std::string_view text);
 
-    /// The round-trip form in local time: yyyy-MM-ddTHH:mm:ss.fffffff+hh:mm (seven fraction digits).
+    /// The round-trip form in local time: yyyy-MM-ddTHH:mm:ss.fffffff+hh:mm (seven fraction digits). Parse
+    /// reads it back to the same instant: a local offset with seconds is written truncated to the minute,
+    /// with the clock fields to match, and where local time would leave the four-digit years, UTC is
+    /// written.
     static std::string FormatRoundTrip(Instant at);
 
     /// Local calendar fields of an instant, for display formats.

@@ -69,8 +69,10 @@ class GameObject {
     template <typename T>
     T* GetComponent() const {
         // The exact type is the common case and far cheaper than a failing dynamic_cast per component.
-        for (const auto& c : components_)
-            if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+        for (const auto& c : components_) {
+            const Component& component = *c;
+            if (typeid(component) == typeid(T)) return static_cast<T*>(c.get());
+        }
         if constexpr (!std::is_final_v<T>) {
             for (const auto& c : components_)
                 if (auto* t = dynamic_cast<T*>(c.get())) return t;

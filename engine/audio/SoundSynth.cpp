@@ -430,7 +430,8 @@ bool SoundSynth::LoadRecipesFromText(std::string_view text, std::string_view fil
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // A number too big for a double is reported as out_of_range, not as a parse error.
         Log::Error(file + ": the sound recipes are not valid JSON: " + e.what());
         return false;
     }

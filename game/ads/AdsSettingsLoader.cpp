@@ -80,7 +80,8 @@ std::string AdsSettingsLoader::Parse(std::string_view text, std::string_view fil
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // A number too big for a double is reported as out_of_range, not as a parse error.
         return prefix + "is not valid JSON (" + e.what() + ")";
     }
     try {

@@ -31,7 +31,8 @@ std::string Where(std::string_view list, std::size_t index, std::string_view key
 std::optional<json> ParseDocument(std::string_view text, std::string& problem) {
     try {
         return json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // A number too big for a double is reported as out_of_range, not as a parse error.
         problem = std::string("is not valid JSON (") + e.what() + ")";
         return std::nullopt;
     }

@@ -110,10 +110,15 @@ std::string LevelTableLoader::Parse(std::string_view text, std::string_view file
     const std::string prefix = std::string(fileName) + ": ";
     std::vector<LevelSOLink> links;
     std::vector<std::shared_ptr<const LevelSO>> loop;
+    json doc;
     try {
-        Read(json::parse(text), links, loop);
-    } catch (const json::parse_error& e) {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {
+        // A number too big for a double is reported as out_of_range, not as a parse error.
         return prefix + "is not valid JSON (" + e.what() + ")";
+    }
+    try {
+        Read(doc, links, loop);
     } catch (const Problem& p) {
         return prefix + p.text;
     }

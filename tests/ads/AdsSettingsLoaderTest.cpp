@@ -62,6 +62,8 @@ TEST(AdsSettingsLoader, AMalformedFileGivesOneMessageAndChangesNothing) {
         {R"({"ads": {"game_id": "3512345", "placements": [""]}})",
          "ads.placements must hold non-empty names"},
         {R"({"ads": {"game_id": "3512345", "outcom": "skip"}})", "unknown key \"outcom\""},
+        // Too big for a double: nlohmann throws out_of_range here, not parse_error.
+        {R"({"ads": {"game_id": "3512345", "video_seconds": 1e400}})", "is not valid JSON"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

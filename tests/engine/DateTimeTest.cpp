@@ -72,6 +72,33 @@ TEST(DateTimeParse, RefusesGarbageAndImpossibleDates) {
     EXPECT_TRUE(DateTime::Parse("2024-02-29T00:00:00Z")) << "leap day";
 }
 
+TEST(DateTimeFormat, RoundTripReadsBackToTheSameInstantAtTheEdgesOfTheZones) {
+    struct Case {
+        const char* zone;
+        const char* text;
+        const char* written;
+    };
+    for (const Case& c : {
+             // Local mean time, +00:53:28: the minute offset gets clock fields to match.
+             Case{"Europe/Berlin", "1800-01-01T00:00Z", "1800-01-01T00:53:00.0000000+00:53"},
+             // Local time would be in the year 10000 or -1; UTC is written instead.
+             Case{"Pacific/Kiritimati", "9999-12-31T20:00:00Z", "9999-12-31T20:00:00.0000000+00:00"},
+             Case{"America/New_York", "0000-01-01T03:00:00Z", "0000-01-01T03:00:00.0000000+00:00"},
+             Case{"UTC", "9999-12-31T23:59:59.9999999Z", "9999-12-31T23:59:59.9999999+00:00"},
+         }) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.text);
+        ZoneGuard zone(c.zone);
+        const auto at = DateTime::Parse(c.text);
+        ASSERT_TRUE(at);
+        EXPECT_EQ(DateTime::FormatRoundTrip(*at), c.written);
+        EXPECT_EQ(DateTime::Parse(DateTime::FormatRoundTrip(*at)), at);
+    }
+    // Instants the four-digit form cannot hold in UTC are refused.
+    ZoneGuard zone("UTC");
+    EXPECT_FALSE(DateTime::Parse("9999-12-31T23:00-14:00"));
+    EXPECT_FALSE(DateTime::Parse("0000-01-01T00:00+14:00"));
+}
+
 TEST(DateTimeFormat, RoundTripHasSevenFractionDigitsAndTheLocalOffset) {
     ZoneGuard zone("America/St_Johns");  // UTC-3:30 in winter
     const Instant at = *DateTime::Parse("2026-12-23T04:50:14.1234567Z");

@@ -142,6 +142,9 @@ TEST(CatalogueLoader, BadFoodFilesGiveOneMessageAndLeaveTheCollectionAlone) {
         {R"({"foods": [{"id": 1, "emoji": "a", "tint": "#FFFFFF", "body_size": "1"}]})",
          "foods[0].body_size must be a positive"},
         {R"({"foods": [{"id": 1, "emoji": "a", "tint": "#FFFFFF"}]})", "foods[0].body_size is missing"},
+        // Too big for a double: nlohmann throws out_of_range here, not parse_error.
+        {R"({"foods": [{"id": 1, "emoji": "a", "tint": "#FFFFFF", "body_size": 1e400}]})",
+         "is not valid JSON"},
     };
     TempData data;
     for (const BadFile& c : cases) {
@@ -169,6 +172,8 @@ TEST(CatalogueLoader, BadEquipmentFilesGiveOneMessage) {
         {R"({"equips": [{"id": 7, "emoji": "a", "slot": "eyewear"}, {"id": 7, "emoji": "b", "slot": "eyewear"}]})",
          "equips[1].id repeats id 7"},
         {"", "is not valid JSON"},
+        {R"({"equips": [{"id": 1, "emoji": "a", "slot": "eyewear", "weight": -2e308}]})",
+         "is not valid JSON"},
     };
     TempData data;
     for (const BadFile& c : cases) {

@@ -144,6 +144,9 @@ TEST(LevelTableLoader, BadFilesGiveOneMessageAndLeaveTheCollectionAlone) {
         {doc(level, R"({"level": "a", "number_of_levels_linked": 0})", "\"a\""), "link no stage"},
         {doc(level, link, "\"a\", \"z\""), "infinity_loop[1] names an unknown level \"z\""},
         {doc(level, link, "1"), "infinity_loop[0] must be a level name"},
+        // Too big for a double: nlohmann throws out_of_range here, not parse_error.
+        {doc(R"({"name": "a", "combo_sequence_size": 1e400, "food_type_size": 2})", link, "\"a\""),
+         "is not valid JSON"},
     };
     TempData data;
     for (const auto& c : cases) {

@@ -101,6 +101,7 @@ TEST(RecordJson, BodiesThatAreNotAnObjectGiveAnErrorAndNoRecord) {
              Case{R"({"gold":12,})", "not valid JSON"},
              Case{"{\"name\":\"\xff\"}", "not valid JSON"},  // broken UTF-8
              Case{"{} {}", "not valid JSON"},
+             Case{R"({"gold":1e400})", "not valid JSON"},  // too big for a double
              Case{"[]", "expected a JSON object, got array"},
              Case{R"([{"gold":1}])", "expected a JSON object, got array"},
              Case{"null", "expected a JSON object, got null"},

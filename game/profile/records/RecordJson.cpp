@@ -280,7 +280,8 @@ std::optional<Record> ParseRecord(std::string_view text, std::string* error) {
         json document;
         try {
             document = json::parse(text.begin(), text.end());
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {
+            // A number too big for a double is reported as out_of_range, not as a parse error.
             SetError(error, std::string("not valid JSON: ") + e.what());
             return std::nullopt;
         }

@@ -148,6 +148,8 @@ TEST(SoundSynth, MalformedFilesAndRecipesGiveOneErrorNamingFileAndProblem) {
         {OneSound(R"({"parts": [{"type": "melody", "bpm": 90, "notes": [["C4"]]}]})"), "[note, beats]"},
         {OneSound(R"({"parts": [{"type": "tone", "note": "A4", "duration": 50, "at": 50}]})"),
          "longer than 60"},
+        // A number too big for a double is JSON nlohmann refuses with another kind of exception.
+        {OneSound(R"({"parts": [{"type": "tone", "note": "A4", "duration": 1e400}]})"), "not valid JSON"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
