@@ -85,7 +85,8 @@ bool AutoplayBot::TapMenuButton(const std::string& top) {
     if (game::Menu* m = menus_ ? menus_->FindMenu(top) : nullptr) menu = &m->gameObject();
     if (!menu || !menu->activeInHierarchy()) return false;
 
-    std::vector<engine::UiButton*> buttons;
+    std::vector<engine::UiButton*>& buttons = buttons_;
+    buttons.clear();
     menu->GetComponentsInChildren(buttons);
     std::erase_if(buttons, [](engine::UiButton* b) {
         return !b->gameObject().activeInHierarchy() || !b->interactable();
@@ -97,8 +98,9 @@ bool AutoplayBot::TapMenuButton(const std::string& top) {
     if (top == assets_.startMenuID.Value) {
         wishes = {{"Play"}};
     } else if (top == assets_.gameOverMenuID.Value) {
-        if (!state.canRevive) return false;  // nothing to do: the offer runs out on its own
-        wishes = {{"Video", "Revive"}};
+        // Watch the video while the offer stands; otherwise back to the start menu.
+        if (state.canRevive) wishes.push_back({"Video", "Revive"});
+        wishes.push_back({"Close", "Continue"});
     } else if (top == assets_.levelCompleteMenuID.Value) {
         wishes = {{"Continue", "Next"}};
     } else if (top == assets_.askReviewMenuID.Value) {
@@ -141,10 +143,8 @@ float AutoplayBot::ChooseTargetX(float playerX) const {
     bool haveTarget = false;
     float targetX = playerX;
     float targetHeight = 1e9f;
-    struct Threat {
-        float x, height, halfWidth;
-    };
-    std::vector<Threat> threats;
+    std::vector<Threat>& threats = threats_;
+    threats.clear();
     for (int i = 0; i < spawner_->childCount(); ++i) {
         engine::GameObject* child = spawner_->GetChild(i);
         if (!child->activeInHierarchy()) continue;

@@ -12,6 +12,7 @@ class Camera;
 class Canvas;
 class GameObject;
 class Scene;
+class UiButton;
 class Window;
 }  // namespace engine
 
@@ -61,6 +62,13 @@ class AutoplayBot {
     game::MenuManager* menus_ = nullptr;
     engine::GameObject* player_ = nullptr;
     engine::GameObject* spawner_ = nullptr;
+
+    // Reused from frame to frame, so the bot itself allocates nothing while it plays.
+    struct Threat {
+        float x, height, halfWidth;
+    };
+    mutable std::vector<Threat> threats_;
+    std::vector<engine::UiButton*> buttons_;
 
     Stats stats_;
     float tapCooldown_ = 0.0f;
