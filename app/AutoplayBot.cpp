@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
+#include <string_view>
 
 #include "app/SharedAssets.h"
 #include "engine/Camera.h"
@@ -29,8 +29,8 @@ constexpr float FINGER_Y = 1550.0f;    // where the bot drags, below the HUD and
 constexpr float DANGER_HEIGHT = 3.2f;  // how far above the mouth a wrong food is worth dodging
 constexpr float MOUTH_HALF_WIDTH = 0.75f;
 
-bool Contains(const std::string& s, std::initializer_list<const char*> words) {
-    for (const char* w : words)
+bool Contains(const std::string& s, const std::vector<std::string_view>& words) {
+    for (std::string_view w : words)
         if (s.find(w) != std::string::npos) return true;
     return false;
 }
@@ -94,7 +94,7 @@ bool AutoplayBot::TapMenuButton(const std::string& top) {
     const game::GameStateSO& state = assets_.gameStateSO;
 
     // What a player picks on each screen, by the buttons' names.
-    std::vector<std::initializer_list<const char*>> wishes;
+    std::vector<std::vector<std::string_view>> wishes;
     if (top == assets_.startMenuID.Value) {
         wishes = {{"Play"}};
     } else if (top == assets_.gameOverMenuID.Value) {

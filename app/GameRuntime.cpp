@@ -55,15 +55,19 @@ GameRuntime::GameRuntime() = default;
 
 GameRuntime::~GameRuntime() {
     if (!parts_) return;
-    // Components go first, then the systems they registered with.
-    parts_->bot.reset();
-    parts_->ads->OnShowingChanged = nullptr;  // it reaches into the scene's music player
-    parts_->canvas.reset();                   // lets go of the UI elements first; they live in the scene
-    parts_->scene.reset();
-    parts_->physics.reset();
-    parts_->input.reset();
-    parts_->renderSystem.reset();
-    parts_->assets.reset();
+    Parts& p = *parts_;
+    p.bot.reset();
+    if (p.ads) p.ads->OnShowingChanged = nullptr;  // it reaches into the scene's music player
+    p.canvas.reset();                              // lets go of the UI elements, which live in the scene
+    // The objects go while the systems they leave (physics, input) still exist; then the systems; then the
+    // scene; then the shared assets the objects listened to.
+    if (p.scene) p.scene->DestroyAll();
+    p.physics.reset();
+    p.input.reset();
+    p.renderSystem.reset();
+    p.http.reset();
+    p.scene.reset();
+    p.assets.reset();
     game::ImageLoader::Bind(nullptr, nullptr);
 }
 

@@ -13,13 +13,20 @@ Scene::Scene() : routines_(clock_) {
 }
 
 Scene::~Scene() {
+    DestroyAll();
+}
+
+void Scene::DestroyAll() {
     // Disable everything first (listeners leave their channels), then run OnDestroy, then free.
     for (auto& root : roots_)
         root->RefreshActive(false);
+    const bool wasStarted = started_;
     started_ = false;
     for (auto& root : roots_)
         RunDestroyCallbacks(*root);
     roots_.clear();
+    toDestroy_.clear();
+    started_ = wasStarted;
 }
 
 std::vector<std::unique_ptr<GameObject>>& Scene::SiblingsOf(GameObject* parent) {

@@ -41,6 +41,9 @@ class Scene {
     GameObject& Instantiate(const GameObject& source, GameObject* parent);
     /// Deactivates `object` at once and deletes it at the end of the frame.
     void Destroy(GameObject& object);
+    /// Deletes every object (OnDisable, then OnDestroy), keeping the scene and its systems: the way to tear a
+    /// game down while the systems its components leave are still there.
+    void DestroyAll();
     /// Deletes `object` and its subtree now. Never call it from a component of that subtree.
     void DestroyImmediate(GameObject& object);
 
@@ -55,7 +58,8 @@ class Scene {
 
     void AddSystem(SceneSystem& system) { systems_.push_back(&system); }
     void RemoveSystem(SceneSystem& system);
-    /// The first added system of type T, or nullptr; components use it to find the physics world or the input.
+    /// The first added system of type T, or nullptr; components use it to find the physics world or the
+    /// input.
     template <typename T>
     T* GetSystem() const {
         for (SceneSystem* system : systems_)

@@ -7,6 +7,11 @@
 
 namespace game {
 
+GameEvent::~GameEvent() {
+    for (GameEventListener* listener : listeners)
+        if (listener->registeredWith_ == this) listener->registeredWith_ = nullptr;
+}
+
 void GameEvent::Raise() {
     WalkLiveList(listeners, [](GameEventListener& listener) { listener.OnEventRaised(); });
 }

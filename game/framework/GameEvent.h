@@ -14,6 +14,8 @@ class GameEvent {
     GameEvent() = default;
     GameEvent(const GameEvent&) = delete;
     GameEvent& operator=(const GameEvent&) = delete;
+    /// A channel that goes first lets its listeners know, so they have nothing to leave later.
+    ~GameEvent();
 
     /// Calls the registered listeners, last registered first; all responses have run when it returns.
     void Raise();

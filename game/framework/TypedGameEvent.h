@@ -30,6 +30,11 @@ class TypedGameEvent {
     TypedGameEvent() = default;
     TypedGameEvent(const TypedGameEvent&) = delete;
     TypedGameEvent& operator=(const TypedGameEvent&) = delete;
+    /// A channel that goes first lets its listeners know, so they have nothing to leave later.
+    ~TypedGameEvent() {
+        for (Listener* listener : eventListeners)
+            if (listener->registeredWith_ == this) listener->registeredWith_ = nullptr;
+    }
 
     void Raise(const Ts&... data) {
         WalkLiveList(eventListeners, [&](Listener& listener) { listener.OnEventRaised(data...); });

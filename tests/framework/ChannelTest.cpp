@@ -397,3 +397,23 @@ TEST(GameDelegateTest, HoldsAtMostOneOperationAndSkipsWhenEmpty) {
 }
 
 }  // namespace
+
+TEST(ChannelLifetime, AChannelDestroyedBeforeItsListenersLeavesThemNothingToUnregister) {
+    engine::Scene scene;
+    engine::GameObject& object = scene.CreateObject("listener");
+    int calls = 0;
+    {
+        game::GameEvent plain;
+        game::StringGameEvent typed;
+        auto& a = object.AddComponent<game::GameEventListener>();
+        a.gameEvent = &plain;
+        a.response.Bind([&calls] { ++calls; });
+        auto& b = object.AddComponent<game::StringGameEventListener>();
+        b.Event = &typed;
+        scene.Start();
+        plain.Raise();
+    }
+    // The listeners outlive their channels: disabling them must not reach back into the freed channels.
+    object.SetActive(false);
+    EXPECT_EQ(calls, 1);
+}
