@@ -37,6 +37,17 @@ int RunGame(const Options& options) {
     config.preview = options.preview;
     config.autoplay = options.autoplay;
 
+    // The log goes to stderr as always; an autoplay run also counts its warnings and errors for its report.
+    int warnings = 0;
+    int errors = 0;
+    if (options.autoplay) {
+        engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+            if (level == engine::LogLevel::Warning) ++warnings;
+            if (level == engine::LogLevel::Error) ++errors;
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+        });
+    }
+
     std::string error;
     std::unique_ptr<GameRuntime> runtime = GameRuntime::Create(config, error);
     if (!runtime) {
@@ -82,9 +93,12 @@ int RunGame(const Options& options) {
                       " copies";
         }
         std::printf("%s\n", memory.c_str());
+        std::printf("log: %d errors, %d warnings\n", errors, warnings);
     }
     engine::Log::Debug("Ran " + std::to_string(frames) + " frames, " + std::to_string(clock.Time()) +
                        " s of game time");
+    runtime.reset();
+    engine::Log::SetSink({});
     return status;
 }
 
