@@ -5,19 +5,15 @@
 
 #include "engine/Resources.h"
 #include "game/ads/AdsSettingsLoader.h"
+#include "tests/support/TestData.h"
 
 using engine::AdOutcome;
 using game::AdsConfiguration;
 using game::AdsSettingsLoader;
 
-namespace {
+using testsupport::DataDir;
 
-std::string DataDir() {
-    const char* env = std::getenv("CHOMPCHAIN_DATA_DIR");
-    return env ? env : CHOMPCHAIN_SOURCE_DIR "/data";
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(AdsSettingsLoader, ReadsTheShippedSettings) {
     AdsConfiguration config;

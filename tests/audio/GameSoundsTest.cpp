@@ -8,16 +8,14 @@
 #include "engine/audio/SoundSynth.h"
 #include "game/audio/GameSounds.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestData.h"
 
 using engine::LogLevel;
 using testsupport::LogCapture;
 
-namespace {
+using testsupport::DataDir;
 
-std::string DataDir() {
-    const char* dir = std::getenv("CHOMPCHAIN_DATA_DIR");
-    return dir ? dir : std::string(CHOMPCHAIN_SOURCE_DIR) + "/data";
-}
+namespace {
 
 TEST(GameSounds, EverySoundGetsItsClipFromTheShippedRecipes) {
     engine::SoundSynth synth;

@@ -5,31 +5,13 @@
 #include <string>
 
 #include "engine/DateTime.h"
+#include "tests/support/TestData.h"
 
 using namespace engine;
 
 namespace {
 
-// Runs a test body in a fixed time zone and restores the previous one.
-class ZoneGuard {
-  public:
-    explicit ZoneGuard(const char* zone) {
-        if (const char* old = std::getenv("TZ")) previous_ = old, hadPrevious_ = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneGuard() {
-        if (hadPrevious_)
-            setenv("TZ", previous_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    std::string previous_;
-    bool hadPrevious_ = false;
-};
+using testsupport::ZoneGuard;
 
 std::int64_t UnixSeconds(Instant i) {
     return std::chrono::floor<std::chrono::seconds>(i.time_since_epoch()).count();

@@ -10,32 +10,16 @@
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "game/framework/CatalogueLoader.h"
+#include "tests/support/TestData.h"
 
 using namespace game;
 namespace fs = std::filesystem;
 
+using testsupport::DataDir;
+
 namespace {
 
-std::string DataDir() {
-    const char* env = std::getenv("CHOMPCHAIN_DATA_DIR");
-    return env ? env : CHOMPCHAIN_SOURCE_DIR "/data";
-}
-
-// A fresh folder of small data files, removed afterwards.
-class TempData {
-  public:
-    TempData() {
-        dir_ = fs::temp_directory_path() /
-               ("chompchain_catalogue_" + std::to_string(engine::Random::Shared().Engine()()));
-        fs::create_directories(dir_);
-    }
-    ~TempData() { fs::remove_all(dir_); }
-    void Write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
-    engine::Resources resources() const { return engine::Resources(dir_.string()); }
-
-  private:
-    fs::path dir_;
-};
+using TempData = testsupport::TempDataDir;
 
 }  // namespace
 

@@ -18,9 +18,12 @@
 #include "game/menus/localization/CSVReader.h"
 #include "game/menus/localization/LocalizationService.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestData.h"
 
 using Localization::CSVReader;
 using Localization::LocalizationService;
+
+using testsupport::DataDir;
 
 namespace {
 
@@ -50,11 +53,6 @@ const char* const CODE_KEYS[] = {
 
 // The callers fill {0} of these texts.
 const char* const CODE_FORMAT_KEYS[] = {"Extreme Mode Locked Description", "Account Link Up Description {0}"};
-
-std::string DataDir() {
-    if (const char* dir = std::getenv("CHOMPCHAIN_DATA_DIR"); dir && *dir) return dir;
-    return std::string(CHOMPCHAIN_SOURCE_DIR) + "/data";
-}
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -11,6 +11,7 @@
 #include "game/profile/records/RecordJson.h"
 #include "tests/profile/ProfileFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestData.h"
 
 using namespace game;
 using engine::DateTime;
@@ -20,25 +21,7 @@ using profiletest::ProfileFixture;
 
 namespace {
 
-class ZoneGuard {
-  public:
-    explicit ZoneGuard(const char* zone) {
-        if (const char* old = std::getenv("TZ")) previous_ = old, hadPrevious_ = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneGuard() {
-        if (hadPrevious_)
-            setenv("TZ", previous_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    std::string previous_;
-    bool hadPrevious_ = false;
-};
+using testsupport::ZoneGuard;
 
 bool IsAlphanumeric(const std::string& s) {
     for (char c : s)

@@ -7,16 +7,14 @@
 #include "engine/Resources.h"
 #include "engine/audio/SoundSynth.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestData.h"
 
 using namespace engine;
 using testsupport::LogCapture;
 
-namespace {
+using testsupport::DataDir;
 
-std::string DataDir() {
-    const char* dir = std::getenv("CHOMPCHAIN_DATA_DIR");
-    return dir ? dir : std::string(CHOMPCHAIN_SOURCE_DIR) + "/data";
-}
+namespace {
 
 std::string OneSound(const std::string& recipe) {
     return R"({"sampleRate": 8000, "sounds": {"s": )" + recipe + "}}";
