@@ -117,6 +117,7 @@ class HttpClient : public SceneSystem {
   private:
     struct Transfer;
     static std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* transfer);
+    static std::size_t ReadHeader(char* data, std::size_t size, std::size_t count, void* transfer);
     void Deliver(std::vector<std::unique_ptr<Transfer>>& finished);
 
     HttpClientOptions options_;
