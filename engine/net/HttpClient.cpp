@@ -6,6 +6,7 @@
 #include <cctype>
 #include <exception>
 #include <mutex>
+#include <string_view>
 
 #include "engine/Log.h"
 
@@ -120,6 +121,9 @@ struct HttpClient::Transfer {
     std::string responseBody;
     std::size_t maxResponseBytes = 0;
     bool tooLarge = false;
+    // curl takes a connection closed inside the headers for the end of a bodiless response; only the blank
+    // line after the headers shows they arrived whole.
+    bool headersComplete = false;
     std::string refusal;  // set when the request never started
     HttpMethod method = HttpMethod::Get;
     std::string url;
@@ -160,6 +164,18 @@ std::size_t HttpClient::WriteBody(char* data, std::size_t size, std::size_t coun
         return 0;  // anything but `length` aborts the transfer
     }
     transfer->responseBody.append(data, length);
+    return length;
+}
+
+std::size_t HttpClient::ReadHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    const std::string_view line(data, length);
+    // Each response (a 100 Continue comes before the real one) opens with its status line.
+    if (line.starts_with("HTTP/"))
+        transfer->headersComplete = false;
+    else if (line == "\r\n" || line == "\n")
+        transfer->headersComplete = true;
     return length;
 }
 
@@ -236,6 +252,8 @@ HttpPromise HttpClient::Send(HttpRequest request) {
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &ReadHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
@@ -379,6 +397,9 @@ void HttpClient::Poll() {
                     transfer.refusal =
                         std::string(curl_easy_strerror(code)) +
                         (transfer.errorBuffer[0] ? std::string(": ") + transfer.errorBuffer : "");
+                transfer.responseBody.clear();
+            } else if (!transfer.headersComplete) {
+                transfer.refusal = "the connection closed inside the response headers";
                 transfer.responseBody.clear();
             } else if (status >= 400) {
                 transfer.refusal = "HTTP status " + std::to_string(status);

@@ -28,7 +28,7 @@ struct HttpRequest {
 
 /// The outcome of a request. A success is a response with a status below 400; anything else is a failure
 /// with a reason in `error`. An error status keeps the body the server sent; a transport failure (refused,
-/// timed out, too large, refused protocol) has status 0 or the partial status and an empty body.
+/// timed out, cut off, too large, refused protocol) has status 0 or the partial status and an empty body.
 struct HttpResponse {
     int status = 0;  // 0 when no response arrived
     std::string body;
@@ -117,6 +117,7 @@ class HttpClient : public SceneSystem {
   private:
     struct Transfer;
     static std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* transfer);
+    static std::size_t ReadHeader(char* data, std::size_t size, std::size_t count, void* transfer);
     void Deliver(std::vector<std::unique_ptr<Transfer>>& finished);
 
     HttpClientOptions options_;
