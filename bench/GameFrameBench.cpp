@@ -34,7 +34,8 @@ std::unique_ptr<app::GameRuntime> StartAtStage100(const std::filesystem::path& p
 
 void BM_GameFrameAtStage100(benchmark::State& state) {
     const bool draw = state.range(0) != 0;
-    const auto profile = std::filesystem::temp_directory_path() / ("chompchain-bench-" + std::to_string(getpid()));
+    const auto profile =
+        std::filesystem::temp_directory_path() / ("chompchain-bench-" + std::to_string(getpid()));
     std::filesystem::remove_all(profile);
     auto runtime = StartAtStage100(profile);
     if (!runtime) {
@@ -42,7 +43,8 @@ void BM_GameFrameAtStage100(benchmark::State& state) {
         return;
     }
     // Warm up: the first round is under way and the pools have made their copies.
-    for (int i = 0; i < 60 * 20; ++i) runtime->Step(draw);
+    for (int i = 0; i < 60 * 20; ++i)
+        runtime->Step(draw);
 
     std::vector<double> frameMs;
     frameMs.reserve(1 << 16);
@@ -64,12 +66,18 @@ void BM_GameFrameAtStage100(benchmark::State& state) {
         state.counters["p99_ms"] = frameMs[frameMs.size() * 99 / 100];
         state.counters["worst_ms"] = frameMs.back();
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(std::max<std::size_t>(frames, 1));
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<std::size_t>(frames, 1));
     state.counters["stage"] = runtime->assets()->gameStateSO.currentStage + 1;
     runtime.reset();
     std::filesystem::remove_all(profile);
 }
-BENCHMARK(BM_GameFrameAtStage100)->Arg(0)->Arg(1)->ArgNames({"draw"})->Iterations(3600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameAtStage100)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"draw"})
+    ->Iterations(3600)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -57,7 +57,8 @@ engine::UiImage& Scrim(engine::Scene& scene, engine::GameObject& menu);
 engine::GameObject& Panel(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
                           engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
                           engine::Color color = palette::CARD, float radius = 56.0f);
-/// An emoji picture (a colour emoji sprite) of `size` pixels square; it takes no taps. See the overload below.
+/// An emoji picture (a colour emoji sprite) of `size` pixels square; it takes no taps. See the overload
+/// below.
 engine::UiImage& Emoji(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
                        const std::string& emoji, engine::Vector2 anchor, engine::Vector2 position,
                        float size);
