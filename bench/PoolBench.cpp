@@ -3,7 +3,13 @@
 
 #include "bench/AllocationCounter.h"
 #include "engine/Scene.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/framework/DynamicPoolSO.h"
+#include "game/framework/FoodCollection.h"
+#include "game/framework/FoodModel.h"
+#include "game/gameplay/FoodTemplate.h"
+#include "game/gameplay/GameStateSO.h"
+#include "game/gameplay/LevelCollection.h"
 
 namespace {
 
@@ -57,6 +63,62 @@ void BM_InstantiateAndDestroy(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(allocations.Count()), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_InstantiateAndDestroy);
+
+// The game's own falling food: sprite renderer, dynamic body, fitted polygon, near-miss sensor, behaviour,
+// with its body entering and leaving the physics world on every activation.
+struct RealFood {
+    engine::Scene scene;
+    engine::PhysicsWorld physics{scene};
+    game::FoodCollection foods;
+    game::LevelCollection levels;
+    game::GameStateSO state{foods, levels};
+    game::DynamicPoolSO pool;
+    game::FoodModel model;
+    engine::GameObject* tmpl = nullptr;
+    engine::GameObject* parent = nullptr;
+
+    RealFood() {
+        model.id = 1;
+        model.bodySize = 1.0f;
+        game::FoodLook look;
+        look.outline = {{-0.4f, -0.45f}, {0.45f, -0.3f}, {0.5f, 0.2f}, {0.1f, 0.5f}, {-0.45f, 0.3f}};
+        tmpl = &game::BuildFoodTemplate(scene, look, model, {&pool, &state, nullptr});
+        parent = &scene.CreateObject("foods");
+        scene.Start();
+        pool.ResetState();
+    }
+    ~RealFood() { scene.DestroyAll(); }
+};
+
+void BM_PoolRealFood(benchmark::State& state) {
+    RealFood f;
+    f.pool.ReturnObjectToPool(f.pool.GetObjectFromPool(*f.tmpl, &f.parent->transform(), 100));
+    bench::AllocationScope allocations;
+    for (auto _ : state) {
+        engine::GameObject& copy = f.pool.GetObjectFromPool(*f.tmpl, &f.parent->transform(), 100);
+        benchmark::DoNotOptimize(&copy);
+        f.pool.ReturnObjectToPool(copy);
+        f.physics.FixedStep(0.02f);  // as every game frame does; it also empties Box2D's move buffer
+    }
+    state.counters["allocs_per_op"] =
+        benchmark::Counter(static_cast<double>(allocations.Count()), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PoolRealFood);
+
+void BM_InstantiateRealFood(benchmark::State& state) {
+    RealFood f;
+    bench::AllocationScope allocations;
+    for (auto _ : state) {
+        engine::GameObject& copy = f.scene.Instantiate(*f.tmpl, f.parent);
+        copy.SetActive(true);
+        benchmark::DoNotOptimize(&copy);
+        f.scene.DestroyImmediate(copy);
+        f.physics.FixedStep(0.02f);
+    }
+    state.counters["allocs_per_op"] =
+        benchmark::Counter(static_cast<double>(allocations.Count()), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_InstantiateRealFood);
 
 }  // namespace
 
