@@ -2,18 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "engine/Resources.h"
+#include "game/framework/JsonDataFile.h"
 
 namespace game {
 namespace {
 
 using nlohmann::json;
 
-struct Problem {
-    std::string text;
-};
+using datafile::Problem;
 
 double Seconds(const json& value, const char* key, bool allowNegative) {
     if (!value.is_number()) throw Problem{std::string("ads.") + key + " must be a number of seconds"};
@@ -76,20 +74,7 @@ std::string AdsSettingsLoader::Load(const engine::Resources& resources, AdsConfi
 
 std::string AdsSettingsLoader::Parse(std::string_view text, std::string_view fileName,
                                      AdsConfiguration& out) {
-    const std::string prefix = std::string(fileName) + ": ";
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::exception& e) {
-        // A number too big for a double is reported as out_of_range, not as a parse error.
-        return prefix + "is not valid JSON (" + e.what() + ")";
-    }
-    try {
-        out = Read(doc);
-    } catch (const Problem& p) {
-        return prefix + p.text;
-    }
-    return {};
+    return datafile::Read(text, fileName, [&out](const json& doc) { out = Read(doc); });
 }
 
 }  // namespace game

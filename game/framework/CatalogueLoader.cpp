@@ -3,56 +3,28 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <unordered_set>
 
 #include "engine/Resources.h"
+#include "game/framework/JsonDataFile.h"
 
 namespace game {
 namespace {
 
 using nlohmann::json;
 
-// Reading stops at the first problem; its text is the whole message minus the file name.
-struct Problem {
-    std::string text;
-};
+using datafile::Problem;
+using datafile::Where;
 
-std::string Where(std::string_view list, std::size_t index, std::string_view key = {}) {
-    std::string where = std::string(list) + "[" + std::to_string(index) + "]";
-    if (!key.empty()) {
-        where += '.';
-        where += key;
-    }
-    return where;
-}
-
-std::optional<json> ParseDocument(std::string_view text, std::string& problem) {
-    try {
-        return json::parse(text);
-    } catch (const json::exception& e) {
-        // A number too big for a double is reported as out_of_range, not as a parse error.
-        problem = std::string("is not valid JSON (") + e.what() + ")";
-        return std::nullopt;
-    }
-}
-
-const json* EntryList(const json& doc, std::string_view key, std::string& problem) {
-    if (!doc.is_object()) {
-        problem = std::string("must hold a JSON object with a \"").append(key) + "\" list";
-        return nullptr;
-    }
+const json& EntryList(const json& doc, std::string_view key) {
+    if (!doc.is_object())
+        throw Problem{std::string("must hold a JSON object with a \"").append(key) + "\" list"};
     auto it = doc.find(key);
-    if (it == doc.end() || !it->is_array()) {
-        problem = std::string("must have a \"").append(key) + "\" list";
-        return nullptr;
-    }
-    if (it->empty()) {
-        problem = std::string("\"").append(key) + "\" list is empty";
-        return nullptr;
-    }
-    return &*it;
+    if (it == doc.end() || !it->is_array())
+        throw Problem{std::string("must have a \"").append(key) + "\" list"};
+    if (it->empty()) throw Problem{std::string("\"").append(key) + "\" list is empty"};
+    return *it;
 }
 
 const json& Field(const json& entry, std::string_view list, std::size_t index, std::string_view key) {
@@ -134,30 +106,22 @@ void RequireObject(const json& entry, std::string_view list, std::size_t index) 
 template <typename Record, typename ReadEntry>
 std::string Parse(std::string_view text, std::string_view fileName, std::string_view listKey,
                   std::vector<Record>& out, ReadEntry readEntry) {
-    const std::string prefix = std::string(fileName) + ": ";
-    std::string problem;
-    const std::optional<json> doc = ParseDocument(text, problem);
-    if (!doc) return prefix + problem;
-    const json* list = EntryList(*doc, listKey, problem);
-    if (!list) return prefix + problem;
-
     std::vector<Record> records;
-    records.reserve(list->size());
-    std::unordered_set<std::int64_t> seen;
-    try {
-        for (std::size_t i = 0; i < list->size(); ++i) {
-            const json& entry = (*list)[i];
+    std::string error = datafile::Read(text, fileName, [&](const json& doc) {
+        const json& list = EntryList(doc, listKey);
+        records.reserve(list.size());
+        std::unordered_set<std::int64_t> seen;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const json& entry = list[i];
             RequireObject(entry, listKey, i);
             Record record;
             record.id = ReadId(entry, listKey, i, seen);
             readEntry(entry, i, record);
             records.push_back(std::move(record));
         }
-    } catch (const Problem& p) {
-        return prefix + p.text;
-    }
-    out = std::move(records);
-    return {};
+    });
+    if (error.empty()) out = std::move(records);
+    return error;
 }
 
 template <typename Collection, typename ParseFn>

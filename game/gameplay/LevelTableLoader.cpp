@@ -3,9 +3,9 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "engine/Resources.h"
+#include "game/framework/JsonDataFile.h"
 #include "game/gameplay/LevelCollection.h"
 
 namespace game {
@@ -13,19 +13,8 @@ namespace {
 
 using nlohmann::json;
 
-// Reading stops at the first problem; its text is the whole message minus the file name.
-struct Problem {
-    std::string text;
-};
-
-std::string Where(std::string_view list, std::size_t index, std::string_view key = {}) {
-    std::string where = std::string(list) + "[" + std::to_string(index) + "]";
-    if (!key.empty()) {
-        where += '.';
-        where += key;
-    }
-    return where;
-}
+using datafile::Problem;
+using datafile::Where;
 
 const json& List(const json& doc, std::string_view key) {
     auto it = doc.find(key);
@@ -107,21 +96,11 @@ void Read(const json& doc, std::vector<LevelSOLink>& links,
 
 std::string LevelTableLoader::Parse(std::string_view text, std::string_view fileName,
                                     LevelCollection& levels) {
-    const std::string prefix = std::string(fileName) + ": ";
     std::vector<LevelSOLink> links;
     std::vector<std::shared_ptr<const LevelSO>> loop;
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::exception& e) {
-        // A number too big for a double is reported as out_of_range, not as a parse error.
-        return prefix + "is not valid JSON (" + e.what() + ")";
-    }
-    try {
-        Read(doc, links, loop);
-    } catch (const Problem& p) {
-        return prefix + p.text;
-    }
+    if (std::string error = datafile::Read(text, fileName, [&](const json& doc) { Read(doc, links, loop); });
+        !error.empty())
+        return error;
     levels.SetLevelSOLinks(std::move(links));
     levels.levelSOInfinityLoop = std::move(loop);
     return {};
