@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/ui/UiText.h"
 #include "game/framework/BoolGameEvent.h"
+#include "game/framework/GameEvent.h"
 #include "game/framework/GameUtil.h"
 #include "game/gameplay/GameStateSO.h"
 #include "game/profile/PlayerPrefSO.h"
@@ -72,6 +73,8 @@ void SyncDataMenu::OnUseLocalDataClick() {
 void SyncDataMenu::OnUseServerDataClick() {
     if (playerPrefSO && gameStateSO && gameStateSO->tempServerUserModel) {
         playerPrefSO->InitUserWithServerData(*gameStateSO->tempServerUserModel);
+        gameStateSO->SelectProfileStage(playerPrefSO->userModel());
+        if (refreshPlayerInfoEvent) refreshPlayerInfoEvent->Raise();
     } else {
         // Nothing to adopt: keeping the device's copy is the only choice that loses nothing.
         engine::Log::Error("SyncDataMenu has no server profile to adopt; the device's data is kept");

@@ -37,6 +37,9 @@ void GameScene::GameStart() {
     else
         gameStateSO->InitStageData();
     gameStateSO->canRevive = true;
+    // Whichever screen the round was chosen from (the start menu, level select) leaves the field.
+    Close(startMenuID);
+    Close(levelMenuID);
     SetInGame();
 }
 

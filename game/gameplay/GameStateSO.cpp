@@ -9,6 +9,7 @@
 #include "engine/Random.h"
 #include "game/framework/FoodCollection.h"
 #include "game/gameplay/LevelCollection.h"
+#include "game/profile/records/UserModel.h"
 
 namespace game {
 namespace {
@@ -44,7 +45,7 @@ std::string Shown(std::string_view text) {
 
 }  // namespace
 
-GameStateSO::GameStateSO(const FoodCollection& foodCollection, const LevelCollection& levelCollection,
+GameStateSO::GameStateSO(const FoodCollection& foodCollection, LevelCollection& levelCollection,
                          ServerEnvEnum editTimeServerEnv)
     : currentServerEnv_(editTimeServerEnv),
       foodCollection_(&foodCollection),
@@ -58,6 +59,17 @@ void GameStateSO::ResetState() {
     foodList_ = {};
     foodSequence_ = {};
     currentServerEnv_ = ServerEnvEnum::Production;
+}
+
+void GameStateSO::SelectStage(GameMode mode, int stage) {
+    currentGameMode = mode;
+    currentStage = stage;
+    levelCollection_->PrepareStage(stage);
+}
+
+void GameStateSO::SelectProfileStage(const UserModel& user) {
+    if (currentGameState != GameState::Pending) return;
+    SelectStage(GameMode::Normal, user.unlocked_stage);
 }
 
 void GameStateSO::InitStageData() {

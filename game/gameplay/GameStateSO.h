@@ -30,7 +30,7 @@ class GameStateSO {
     static constexpr int EXTREME_MODE_UNLOCKED_STAGE = 10;
 
     /// Edit-time references; both must outlive this asset. `editTimeServerEnv` holds until ResetState.
-    GameStateSO(const FoodCollection& foodCollection, const LevelCollection& levelCollection,
+    GameStateSO(const FoodCollection& foodCollection, LevelCollection& levelCollection,
                 ServerEnvEnum editTimeServerEnv = ServerEnvEnum::Production);
 
     /// Lowest client version the server accepts; absent until the version request answers.
@@ -38,7 +38,8 @@ class GameStateSO {
     /// The profile as last fetched from the server; null until fetched.
     std::shared_ptr<UserModel> tempServerUserModel;
     GameState currentGameState = GameState::Pending;
-    /// Stage being played or about to be played, from 0.
+    /// Stage being played or about to be played, from 0. The game changes it and the mode only through
+    /// SelectStage.
     int currentStage = 0;
     GameMode currentGameMode = GameMode::Normal;
     /// Start-up loading completed with a server profile.
@@ -57,6 +58,13 @@ class GameStateSO {
     /// The combo sequence: ids of the foods to eat, in order.
     const std::vector<std::int64_t>& foodSequence() const { return foodSequence_; }
     void SetFoodSequence(std::vector<std::int64_t> sequence) { foodSequence_ = std::move(sequence); }
+
+    /// The one way to choose what is played next: sets the mode and the stage and extends the level table so
+    /// the stage has its level before the round's stage data is built.
+    void SelectStage(GameMode mode, int stage);
+    /// Puts the player where a start on this profile puts them, Normal mode at its unlocked stage, unless a
+    /// round is in play: that round keeps its stage, so its pay-out and unlock stay right.
+    void SelectProfileStage(const UserModel& user);
 
     /// Start-up reset: clears the server values, the flags and the lists and selects the production server.
     /// State, stage and mode are left for start-up to set.
@@ -78,7 +86,7 @@ class GameStateSO {
   private:
     ServerEnvEnum currentServerEnv_;
     const FoodCollection* foodCollection_;
-    const LevelCollection* levelCollection_;
+    LevelCollection* levelCollection_;
     std::vector<std::int64_t> foodList_;
     std::vector<std::int64_t> foodSequence_;
 };

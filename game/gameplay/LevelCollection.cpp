@@ -22,6 +22,18 @@ void LevelCollection::AddHighLevels() {
     levelSOs.push_back(levelSOInfinityLoop[levelSOs.size() % levelSOInfinityLoop.size()]);
 }
 
+void LevelCollection::PrepareStage(int stage) {
+    const auto built = static_cast<long long>(levelSOs.size());
+    if (built > stage) return;
+    if (levelSOInfinityLoop.empty()) {
+        // Nothing can be appended; report the data error once rather than once per missing stage.
+        if (stage > built) AddHighLevels();
+        return;
+    }
+    for (long long i = built; i < stage; ++i)
+        AddHighLevels();
+}
+
 const LevelSO* LevelCollection::GetCurrentLevelSO(int currentLevel) const {
     if (levelSOs.empty()) return nullptr;
     if (currentLevel < 0) return levelSOs.front().get();

@@ -26,6 +26,10 @@ class LevelCollection {
     /// Appends loop entry (table length mod loop length), so entry c is always loop entry c mod L.
     /// With an empty loop list nothing is appended and an error is logged.
     void AddHighLevels();
+    /// Grows the table to exactly `stage` entries when it is shorter, so stage s beyond the linked ones plays
+    /// loop entry (s - 1) mod L whether it is reached in turn, chosen directly or started on after a
+    /// relaunch. With an empty loop list the table stays as it is and the error is logged once.
+    void PrepareStage(int stage);
     /// The level of a stage; stages past the table use its last entry. nullptr only for an empty table.
     const LevelSO* GetCurrentLevelSO(int currentLevel) const;
     /// Falling speed in units per second: stage / 20 + 5, clamped to 2.5 … 10.

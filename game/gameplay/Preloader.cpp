@@ -47,8 +47,7 @@ void Preloader::Start() {
     if (Wired(playerPrefSO, "playerPrefSO")) playerPrefSO->ResetState();
 
     if (gameStateSO != nullptr && playerPrefSO != nullptr) {
-        gameStateSO->currentGameMode = GameMode::Normal;
-        gameStateSO->currentStage = playerPrefSO->userModel().unlocked_stage;
+        gameStateSO->SelectProfileStage(playerPrefSO->userModel());
         engine::Log::Debug("Starting on stage " + std::to_string(gameStateSO->currentStage) + " (Normal)");
     }
 
@@ -108,6 +107,7 @@ void Preloader::PreloadData(bool isLoadInBackground) {
     } else {
         if (localSaveId.empty()) {
             playerPrefSO->InitUserWithServerData(*gameStateSO->tempServerUserModel);
+            gameStateSO->SelectProfileStage(playerPrefSO->userModel());
             RequestUpload(isLoadInBackground);
             if (Wired(refreshPlayerInfoEvent, "refreshPlayerInfoEvent")) refreshPlayerInfoEvent->Raise();
         } else {

@@ -13,13 +13,14 @@
 namespace game {
 
 void GameModeMenu::NormalMode() {
-    if (gameStateSO) gameStateSO->currentGameMode = GameMode::Normal;
+    // The mode choice keeps the stage; level select is the screen that picks one.
+    if (gameStateSO) gameStateSO->SelectStage(GameMode::Normal, gameStateSO->currentStage);
     if (gameModeChangeEvent) gameModeChangeEvent->Raise();
     Refresh();
 }
 
 void GameModeMenu::ExtremeMode() {
-    if (gameStateSO) gameStateSO->currentGameMode = GameMode::Extreme;
+    if (gameStateSO) gameStateSO->SelectStage(GameMode::Extreme, gameStateSO->currentStage);
     if (gameModeChangeEvent) gameModeChangeEvent->Raise();
     Refresh();
 }

@@ -41,7 +41,7 @@ engine::Routine LevelCompleteMenu::ShowAskReviewMenu() {
 void LevelCompleteMenu::CloseMenu() {
     if (!canClose) return;
     Menu::CloseMenu();
-    if (gameStateSO) ++gameStateSO->currentStage;
+    if (gameStateSO) gameStateSO->SelectStage(gameStateSO->currentGameMode, gameStateSO->currentStage + 1);
     if (startGameEvent) startGameEvent->Raise();
 }
 

@@ -35,10 +35,7 @@ int LevelItem::SetMode(GameMode gameMode) {
 
 void LevelItem::onClicked() {
     if (!isUnlocked) return;
-    if (gameStateSO) {
-        gameStateSO->currentGameMode = thisGameMode;
-        gameStateSO->currentStage = level;
-    }
+    if (gameStateSO) gameStateSO->SelectStage(thisGameMode, level);
     if (gameRestartEvent) gameRestartEvent->Raise();
 }
 

@@ -82,17 +82,11 @@ void LevelMenu::SwitchMode() {
     const UserModel* user = playerPrefSO ? &playerPrefSO->userModel() : nullptr;
     if (gameMode == GameMode::Extreme) {
         NormalMode();
-        if (gameStateSO) {
-            gameStateSO->currentGameMode = GameMode::Normal;
-            gameStateSO->currentStage = user ? user->unlocked_stage : 0;
-        }
+        if (gameStateSO) gameStateSO->SelectStage(GameMode::Normal, user ? user->unlocked_stage : 0);
     } else {
         if (!extremeModeAvailable) return;
         ExtremeMode();
-        if (gameStateSO) {
-            gameStateSO->currentGameMode = GameMode::Extreme;
-            gameStateSO->currentStage = user ? user->unlocked_extreme_stage : 0;
-        }
+        if (gameStateSO) gameStateSO->SelectStage(GameMode::Extreme, user ? user->unlocked_extreme_stage : 0);
     }
     if (refreshPlayerInfoEvent) refreshPlayerInfoEvent->Raise();
 }

@@ -248,6 +248,7 @@ TEST(Backend, PhoneLoginUploadsChangesAndASecondDeviceAdoptsTheServerCopy) {
 
         // A change saved locally goes up in the background.
         Assets(game).playerPrefSO.userModel().gold = 1234;
+        Assets(game).playerPrefSO.userModel().unlocked_stage = 6;
         Assets(game).playerPrefSO.SaveUserInPlayerPref();
         Assets(game).networkSaveMeEvent.Raise(true);
         ASSERT_TRUE(game.RunUntil([&] { return server.Profile(token).gold == 1234; }));
@@ -270,6 +271,9 @@ TEST(Backend, PhoneLoginUploadsChangesAndASecondDeviceAdoptsTheServerCopy) {
         EXPECT_TRUE(spy.Saw("message '" + Text("Login successful") + "'"));
         EXPECT_EQ(Assets(second).playerPrefSO.userModel().gold, 1234);
         EXPECT_FALSE(Assets(second).playerPrefSO.userModel().save_id.empty());
+        // What is played next follows the adopted profile at once, not after a relaunch.
+        EXPECT_EQ(Assets(second).gameStateSO.currentStage, 6);
+        EXPECT_EQ(second.Label("StartMenu/StageCard/StageText"), Text("Stage") + " 7");
     }
 }
 
@@ -317,6 +321,9 @@ TEST_P(DataChoice, TwoLinesOfSavesLetThePlayerChooseAndTheServerKeepsTheChoice) 
     EXPECT_EQ(stored.gold, useServer ? 1234567 : 5);
     EXPECT_EQ(Assets(second).playerPrefSO.userModel().gold, useServer ? 1234567 : 5);
     EXPECT_EQ(Assets(second).playerPrefSO.userModel().save_id, secondSaveId);
+    // The start menu beneath follows the kept copy at once.
+    EXPECT_EQ(Assets(second).gameStateSO.currentStage, useServer ? 8 : 0);
+    EXPECT_EQ(second.Label("StartMenu/StageCard/StageText"), Text("Stage") + (useServer ? " 9" : " 1"));
 
     // Once the server holds the device's save id, the next start does not ask again.
     spy.events.clear();

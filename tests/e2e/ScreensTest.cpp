@@ -186,6 +186,8 @@ TEST_F(Screens, ClickingAnExtremeLevelSetsModeAndStageBeforeTheRestart) {
     ASSERT_EQ(restarts.size(), 1u);
     EXPECT_EQ(restarts[0].first, game::GameMode::Extreme);
     EXPECT_EQ(restarts[0].second, 6);
+    EXPECT_FALSE(game.IsShown("LevelMenu")) << "the round starts in view";
+    Open(a().levelMenuID);   // it reopens in Extreme mode
     game.Click("Level 10");  // locked: not interactable
     EXPECT_EQ(restarts.size(), 1u);
 }

@@ -209,7 +209,8 @@ TEST_F(GameSceneTest, StartingARoundResetsWhateverTheLastOneLeft) {
     EXPECT_TRUE(gameState.canRevive);
     EXPECT_EQ(gameState.foodList(), (std::vector<std::int64_t>{11, 22, 33}));
     EXPECT_EQ(gameState.foodSequence().size(), 3u);
-    EXPECT_EQ(events, (Events{"open:hud", "open:tutorial"}));
+    // The screens a round can be chosen from leave first.
+    EXPECT_EQ(events, (Events{"close:start", "close:levelSelect", "open:hud", "open:tutorial"}));
 
     events.clear();
     flow->GamePending();

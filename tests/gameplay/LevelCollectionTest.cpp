@@ -35,17 +35,15 @@ class StageTable : public ::testing::Test {
         levels.Init();
     }
 
-    // Sets the stage and prepares it, as the game does before building a round.
+    // Chooses the stage as the game does before building a round.
     std::string Play(int stage) {
-        state.currentStage = stage;
-        manager.PrepareStage();
+        state.SelectStage(GameMode::Normal, stage);
         return levels.GetCurrentLevelSO(stage)->name;
     }
 
     FoodCollection foods;
     LevelCollection levels;
     GameStateSO state{foods, levels};
-    LevelManager manager{state, levels};
 };
 
 }  // namespace
@@ -93,7 +91,7 @@ TEST_F(StageTable, StagesBeyondTheLinksCycleTheLoopWhicheverWayTheyAreReached) {
         fresh.Init();
         GameStateSO freshState(foods, fresh);
         freshState.currentStage = s;
-        LevelManager(freshState, fresh).PrepareStage();
+        LevelManager(freshState, fresh).PrepareStage();  // the start-up path
         EXPECT_EQ(fresh.GetCurrentLevelSO(s)->name, inTurn[s]) << "stage " << s << " chosen directly";
     }
 }

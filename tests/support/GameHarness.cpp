@@ -13,6 +13,7 @@
 #include "engine/Scene.h"
 #include "engine/Window.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiElement.h"
 
 namespace testsupport {
 namespace {
@@ -186,6 +187,13 @@ void GameHarness::Click(std::string_view pathOrName) {
     }
     const engine::Rect r = runtime_->canvas().GetScreenRect(*o);
     Tap({r.x + r.w * 0.5f, r.y + r.h * 0.5f});
+}
+
+engine::GameObject* GameHarness::TopmostAt(engine::Vector2 canvasPoint) const {
+    if (!runtime_) return nullptr;
+    runtime_->canvas().UpdateLayout();
+    engine::UiElement* hit = runtime_->canvas().Raycast(canvasPoint);
+    return hit ? &hit->gameObject() : nullptr;
 }
 
 std::string GameHarness::Label(std::string_view pathOrName) const {

@@ -64,6 +64,9 @@ class GameHarness {
     /// Runs frames until `done` holds or `realSecondsLimit` of wall time have passed (for answers from a real
     /// server); returns whether it held.
     bool RunUntil(const std::function<bool()>& done, double realSecondsLimit = 10.0);
+    /// The topmost UI element that takes taps at a canvas point, as the finger would hit it; nullptr when the
+    /// point is free for the play field.
+    engine::GameObject* TopmostAt(engine::Vector2 canvasPoint) const;
     /// The text an element shows (its first shown label, or an input's text).
     std::string Label(std::string_view pathOrName) const;
 

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "app/EditTimeData.h"
+#include "app/SharedAssets.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "tests/support/GameHarness.h"
+
+namespace {
+
+using testsupport::GameHarness;
+
+constexpr engine::Vector2 FIELD_MIDDLE{540.0f, 960.0f};
+
+// Runs frames until `done` holds or `seconds` of game time have passed.
+bool AdvanceUntil(GameHarness& game, double seconds, const std::function<bool()>& done) {
+    const double end = game.runtime().scene().clock().Time() + seconds;
+    while (!done()) {
+        if (game.runtime().scene().clock().Time() > end) return false;
+        game.Frames(1);
+    }
+    return true;
+}
+
+// What a round plays: its combo length and how many kinds of food fall.
+std::pair<std::size_t, std::size_t> RoundShape(const app::SharedAssets& a) {
+    return {a.gameStateSO.foodSequence().size(), a.gameStateSO.foodList().size()};
+}
+
+std::string NameOf(const engine::GameObject* o) {
+    return o ? o->name : std::string("none");
+}
+
+// Every way into a round ends with the player looking at the round: the tutorial and countdown pass, no
+// screen is left over the field, and a drag moves the character.
+class RoundEntry : public ::testing::Test {
+  protected:
+    app::SharedAssets& a() { return *game.runtime().assets(); }
+
+    void ExpectThePlayerSeesTheRound(const char* how) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(a().gameStateSO.currentGameState, game::GameState::InGame);
+        ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("TutorialTapArea"); }))
+            << "the tutorial is not shown";
+        game.Click("TutorialTapArea");
+        game.Advance(2.0);  // the countdown, then the first foods
+        EXPECT_TRUE(game.IsShown("InGameUi"));
+        EXPECT_EQ(NameOf(game.TopmostAt(FIELD_MIDDLE)), "none") << "something covers the play field";
+        engine::GameObject* player = game.runtime().scene().Find("Player");
+        ASSERT_NE(player, nullptr);
+        // Towards the side with more room, so the field's edge cannot stop it.
+        const float before = player->transform().Position().x;
+        const float side = before > 0.0f ? -1.0f : 1.0f;
+        game.Drag({540.0f, 1700.0f}, {540.0f + side * 320.0f, 1700.0f}, 10);
+        EXPECT_GT((player->transform().Position().x - before) * side, 0.5f)
+            << "the field did not take the drag";
+    }
+
+    // Wins the round in play at once, as the HUD's end button does, and moves on with Next Stage.
+    void WinAndGoOn() {
+        a().levelCompleteEvent.Raise();
+        ASSERT_TRUE(AdvanceUntil(game, 3.0, [&] { return game.IsShown("NextStageButton"); }));
+        game.Click("NextStageButton");
+        ASSERT_TRUE(AdvanceUntil(
+            game, 3.0, [&] { return a().gameStateSO.currentGameState == game::GameState::InGame; }));
+    }
+
+    GameHarness game;
+};
+
+}  // namespace
+
+TEST_F(RoundEntry, PlayFromTheStartMenu) {
+    game.Click("StartMenu/PlayButton");
+    ExpectThePlayerSeesTheRound("start menu");
+}
+
+TEST_F(RoundEntry, ALevelChosenInLevelSelectAndTheNextStageAfterIt) {
+    a().playerPrefSO.userModel().unlocked_stage = 4;
+    game.Click("StartMenu/LevelSelectButton");
+    ASSERT_TRUE(game.IsShown("LevelMenu"));
+    game.Click("Level 3");
+    EXPECT_FALSE(game.IsShown("LevelMenu")) << "level select stays open over the round";
+    EXPECT_EQ(a().gameStateSO.currentStage, 2);
+    ExpectThePlayerSeesTheRound("level select");
+
+    WinAndGoOn();
+    EXPECT_EQ(a().gameStateSO.currentStage, 3);
+    ExpectThePlayerSeesTheRound("next stage after level select");
+}
+
+TEST_F(RoundEntry, PlayAfterALanguageChange) {
+    game.Click("StartMenu/SettingsButton");
+    ASSERT_TRUE(game.IsShown("LanguageDropdown"));
+    game.Click("LanguageDropdown");
+    game.Frames(2);
+    // The list opens above everything, in the order English, Traditional Chinese, Simplified Chinese.
+    game.Click("Item 1");
+    ASSERT_EQ(a().localization.GetTextByKey("Play"), game.Label("StartMenu/PlayButton"));
+    ASSERT_NE(game.Label("StartMenu/PlayButton"), "Play") << "the language did not change";
+    game.Click("SettingsCloseButton");
+    game.Frames(2);
+    game.Click("StartMenu/PlayButton");
+    ExpectThePlayerSeesTheRound("start menu after a language change");
+}
+
+// Stage s plays one level, whether it is chosen in level select, reached in turn or started on after a
+// relaunch.
+TEST_F(RoundEntry, StageThirtySixPlaysTheSameLevelChosenInLevelSelectAndAfterARelaunch) {
+    a().playerPrefSO.userModel().unlocked_stage = 35;
+    a().playerPrefSO.SaveUserInPlayerPref();
+    game.Click("StartMenu/LevelSelectButton");
+    game.Click("Level 36");
+    ASSERT_EQ(a().gameStateSO.currentStage, 35);
+    const auto chosen = RoundShape(a());
+    const game::LevelSO* level = a().data.levelCollection.GetCurrentLevelSO(35);
+    ASSERT_NE(level, nullptr);
+    const std::string name = level->name;
+
+    game.Restart();
+    ASSERT_EQ(a().gameStateSO.currentStage, 35);
+    game.Click("StartMenu/PlayButton");
+    EXPECT_EQ(RoundShape(a()), chosen);
+    EXPECT_EQ(a().data.levelCollection.GetCurrentLevelSO(35)->name, name);
+}
+
+TEST_F(RoundEntry, StagesPlayedInTurnPlayTheLevelsOfAFreshTable) {
+    game::LevelCollection fresh;
+    fresh.SetLevelSOLinks(a().data.levelCollection.levelSOLinks());
+    fresh.levelSOInfinityLoop = a().data.levelCollection.levelSOInfinityLoop;
+    fresh.Init();
+    game.Click("StartMenu/PlayButton");
+    for (int s = 0; s <= 40; ++s) {
+        ASSERT_EQ(a().gameStateSO.currentStage, s);
+        fresh.PrepareStage(s);
+        const game::LevelSO* level = fresh.GetCurrentLevelSO(s);
+        EXPECT_EQ(static_cast<int>(a().gameStateSO.foodSequence().size()), level->comboSequenceSize)
+            << "stage " << s << " should play " << level->name;
+        a().levelCompleteEvent.Raise();
+        // Next Stage, and every few stages the review prompt that comes a second later.
+        ASSERT_TRUE(AdvanceUntil(game, 5.0,
+                                 [&] {
+                                     if (game.IsShown("NoThanksButton")) game.Click("NoThanksButton");
+                                     if (game.IsShown("NextStageButton")) game.Click("NextStageButton");
+                                     return a().gameStateSO.currentGameState == game::GameState::InGame;
+                                 }))
+            << "stage " << s + 1 << " did not start";
+    }
+}
