@@ -151,6 +151,9 @@ void BuildGameplay(engine::Scene& scene, SharedAssets& a, const Platform& platfo
            });
     Listen(playerObject, a.revivePlayerEvent, [&player] { player.Revive(); });
     Listen(playerObject, a.refreshPlayerInfoEvent, [&player] { player.UpdatePlayerInfo(); });
+    // The character's own Start runs before the start routine has loaded the profile; it dresses again once
+    // the profile is there.
+    Listen(playerObject, a.prepareSceneEvent, [&player] { player.UpdatePlayerInfo(); });
     Listen(playerObject, a.startGameEvent, [&player] { player.GameStart(); });
     Listen(playerObject, a.gameRestartEvent, [&player] { player.GameStart(); });
     // Back to the start menu after a game over: the character gets up before the next round.

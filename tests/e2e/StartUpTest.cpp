@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
+#include "app/EditTimeData.h"
 #include "app/SharedAssets.h"
 #include "engine/Scene.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
+#include "game/profile/PlayerEquipSlot.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/LogCapture.h"
 
@@ -50,4 +56,40 @@ TEST(StartUp, TheHarnessClicksUiElementsThroughTheFingerPath) {
     game.Click("TestPanel");
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(game.Label("TestPanel"), "Press me");
+}
+
+// A player who wears an item sees it on the character from the start, not only after a lost round.
+TEST(StartUp, TheCharacterWearsTheStoredItemsFromTheFirstFrames) {
+    testsupport::GameHarness game;
+    app::SharedAssets* a = game.runtime().assets();
+    const std::int64_t hat = [&] {
+        for (const game::EquipModel& e : a->data.equipCollection.Array())
+            if (e.equipType == game::EquipType::Headwear) return e.id;
+        throw std::runtime_error("the catalogue has no headwear");
+    }();
+    a->playerPrefSO.AddEquip(hat);
+    a->playerPrefSO.Equip(hat, true);
+    a->playerPrefSO.SaveUserInPlayerPref();
+
+    game.Restart();
+    a = game.runtime().assets();
+    ASSERT_EQ(a->playerPrefSO.GetEquipAtSlot(game::EquipType::Headwear), hat);
+    engine::GameObject* player = game.runtime().scene().Find("Player");
+    ASSERT_NE(player, nullptr);
+    const auto headwear = [&]() -> const engine::SpriteRenderer* {
+        std::vector<game::PlayerEquipSlot*> slots;
+        player->GetComponentsInChildren(slots);
+        for (const game::PlayerEquipSlot* slot : slots)
+            if (slot->equipType == game::EquipType::Headwear) return slot->spriteRenderer;
+        return nullptr;
+    };
+    game.Frames(3);
+    ASSERT_NE(headwear(), nullptr);
+    EXPECT_TRUE(headwear()->isActiveAndEnabled()) << "the hat is not shown after start-up";
+    EXPECT_EQ(headwear()->sprite, a->data.equipCollection.Get(hat)->image);
+
+    game.Click("StartMenu/PlayButton");
+    game.Click("TutorialTapArea");
+    game.Advance(2.0);
+    EXPECT_TRUE(headwear()->isActiveAndEnabled()) << "the hat is not shown in the first round";
 }
