@@ -172,6 +172,11 @@ void BuildLoginUi(engine::Scene& scene, engine::GameObject& panel, game::Account
     menu.loginUi = &login;
     Title(scene, login, "Link Account", 60.0f);
     Paragraph(scene, login, "Description", "Link Account Description", 165.0f, 130.0f);
+    menu.loginDescription = login.Find("Description");
+    // A linked profile whose login expired sees its number where new players read the introduction.
+    engine::GameObject& identity = At(scene, login, "LinkedIdentity", MARGIN, 165.0f, INNER, 130.0f);
+    menu.linkedIdentityText = &identity.AddComponent<engine::UiText>("", 40, palette::INK);
+    menu.linkedIdentityText->SetBold(true);
 
     constexpr float CODE_WIDTH = 280.0f;
     constexpr float GAP = 24.0f;

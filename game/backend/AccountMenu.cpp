@@ -76,8 +76,13 @@ void AccountMenu::Init() {
     countryCodeDropdown->AddOptions(captions);
 }
 
+bool AccountMenu::IsLinked() const {
+    return playerPrefSO && playerPrefSO->userModel().id != 0;
+}
+
 void AccountMenu::OpenMenu() {
-    if (playerPrefSO && playerPrefSO->userModel().id != 0)
+    // Without a valid token nothing syncs, so a linked profile is offered the login again.
+    if (IsLinked() && playerPrefSO->IsAccessTokenValid())
         ShowAccountUi();
     else
         ShowLoginUi();
@@ -93,6 +98,8 @@ void AccountMenu::CloseMenu() {
 
 void AccountMenu::UpdateLocalization() {
     if (accountUi && accountUi->activeSelf()) ShowAccountUi();
+    if (linkedIdentityText && linkedIdentityText->gameObject().activeSelf())
+        SetLocalizedText(*linkedIdentityText, LinkedDescription());
     if (!isResendPinButtonTickActive && resendPinButtonText)
         SetLocalizedText(*resendPinButtonText, ResendCaption());
 }
@@ -101,17 +108,18 @@ void AccountMenu::ShowAccountUi() {
     if (accountUi) accountUi->SetActive(true);
     if (loginUi) loginUi->SetActive(false);
     if (!accountInformationText) return MissingWiring("accountInformationText");
+    SetLocalizedText(*accountInformationText, LinkedDescription());
+}
+
+std::string AccountMenu::LinkedDescription() const {
     const std::vector<UserIdentityModel>* identities =
         playerPrefSO ? &playerPrefSO->userModel().user_identities : nullptr;
-    if (identities && !identities->empty()) {
-        std::string text = Localized("Account Link Up Description {0}");
-        if (const auto at = text.find("{0}"); at != std::string::npos)
-            text.replace(at, 3, identities->front().masked_platform_user_id);
-        SetLocalizedText(*accountInformationText, text);
-    } else {
-        // A server profile without a linked number still belongs to an account; say so without a number.
-        SetLocalizedText(*accountInformationText, Localized("Account Linked Description"));
-    }
+    // A server profile without a linked number still belongs to an account; say so without a number.
+    if (!identities || identities->empty()) return Localized("Account Linked Description");
+    std::string text = Localized("Account Link Up Description {0}");
+    if (const auto at = text.find("{0}"); at != std::string::npos)
+        text.replace(at, 3, identities->front().masked_platform_user_id);
+    return text;
 }
 
 void AccountMenu::ShowLoginUi() {
@@ -120,6 +128,12 @@ void AccountMenu::ShowLoginUi() {
     if (mobileInput) mobileInput->SetText("");
     if (pinInput) pinInput->SetText("");
     if (countryCodeDropdown) countryCodeDropdown->SetValue(DEFAULT_COUNTRY_INDEX);
+    const bool linked = IsLinked();
+    if (loginDescription) loginDescription->SetActive(!linked);
+    if (linkedIdentityText) {
+        linkedIdentityText->gameObject().SetActive(linked);
+        if (linked) SetLocalizedText(*linkedIdentityText, LinkedDescription());
+    }
     ShowPinInput(false);
     CheckInputsToEnableButtons();
 }

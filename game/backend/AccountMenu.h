@@ -48,6 +48,10 @@ class AccountMenu : public Menu {
     engine::UiButton* loginButton = nullptr;
     engine::UiButton* resendPinButton = nullptr;
     engine::UiText* resendPinButtonText = nullptr;
+    /// The login view's introduction, and in its place the linked number when a linked profile has to log in
+    /// again (its token expired or was refused); both optional.
+    engine::GameObject* loginDescription = nullptr;
+    engine::UiText* linkedIdentityText = nullptr;
     engine::GameObject* accountUi = nullptr;
     engine::UiText* accountInformationText = nullptr;
     /// The country-code asset's text: a JSON array of entries.
@@ -63,7 +67,8 @@ class AccountMenu : public Menu {
 
     /// Reads and sorts the dialling codes and fills the dropdown; once, when the manager registers the menu.
     void Init() override;
-    /// Chooses the view from the profile, then shows the menu.
+    /// Chooses the view from the profile and the token: the account view for a linked profile that can sync,
+    /// else the login view (naming the linked number, if any), then shows the menu.
     void OpenMenu() override;
     using Menu::OpenMenu;
     void CloseMenu() override;
@@ -93,6 +98,10 @@ class AccountMenu : public Menu {
 
   private:
     std::string ResendCaption() const;
+    /// The profile belongs to a server account.
+    bool IsLinked() const;
+    /// "Linked to <masked number>", or the text for an account without a number.
+    std::string LinkedDescription() const;
 
     engine::RoutineHandle resendTick_;
 };

@@ -254,15 +254,20 @@ void NetworkManager::HandleError(const engine::HttpResponse& err, bool isPreload
         err.body.empty() ? std::nullopt : ParseRecord<NetworkError>(err.body);
 
     std::string text;
+    // A background failure is quiet, but a login the server no longer accepts must be told once: syncing
+    // stops until the player logs in again.
+    bool tellEvenInBackground = false;
     if (!record) {
         text = Localized("Unable Connect Server");
     } else if (record->err_code == 401 || record->message == "user_unauthorized") {
         engine::Log::Debug(record->message);
         text = Localized("Unauthorized");
-        if (playerPrefSO)
+        if (playerPrefSO) {
+            tellEvenInBackground = !playerPrefSO->AccessToken().empty();
             playerPrefSO->SetAccessToken(nullptr);
-        else
+        } else {
             MissingWiring("playerPrefSO");
+        }
     } else if (record->message.empty()) {
         text = Localized("Server error has occured");
     } else {
@@ -270,9 +275,9 @@ void NetworkManager::HandleError(const engine::HttpResponse& err, bool isPreload
     }
     engine::Log::Error(text);
 
-    if (isPreloadInBackground) {
-        Raise(networkPreloadFailEvent, "networkPreloadFailEvent");
-    } else if (openMenuWithDataEvent && messageMenuID) {
+    if (isPreloadInBackground) Raise(networkPreloadFailEvent, "networkPreloadFailEvent");
+    if (isPreloadInBackground && !tellEvenInBackground) return;
+    if (openMenuWithDataEvent && messageMenuID) {
         openMenuWithDataEvent->Raise(messageMenuID->Value, text, true);
     } else {
         MissingWiring("openMenuWithDataEvent or messageMenuID");

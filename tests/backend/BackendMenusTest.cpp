@@ -203,6 +203,8 @@ TEST_F(BackendMenus, TheAccountViewNamesTheMaskedNumberOrTheAccountWithoutOne) {
     game::UserIdentityModel identity;
     identity.masked_platform_user_id = "****123";
     profile.user_identities = {identity};
+    const game::TokenModel token{0, "2999-01-01T00:00:00Z", "t"};
+    a().playerPrefSO.SetAccessToken(&token);
     OpenAccount();
     EXPECT_TRUE(game.IsShown("AccountUi"));
     EXPECT_FALSE(game.IsShown("LoginUi"));
@@ -213,11 +215,21 @@ TEST_F(BackendMenus, TheAccountViewNamesTheMaskedNumberOrTheAccountWithoutOne) {
     profile.user_identities.clear();
     a().refreshPlayerInfoEvent.Raise();
     EXPECT_EQ(game.Label("AccountInformation"), Text("Account Linked Description"));
+    // Without a token nothing syncs: the login view comes back, still naming the account above it.
+    profile.user_identities = {identity};
+    a().playerPrefSO.SetAccessToken(nullptr);
+    a().refreshPlayerInfoEvent.Raise();
+    game.Frames(1);
+    EXPECT_TRUE(game.IsShown("LoginUi"));
+    EXPECT_FALSE(game.IsShown("AccountUi"));
+    EXPECT_EQ(game.Label("LinkedIdentity"), expected);
+    a().playerPrefSO.SetAccessToken(&token);
     // A profile that loses its server id on a refresh goes back to the login view.
     profile.id = 0;
     a().refreshPlayerInfoEvent.Raise();
     game.Frames(1);
     EXPECT_TRUE(game.IsShown("LoginUi"));
+    EXPECT_FALSE(game.IsShown("LinkedIdentity")) << "a profile without an account names none";
 }
 
 TEST_F(BackendMenus, TheDataChoiceShowsBothCopies) {

@@ -386,15 +386,21 @@ TEST_F(NetworkManagerTest, ABackgroundFailureRaisesTheFailChannelAndShowsNothing
     EXPECT_EQ(events, (Events{"preloadFail", "close:blocker"}));
     EXPECT_EQ(log.Count(LogLevel::Error, "db down"), 1);
 
-    // A background unauthorised answer still clears the token.
+    // A background unauthorised answer clears the token and, this once, tells the player the login expired.
     server.Answer("GET", "/api/v1/refresh_token",
                   TestHttpServer::Reply(401, R"({"err_code":401,"message":"user_unauthorized"})"));
     events.clear();
     manager->RefreshToken(true);
     Complete();
-    EXPECT_EQ(events, (Events{"preloadFail", "close:blocker"}));
+    EXPECT_EQ(events, (Events{"preloadFail", "message:message|" + Text("Unauthorized") + "|true",
+                              "close:blocker"}));
     EXPECT_TRUE(prefs->AccessToken().empty());
     EXPECT_FALSE(prefs->IsAccessTokenValid());
+    // With no token left, another refused request says nothing more.
+    events.clear();
+    manager->RefreshToken(true);
+    Complete();
+    EXPECT_EQ(events, (Events{"preloadFail", "close:blocker"}));
 }
 
 TEST_F(NetworkManagerTest, NeitherTokenNorPinNorBodiesReachTheLog) {

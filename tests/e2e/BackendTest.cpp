@@ -423,6 +423,15 @@ TEST(Backend, AnExpiredTokenIsNotRefreshedAndOneTheServerRejectsIsCleared) {
     game.Restart();
     ASSERT_TRUE(game.RunUntil([&] { return spy.Saw("complete"); }));
     EXPECT_EQ(spy.events, (std::vector<std::string>{"version (background)", "complete"}));
+    // The account screen names the linked number and offers the login again, since nothing can sync.
+    Assets(game).openMenuEvent.Raise(Assets(game).accountMenuID.Value);
+    game.Frames(2);
+    EXPECT_TRUE(game.IsShown("AccountMenu/Panel/LoginUi"));
+    EXPECT_FALSE(game.IsShown("AccountMenu/Panel/AccountUi"));
+    EXPECT_TRUE(game.IsShown("LinkedIdentity"));
+    EXPECT_FALSE(game.IsShown("AccountMenu/Panel/LoginUi/Description"));
+    EXPECT_NE(game.Label("LinkedIdentity").find("****123"), std::string::npos) << game.Label("LinkedIdentity");
+    game.Click("AccountCloseButton");
 
     // A token the device still trusts but the server has expired: the refresh is refused and the token
     // cleared, and uploads stop until the next login.
@@ -432,12 +441,22 @@ TEST(Backend, AnExpiredTokenIsNotRefreshedAndOneTheServerRejectsIsCleared) {
     spy.events.clear();
     game.Restart();
     ASSERT_TRUE(game.RunUntil([&] { return spy.Saw("complete"); }));
+    // The player is told once that the login expired.
+    const std::string told = "message '" + Text("Unauthorized") + "'";
     EXPECT_EQ(spy.events, (std::vector<std::string>{"version (background)", "refresh (background)", "failed",
-                                                    "complete"}));
+                                                    "complete", told}));
+    EXPECT_TRUE(game.IsShown("MessageMenu"));
     EXPECT_TRUE(Assets(game).playerPrefSO.AccessToken().empty());
     const std::size_t requests = server.Requests().size();
     Assets(game).playerPrefSO.SaveUserInPlayerPref();
     Assets(game).networkSaveMeEvent.Raise(true);
     game.Frames(30);
     EXPECT_EQ(server.Requests().size(), requests);
+    EXPECT_EQ(spy.Count(told), 1);
+
+    // Logging in again through the same screen brings the sync back.
+    game.Click("MessageCloseButton");
+    LogIn(game, server, spy);
+    EXPECT_TRUE(Assets(game).playerPrefSO.IsAccessTokenValid());
+    EXPECT_TRUE(game.IsShown("AccountMenu/Panel/AccountUi"));
 }
