@@ -44,6 +44,8 @@ using engine::Vector2;
 constexpr Vector2 TOP{0.5f, 0.0f};
 constexpr Vector2 CENTRE{0.5f, 0.5f};
 constexpr Vector2 TOP_LEFT{0.0f, 0.0f};
+// The locked Extreme card, in the dark purple of the locked Extreme switch in level select.
+const Color LOCKED_CARD = Color::FromBytes(70, 52, 92);
 
 // A menu is a full-screen object under the canvas carrying its Menu component, wired to the menu channels.
 template <typename T>
@@ -205,13 +207,19 @@ void BuildGameModeMenu(MenuContext& c) {
     });
     menu.extremeModeButton = &extreme;
 
-    // The lock lies over the Extreme button and takes its taps.
+    // The locked card lies over the Extreme button and its line, opaque, and takes their taps: a tap says
+    // what opens it.
     GameObject& lock = Box(s, panel, "ExtremeModeLock", TOP, {0, 655}, {820, 300});
-    Card(lock, Color(1, 1, 1, 0.9f), 44);
-    Emoji(s, lock, "Padlock", "🔒", {0, 0.5f}, {90, 0}, 110);
-    menu.extremeModeLockText = &TextAt(s, lock, "LockText", "", {0, 0.5f}, {180, 0}, {610, 260}, 40,
-                                       palette::EXTREME, TextAlignH::Left);
-    engine::UiRect::Of(*lock.Find("LockText")).pivot = {0, 0.5f};
+    Card(lock, LOCKED_CARD, 44);
+    Emoji(s, lock, "Padlock", "🔒", {0, 0.5f}, {100, 0}, 110);
+    Title(LocalizedTextAt(s, lock, "LockTitle", "Extreme Mode", {0, 0}, {190, 40}, {590, 90}, 52,
+                          Color::White(), TextAlignH::Left),
+          Color::White());
+    engine::UiRect::Of(*lock.Find("LockTitle")).pivot = {0, 0};
+    menu.extremeModeLockText = &TextAt(s, lock, "LockText", "", {0, 0}, {190, 135}, {590, 130}, 38,
+                                       Color(1, 1, 1, 0.88f), TextAlignH::Left);
+    engine::UiRect::Of(*lock.Find("LockText")).pivot = {0, 0};
+    lock.AddComponent<engine::UiButton>().onClick.AddListener([&menu] { menu.OnExtremeModeLockClick(); });
     menu.extremeModeLock = &lock;
 
     Button(s, panel, "GameModeCloseButton", "Close", TOP, {0, 980}, {560, 150}, palette::SKY)
@@ -220,6 +228,8 @@ void BuildGameModeMenu(MenuContext& c) {
     menu.gameStateSO = &a.gameStateSO;
     menu.gameModeChangeEvent = &a.gameModeChangeEvent;
     menu.playerPrefSO = &a.playerPrefSO;
+    menu.openMenuWithDataEvent = &a.openMenuWithDataEvent;
+    menu.messageMenuID = &a.messageMenuID;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -230,11 +240,22 @@ void BuildFoodSequenceItem(GameObject& root, const game::FoodCollection& foods) 
     engine::Scene& s = root.scene();
     engine::UiRect::Of(root);
     auto& item = root.AddComponent<game::FoodSequenceItem>();
-    GameObject& picture = Fill(s, root, "Picture", 14.0f);
+    // Sized in proportion to the cell, which shrinks for long combos.
+    const auto proportional = [](GameObject& o, Vector2 min, Vector2 max) {
+        engine::UiRect& r = engine::UiRect::Of(o);
+        r.anchorMin = min;
+        r.anchorMax = max;
+        r.sizeDelta = {};
+        r.anchoredPosition = {};
+    };
+    GameObject& picture = s.CreateObject("Picture", &root);
+    proportional(picture, {0.11f, 0.11f}, {0.89f, 0.89f});
     item.image = &picture.AddComponent<UiImage>();
     item.image->preserveAspect = true;
     item.image->raycastTarget = false;
-    item.fulfilledGameObject = &Emoji(s, root, "Done", "✅", {1, 1}, {-22, -22}, 44).gameObject();
+    GameObject& done = Emoji(s, root, "Done", "✅", {1, 1}, {-22, -22}, 44).gameObject();
+    proportional(done, {0.66f, 0.66f}, {1.0f, 1.0f});
+    item.fulfilledGameObject = &done;
     item.foodCollection = &foods;
 }
 
@@ -297,6 +318,8 @@ void BuildInGameUi(MenuContext& c) {
     grid.constraint = engine::UiGridLayout::Constraint::FixedColumnCount;
     grid.constraintCount = game::InGameUi::POOL_LIMIT;
     menu.sequenceHolder = &strip;
+    menu.sequenceCellMaxSize = CELL;
+    menu.nextCell = &next;
     menu.foodSequenceItemHolder = &strip.transform();
 
     menu.foodLeft =

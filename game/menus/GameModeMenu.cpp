@@ -6,6 +6,8 @@
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiText.h"
 #include "game/framework/GameEvent.h"
+#include "game/framework/StringStringBoolGameEvent.h"
+#include "game/framework/StringVariable.h"
 #include "game/gameplay/GameStateSO.h"
 #include "game/menus/MenuText.h"
 #include "game/profile/PlayerPrefSO.h"
@@ -30,6 +32,22 @@ bool GameModeMenu::IsExtremeModeUnlocked() const {
            playerPrefSO->userModel().unlocked_stage >= GameStateSO::EXTREME_MODE_UNLOCKED_STAGE;
 }
 
+namespace {
+
+std::string LockedText() {
+    std::string text = MenuText::Localize("Extreme Mode Locked Description");
+    if (const auto at = text.find("{0}"); at != std::string::npos)
+        text.replace(at, 3, std::to_string(GameStateSO::EXTREME_MODE_UNLOCKED_STAGE));
+    return text;
+}
+
+}  // namespace
+
+void GameModeMenu::OnExtremeModeLockClick() {
+    if (IsExtremeModeUnlocked() || !openMenuWithDataEvent || !messageMenuID) return;
+    openMenuWithDataEvent->Raise(messageMenuID->Value, LockedText(), true);
+}
+
 void GameModeMenu::OnEnable() {
     Refresh();
 }
@@ -38,12 +56,7 @@ void GameModeMenu::Refresh() {
     const bool unlocked = IsExtremeModeUnlocked();
     if (extremeModeButton) extremeModeButton->SetInteractable(unlocked);
     if (extremeModeLock) extremeModeLock->SetActive(!unlocked);
-    if (!unlocked && extremeModeLockText) {
-        std::string text = MenuText::Localize("Extreme Mode Locked Description");
-        if (const auto at = text.find("{0}"); at != std::string::npos)
-            text.replace(at, 3, std::to_string(GameStateSO::EXTREME_MODE_UNLOCKED_STAGE));
-        MenuText::Show(extremeModeLockText, text);
-    }
+    if (!unlocked && extremeModeLockText) MenuText::Show(extremeModeLockText, LockedText());
     const bool extreme = gameStateSO && gameStateSO->currentGameMode == GameMode::Extreme;
     if (normalModeSelected) normalModeSelected->SetActive(!extreme);
     if (extremeModeSelected) extremeModeSelected->SetActive(extreme);

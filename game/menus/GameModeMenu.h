@@ -13,6 +13,8 @@ namespace game {
 class GameEvent;
 class GameStateSO;
 class PlayerPrefSO;
+class StringStringBoolGameEvent;
+class StringVariable;
 
 /// The mode choice: Normal or Extreme. Extreme stays locked until the profile has completed
 /// GameStateSO::EXTREME_MODE_UNLOCKED_STAGE Normal stages; the lock is shown each time the menu opens.
@@ -25,6 +27,9 @@ class GameModeMenu : public Menu {
     /// Covers the Extreme button while it is locked.
     engine::GameObject* extremeModeLock = nullptr;
     engine::UiText* extremeModeLockText = nullptr;
+    /// Where a tap on the lock says why it is locked (the message menu).
+    StringStringBoolGameEvent* openMenuWithDataEvent = nullptr;
+    StringVariable* messageMenuID = nullptr;
     /// Marks beside each button showing the current mode.
     engine::GameObject* normalModeSelected = nullptr;
     engine::GameObject* extremeModeSelected = nullptr;
@@ -35,6 +40,8 @@ class GameModeMenu : public Menu {
     bool IsExtremeModeUnlocked() const;
     /// Redraws the lock and the current-mode marks.
     void Refresh();
+    /// The tap on the locked Extreme card: a message says what opens it.
+    void OnExtremeModeLockClick();
 
   protected:
     void OnEnable() override;

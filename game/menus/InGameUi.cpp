@@ -54,7 +54,32 @@ void InGameUi::OpenMenu() {
         dynamicPoolSO->ReturnAllObjectsToPool(*scorePopUpTextTemplate);
 }
 
+void InGameUi::FitSequence(int count) {
+    engine::UiGridLayout* grid =
+        sequenceHolder ? sequenceHolder->GetComponent<engine::UiGridLayout>() : nullptr;
+    engine::GameObject* window = sequenceHolder ? sequenceHolder->parent() : nullptr;
+    if (!grid || !window) return;
+    const float width = engine::UiRect::Of(*window).sizeDelta.x;
+    const float gap = grid->spacing.x;
+    float cell = sequenceCellMaxSize;
+    if (count > 0)
+        cell = std::clamp((width + gap) / static_cast<float>(count) - gap, 1.0f, sequenceCellMaxSize);
+    grid->cellSize = {cell, cell};
+    // Smaller cells sit in the middle of the strip's height.
+    const float inset = (sequenceCellMaxSize - cell) * 0.5f;
+    engine::UiRect& strip = engine::UiRect::Of(*sequenceHolder);
+    strip.sizeDelta.y = cell;
+    strip.anchoredPosition.y = inset;
+    sequenceHolderStartingPosition.y = inset;
+    if (nextCell) {
+        engine::UiRect& highlight = engine::UiRect::Of(*nextCell);
+        highlight.sizeDelta = {cell, cell};
+        highlight.anchoredPosition.y = inset;
+    }
+}
+
 void InGameUi::InitFoodSequenceItems() {
+    if (gameStateSO) FitSequence(static_cast<int>(gameStateSO->foodSequence().size()));
     if (!dynamicPoolSO || !foodSequenceItemTemplate) return;
     dynamicPoolSO->ReturnAllObjectsToPool(*foodSequenceItemTemplate);
     foodSequenceItems.clear();

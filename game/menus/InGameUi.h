@@ -42,8 +42,12 @@ class InGameUi : public Menu {
     engine::GameObject* debugEndButton = nullptr;
     engine::UiText* countdownNumberText = nullptr;
     engine::GameObject* countdownText = nullptr;
-    /// The strip; its grid layout's cell width plus spacing is one step of the slide.
+    /// The strip; its grid layout's cell width plus spacing is one step of the slide. Its parent is the
+    /// strip's window: the cells shrink (down from sequenceCellMaxSize) so that the whole combo fits in it.
     engine::GameObject* sequenceHolder = nullptr;
+    float sequenceCellMaxSize = 130.0f;
+    /// The highlight behind the next food; it takes the cell size. Optional.
+    engine::GameObject* nextCell = nullptr;
     engine::UiText* gameModeText = nullptr;
     engine::UiText* stageText = nullptr;
     PlayerStateSO* playerStateSO = nullptr;
@@ -66,6 +70,8 @@ class InGameUi : public Menu {
     float t = 0.0f;
 
     void Init() override;
+    /// Sizes the strip's cells for a combo of `count` foods: as large as they may be, all in view.
+    void FitSequence(int count);
     void OpenMenu() override;
     using Menu::OpenMenu;
 

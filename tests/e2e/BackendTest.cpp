@@ -430,7 +430,9 @@ TEST(Backend, AnExpiredTokenIsNotRefreshedAndOneTheServerRejectsIsCleared) {
     EXPECT_FALSE(game.IsShown("AccountMenu/Panel/AccountUi"));
     EXPECT_TRUE(game.IsShown("LinkedIdentity"));
     EXPECT_FALSE(game.IsShown("AccountMenu/Panel/LoginUi/Description"));
-    EXPECT_NE(game.Label("LinkedIdentity").find("****123"), std::string::npos) << game.Label("LinkedIdentity");
+    EXPECT_NE(game.Label("LinkedIdentity").find("****123"), std::string::npos)
+        << game.Label("LinkedIdentity");
+    game.Snapshot("account-login-expired");
     game.Click("AccountCloseButton");
 
     // A token the device still trusts but the server has expired: the refresh is refused and the token

@@ -87,6 +87,7 @@ TEST_F(RoundEntry, ALevelChosenInLevelSelectAndTheNextStageAfterIt) {
     EXPECT_FALSE(game.IsShown("LevelMenu")) << "level select stays open over the round";
     EXPECT_EQ(a().gameStateSO.currentStage, 2);
     ExpectThePlayerSeesTheRound("level select");
+    game.Snapshot("round-from-level-select");
 
     WinAndGoOn();
     EXPECT_EQ(a().gameStateSO.currentStage, 3);
@@ -125,6 +126,8 @@ TEST_F(RoundEntry, StageThirtySixPlaysTheSameLevelChosenInLevelSelectAndAfterARe
     ASSERT_EQ(a().gameStateSO.currentStage, 35);
     game.Click("StartMenu/PlayButton");
     EXPECT_EQ(RoundShape(a()), chosen);
+    ExpectThePlayerSeesTheRound("stage 36 after a relaunch");
+    game.Snapshot("hud-12-combo");
     EXPECT_EQ(a().data.levelCollection.GetCurrentLevelSO(35)->name, name);
 }
 

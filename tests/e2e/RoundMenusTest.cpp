@@ -107,10 +107,17 @@ TEST_F(RoundMenus, ExtremeModeStaysLockedInTheModeChoiceUntilTenStagesAreDone) {
         game.Click("StartMenu/ModeButton");
         ASSERT_TRUE(game.IsShown("GameModeMenu"));
         EXPECT_EQ(game.IsShown("ExtremeModeLock"), unlocked < 10);
+        if (unlocked < 10) game.Snapshot("mode-locked");
         game.Click("ExtremeModeButton");
         if (unlocked < 10) {
             EXPECT_EQ(a.gameStateSO.currentGameMode, game::GameMode::Normal);
-            EXPECT_TRUE(game.IsShown("GameModeMenu")) << "a tap on the lock does nothing";
+            EXPECT_TRUE(game.IsShown("GameModeMenu"));
+            // The tap on the lock says what opens it.
+            ASSERT_TRUE(game.IsShown("MessageMenu")) << "a tap on the lock says nothing";
+            std::string why = a.localization.GetTextByKey("Extreme Mode Locked Description");
+            why.replace(why.find("{0}"), 3, "10");
+            EXPECT_EQ(game.Label("MessageText"), why);
+            game.Click("MessageCloseButton");
             game.Click("GameModeCloseButton");
         } else {
             EXPECT_EQ(a.gameStateSO.currentGameMode, game::GameMode::Extreme);
@@ -283,7 +290,7 @@ TEST_F(RoundMenus, AMessageShowsItsCloseButtonOnlyWhenItMayBeDismissed) {
     Open(a.startMenuID);
     a.openMenuWithDataEvent.Raise(a.messageMenuID.Value, std::string("Login successful!"), true);
     game.Frames(1);
-    EXPECT_EQ(game.Label("MessageMenu/Panel/MessageText"), "Login successful!");
+    EXPECT_EQ(game.Label("MessageText"), "Login successful!");
     game.Click("MessageCloseButton");
     EXPECT_FALSE(game.IsShown("MessageMenu"));
 

@@ -31,6 +31,7 @@ constexpr float FRAME = 1.0f / 60.0f;
 constexpr float CELL = 100.0f;
 constexpr float GAP = 20.0f;
 constexpr float START_X = 50.0f;
+constexpr float WINDOW = 6 * CELL + 5 * GAP;
 
 // A HUD with just what its logic touches: the strip with its grid, the labels, both pooled templates and the
 // channels, over a scene without a window (no localization service, so keys stand for their texts).
@@ -49,12 +50,16 @@ class InGameUiTest : public ::testing::Test {
         hud->countDownTimerAudioSO = &tick;
         hud->countDownEndTimerAudioSO = &end;
 
-        engine::GameObject& strip = scene.CreateObject("SequenceHolder", &root);
+        // The strip's window, as wide as six full cells and their gaps.
+        engine::GameObject& window = scene.CreateObject("SequenceMask", &root);
+        engine::UiRect::Of(window).SetAnchored({0, 0}, {0, 0}, {}, {WINDOW, CELL});
+        engine::GameObject& strip = scene.CreateObject("SequenceHolder", &window);
         engine::UiRect::Of(strip).SetAnchored({0, 0}, {0, 0}, {START_X, 0}, {600, CELL});
         auto& grid = strip.AddComponent<engine::UiGridLayout>();
         grid.cellSize = {CELL, CELL};
         grid.spacing = {GAP, 0};
         hud->sequenceHolder = &strip;
+        hud->sequenceCellMaxSize = CELL;
         hud->foodSequenceItemHolder = &strip.transform();
 
         hud->foodLeft = &Label(root, "FoodLeft");
@@ -182,6 +187,26 @@ TEST_F(InGameUiTest, TheStripHasOneIconPerFoodAndSlidesOneStepPerFoodEaten) {
     // Reopening (a revive) jumps straight to the target of the kept progress.
     hud->OpenMenu();
     EXPECT_FLOAT_EQ(StripX(), START_X - 2 * (CELL + GAP));
+}
+
+TEST_F(InGameUiTest, ALongComboGetsSmallerCellsSoEveryFoodIsInView) {
+    const auto& grid = *hud->sequenceHolder->GetComponent<engine::UiGridLayout>();
+    for (const int count : {1, 6, 7, 12, 16}) {
+        gameState.SetFoodSequence(std::vector<std::int64_t>(static_cast<std::size_t>(count), 1));
+        hud->OpenMenu();
+        const float cell = grid.cellSize.x;
+        EXPECT_LE(count * cell + (count - 1) * GAP, WINDOW + 0.01f) << count << " foods";
+        if (count <= 6) {
+            EXPECT_FLOAT_EQ(cell, CELL) << "a short combo keeps full-size cells";
+        } else {
+            EXPECT_GT((count + 1) * cell + count * GAP, WINDOW) << "as large as they fit";
+        }
+        // The slide steps by the cell the strip now has.
+        playerState.currentSequence = 1;
+        hud->UpdateSequence();
+        EXPECT_FLOAT_EQ(hud->sequenceHolderNewPosition.x, START_X - (cell + GAP));
+        playerState.currentSequence = 0;
+    }
 }
 
 TEST_F(InGameUiTest, OpeningTwiceLeavesOneIconPerEntryAndNoPopUp) {

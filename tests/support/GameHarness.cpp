@@ -201,6 +201,13 @@ std::string GameHarness::Label(std::string_view pathOrName) const {
     return o ? std::string(engine::Canvas::GetLabelText(*o)) : std::string();
 }
 
+void GameHarness::Snapshot(const std::string& name) {
+    const char* dir = std::getenv("CHOMPCHAIN_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    const std::string path = std::string(dir) + "/" + name + ".png";
+    EXPECT_TRUE(Screenshot(path)) << "cannot save " << path;
+}
+
 bool GameHarness::Screenshot(const std::string& path) {
     if (!runtime_ || !runtime_->Step(true)) return false;
     std::string error;
