@@ -1,5 +1,6 @@
 #include "app/BackendAssembly.h"
 
+#include "app/EditTimeData.h"
 #include "app/SceneAssembly.h"
 #include "app/SharedAssets.h"
 #include "app/Wiring.h"
@@ -11,13 +12,10 @@
 namespace app {
 
 void BuildBackend(engine::Scene& scene, SharedAssets& a, const Platform& platform) {
-    game::BackendSettings::LoadResult loaded = game::BackendSettings::Load(a.resources);
-    // A bad settings file costs the backend, never the game: the built-in values stand in for what is wrong.
-    if (!loaded.error.empty()) engine::Log::Error(loaded.error);
-    a.gameStateSO.applicationVersion = loaded.settings.version;
+    a.gameStateSO.applicationVersion = a.data.settings.version;
 
     engine::GameObject& object = scene.CreateObject("NetworkManager");
-    auto& manager = object.AddComponent<game::NetworkManager>(loaded.settings);
+    auto& manager = object.AddComponent<game::NetworkManager>(a.data.settings);
     // The flag names one server for every environment, so the start-up choice of Production cannot undo it.
     if (!platform.serverUrl.empty()) manager.SetServerUrlOverride(platform.serverUrl);
     manager.gameStateSO = &a.gameStateSO;

@@ -16,6 +16,9 @@ std::string EditTimeData::Load(const engine::Resources& resources) {
     if (std::string error = game::LevelTableLoader::Load(resources, levelCollection); !error.empty())
         return error;
     if (std::string error = game::AdsSettingsLoader::Load(resources, ads); !error.empty()) return error;
+    game::BackendSettings::LoadResult loaded = game::BackendSettings::Load(resources);
+    if (!loaded.error.empty()) engine::Log::Error(loaded.error);
+    settings = std::move(loaded.settings);
     // The synthesizer reports its problem through the log; hand that one line back instead of a second one.
     std::string synthError;
     engine::Log::Sink previous = engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {

@@ -4,6 +4,7 @@
 
 #include "engine/audio/SoundSynth.h"
 #include "game/ads/AdsConfiguration.h"
+#include "game/backend/BackendSettings.h"
 #include "game/framework/EquipCollection.h"
 #include "game/framework/FoodCollection.h"
 #include "game/gameplay/LevelCollection.h"
@@ -14,13 +15,16 @@ class Resources;
 
 namespace app {
 
-/// What a designer edits in data/: the catalogues, the level table and the sound recipes.
+/// What a designer edits in data/: the catalogues, the level table, the sound recipes and the settings.
 struct EditTimeData {
     game::FoodCollection foodCollection;
     game::EquipCollection equipCollection;
     game::LevelCollection levelCollection;
     engine::SoundSynth sounds;
     game::AdsConfiguration ads;
+    /// Server URLs, version text, package identifier. A bad settings file costs the backend, never the game:
+    /// the built-in values stand in for what is wrong, and the problem is logged.
+    game::BackendSettings settings;
 
     /// Reads every file; the first problem stops it with one message naming the file and what is wrong.
     [[nodiscard]] std::string Load(const engine::Resources& resources);

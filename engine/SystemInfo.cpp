@@ -50,6 +50,26 @@ SystemLanguage SystemInfo::ClassifyLocale(std::string_view locale) {
     return SystemLanguage::Chinese;
 }
 
+std::string SystemInfo::RegionOf(std::string_view locale) {
+    // Subtags after the language, up to an encoding (".UTF-8") or a modifier ("@euro").
+    locale = locale.substr(0, locale.find_first_of(".@"));
+    std::size_t pos = locale.find_first_of("_-");
+    while (pos != std::string_view::npos) {
+        const std::size_t end = locale.find_first_of("_-", pos + 1);
+        const std::string_view tag =
+            locale.substr(pos + 1, end == std::string_view::npos ? std::string_view::npos : end - pos - 1);
+        if (tag.size() == 2 && std::isalpha(static_cast<unsigned char>(tag[0])) &&
+            std::isalpha(static_cast<unsigned char>(tag[1]))) {
+            std::string region(tag);
+            for (char& c : region)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return region;
+        }
+        pos = end;
+    }
+    return {};
+}
+
 const char* SystemInfo::LanguageName(SystemLanguage language) {
     switch (language) {
         case SystemLanguage::English:

@@ -20,6 +20,11 @@ class SystemInfo {
     static SystemLanguage ClassifyLocale(std::string_view locale);
     static SystemLanguage Language() { return ClassifyLocale(PreferredLocale()); }
 
+    /// The region of a locale as an upper-case two-letter code ("en_US" → "US", "zh-Hant-TW" → "TW"); empty
+    /// when the locale names none.
+    static std::string RegionOf(std::string_view locale);
+    static std::string Region() { return RegionOf(PreferredLocale()); }
+
     /// The English name of a language ("English", "ChineseSimplified", …).
     static const char* LanguageName(SystemLanguage language);
 

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "engine/SystemInfo.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiDropdown.h"
@@ -256,6 +257,7 @@ void BuildAccountMenu(MenuContext& context) {
     close.onClick.AddListener([&menu] { menu.CloseMenu(); });
 
     menu.countryCodes = ReadCountryCodes(a.resources);
+    menu.deviceRegion = engine::SystemInfo::Region();
     menu.networkLoginEvent = &a.networkLoginEvent;
     menu.networkSendPhonePinEvent = &a.networkSendPhonePinEvent;
     menu.networkAuthEvent = &a.networkAuthEvent;

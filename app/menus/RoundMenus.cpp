@@ -571,7 +571,7 @@ void BuildAskReviewMenu(MenuContext& c) {
 
     menu.playerPrefSO = &a.playerPrefSO;
     // The settings file's package identifier; this build's default until the assembly loads the file.
-    menu.packageIdentifier = game::BackendSettings{}.package;
+    menu.packageIdentifier = a.data.settings.package;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -76,6 +76,15 @@ void AccountMenu::Init() {
     countryCodeDropdown->AddOptions(captions);
 }
 
+int AccountMenu::StartingCountryIndex() const {
+    if (!deviceRegion.empty()) {
+        const auto& entries = countryCodeCollection.array;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].code == deviceRegion) return static_cast<int>(i);
+    }
+    return DEFAULT_COUNTRY_INDEX;
+}
+
 bool AccountMenu::IsLinked() const {
     return playerPrefSO && playerPrefSO->userModel().id != 0;
 }
@@ -127,7 +136,7 @@ void AccountMenu::ShowLoginUi() {
     if (loginUi) loginUi->SetActive(true);
     if (mobileInput) mobileInput->SetText("");
     if (pinInput) pinInput->SetText("");
-    if (countryCodeDropdown) countryCodeDropdown->SetValue(DEFAULT_COUNTRY_INDEX);
+    if (countryCodeDropdown) countryCodeDropdown->SetValue(StartingCountryIndex());
     const bool linked = IsLinked();
     if (loginDescription) loginDescription->SetActive(!linked);
     if (linkedIdentityText) {

@@ -35,7 +35,8 @@ class AccountMenu : public Menu {
   public:
     static constexpr const char* MOBILE_PLATFORM = "mobile";
     static constexpr int RESEND_PIN_WAIT_TIME = 60;
-    /// The dialling code the login view preselects, as an index into the sorted list.
+    /// The dialling code the login view preselects when the device names no region it knows, as an index into
+    /// the sorted list.
     static constexpr int DEFAULT_COUNTRY_INDEX = 175;
 
     // Edit-time wiring, in declared order.
@@ -62,6 +63,9 @@ class AccountMenu : public Menu {
     GameStateSO* gameStateSO = nullptr;
     PlayerPrefSO* playerPrefSO = nullptr;
     CountryCodeCollection countryCodeCollection;
+    /// The device's region ("SG"), as the platform reports it; the login view starts on its dialling code.
+    /// Empty, or a region the list lacks: the login view starts on DEFAULT_COUNTRY_INDEX.
+    std::string deviceRegion;
     /// The login button's caption: "Send OTP" until the PIN is asked for, then "Login".
     Localization::UILocalization* loginButtonCaption = nullptr;
 
@@ -76,7 +80,7 @@ class AccountMenu : public Menu {
     void UpdateLocalization() override;
 
     void ShowAccountUi();
-    /// Empties both inputs, preselects the default dialling code and hides the PIN input.
+    /// Empties both inputs, preselects the device's (or the default) dialling code and hides the PIN input.
     void ShowLoginUi();
     /// Shows or hides the PIN input and the resend button; showing starts the resend wait.
     void ShowPinInput(bool isShow);
@@ -98,6 +102,8 @@ class AccountMenu : public Menu {
 
   private:
     std::string ResendCaption() const;
+    /// The dialling code the login view starts on: the device region's, else the default.
+    int StartingCountryIndex() const;
     /// The profile belongs to a server account.
     bool IsLinked() const;
     /// "Linked to <masked number>", or the text for an account without a number.

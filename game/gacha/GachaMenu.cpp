@@ -24,7 +24,7 @@ void GachaMenu::Init() {
     Menu::Init();
     gachaItems.clear();
     if (gachaGoldText) gachaGoldText->SetText(GameUtil::FormatDouble(GACHA_GOLD));
-    if (gachaVideoGoldText) gachaVideoGoldText->SetText("+" + GameUtil::FormatDouble(GACHA_VIDEO_GOLD));
+    if (gachaVideoGoldText) gachaVideoGoldText->SetText(GameUtil::FormatDouble(GACHA_VIDEO_GOLD));
     if (gachaItemTemplate) gachaItemTemplate->gameObject().SetActive(false);
     gachaItemUiDataDict.clear();
     for (const GachaItemUiData& data : gachaItemUiDatas)

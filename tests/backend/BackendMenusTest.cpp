@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/SharedAssets.h"
@@ -195,6 +196,29 @@ TEST_F(BackendMenus, TheResendWaitCountsSixtySecondsDownAndARepeatedSuccessStart
     EXPECT_EQ(game.Label("ResendPinButton"), resend + " (20s)");
     game.Advance(20.0);
     EXPECT_TRUE(Usable("ResendPinButton"));
+}
+
+// The login view starts on the dialling code of the device's region, when the device names one the list has.
+TEST(AccountLogin, StartsOnTheDiallingCodeOfTheDevicesRegion) {
+    for (const auto& [locale, code] : {std::pair<const char*, const char*>{"en_SG", "+65"},
+                                       {"zh_TW", "+886"},
+                                       {"en_ZZ", nullptr},
+                                       {"en", nullptr}}) {
+        SCOPED_TRACE(locale);
+        testsupport::GameHarness::Options options;
+        options.locale = locale;
+        testsupport::GameHarness game(options);
+        app::SharedAssets& a = *game.runtime().assets();
+        a.openMenuEvent.Raise(a.accountMenuID.Value);
+        game.Frames(2);
+        ASSERT_TRUE(game.IsShown("LoginUi"));
+        const auto& dropdown = *game.Find("CountryCodeDropdown")->GetComponent<engine::UiDropdown>();
+        if (code) {
+            EXPECT_EQ(dropdown.options()[static_cast<std::size_t>(dropdown.value())], code);
+        } else {
+            EXPECT_EQ(dropdown.value(), game::AccountMenu::DEFAULT_COUNTRY_INDEX) << "as before: the default";
+        }
+    }
 }
 
 TEST_F(BackendMenus, TheAccountViewNamesTheMaskedNumberOrTheAccountWithoutOne) {

@@ -1,6 +1,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "game/ads/VideoAdsManager.h"
 #include "game/menus/AskReviewMenu.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/TestData.h"
 
 namespace {
 
@@ -338,4 +342,34 @@ TEST_F(RoundMenus, AfterALanguageChangeTheStartMenuNamesTheModeWithoutDashesUnti
     EXPECT_EQ(game.Label("StartMenu/PlayButton"), a.localization.GetTextByKey("Play"));
     a.refreshPlayerInfoEvent.Raise();
     EXPECT_EQ(game.Label("StartMenu/StageCard/GameModeText"), a.localization.GetTextByKey("-Normal Mode-"));
+}
+
+// The store link names the package the settings file gives, not a built-in one.
+TEST(ReviewLink, NamesThePackageOfTheSettingsFile) {
+    testsupport::TempDataDir data;
+    std::filesystem::copy(testsupport::DataDir(), data.path(), std::filesystem::copy_options::recursive);
+    std::string settings;
+    {
+        std::ifstream in(data.path() / "settings.json");
+        settings.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string shipped = "\"com.chompchain.game\"";
+    ASSERT_NE(settings.find(shipped), std::string::npos);
+    settings.replace(settings.find(shipped), shipped.size(), "\"org.example.crunch\"");
+    data.Write("settings.json", settings);
+
+    testsupport::GameHarness::Options options;
+    options.dataDir = data.path().string();
+    testsupport::GameHarness game(options);
+    app::SharedAssets& a = *game.runtime().assets();
+    auto* review = game.Find("AskReviewMenu")->GetComponent<game::AskReviewMenu>();
+    std::vector<std::string> urls;
+    review->openUrl = [&urls](const std::string& url) {
+        urls.push_back(url);
+        return true;
+    };
+    a.openMenuEvent.Raise(a.askReviewMenuID.Value);
+    game.Frames(1);
+    game.Click("RateUsButton");
+    EXPECT_EQ(urls, (std::vector<std::string>{"market://details?id=org.example.crunch"}));
 }

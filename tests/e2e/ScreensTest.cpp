@@ -384,7 +384,8 @@ TEST_F(Gacha, AWatchedVideoPaysTwoThousandFiveHundred) {
     user().gold = 2500;
     Open(a().gachaMenuID);
     EXPECT_FALSE(Interactable("SpinButton"));
-    EXPECT_EQ(engine::Canvas::GetLabelText(*At("VideoButton", "Reward")), "+2,500");
+    EXPECT_EQ(engine::Canvas::GetLabelText(*At("VideoButton", "Reward")), "2,500")
+        << "the amount, without a sign";
     game.Click("VideoButton");
     for (int i = 0; i < 120 && user().gold == 2500; ++i)
         game.Frames(1);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/SystemInfo.h"
 #include "tests/support/LogCapture.h"
 
@@ -27,6 +29,15 @@ TEST(SystemInfo, ClassifiesLocalesLikeAPhoneReportsLanguages) {
     for (const Case& c : cases)
         EXPECT_EQ(SystemInfo::ClassifyLocale(c.locale), c.language) << c.locale;
     EXPECT_STREQ(SystemInfo::LanguageName(SystemLanguage::ChineseTraditional), "ChineseTraditional");
+}
+
+TEST(SystemInfo, TheRegionIsTheTwoLetterSubtagOfTheLocale) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"en_US", "US"}, {"zh-Hant-TW", "TW"}, {"pt_br.UTF-8", "BR"}, {"de_DE@euro", "DE"},
+        {"en", ""},      {"zh-Hans", ""},      {"C.UTF-8", ""},       {"", ""},
+    };
+    for (const auto& [locale, region] : cases)
+        EXPECT_EQ(SystemInfo::RegionOf(locale), region) << locale;
 }
 
 TEST(SystemInfo, ALinkThatCannotBeOpenedIsReportedAtInformationLevel) {

@@ -61,8 +61,9 @@ GameHarness::~GameHarness() {
 }
 
 void GameHarness::Start() {
+    SDL_SetHintWithPriority(SDL_HINT_PREFERRED_LOCALES, options_.locale.c_str(), SDL_HINT_OVERRIDE);
     app::GameRuntime::Config config;
-    config.dataDir = DataDir();
+    config.dataDir = options_.dataDir.empty() ? DataDir() : options_.dataDir;
     config.profileDir = profileDir_.string();
     config.headless = true;
     config.seed = options_.seed;

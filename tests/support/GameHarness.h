@@ -29,6 +29,11 @@ class GameHarness {
         std::function<void(app::GameRuntime&)> beforeFirstFrame;
         /// The game's bot plays (it taps and drags through the same event path).
         bool autoplay = false;
+        /// The data folder (--data-dir); empty: the repository's.
+        std::string dataDir;
+        /// The device's preferred locale as the platform reports it, whatever the machine running the test
+        /// is set to.
+        std::string locale = "en";
     };
 
     explicit GameHarness(std::uint32_t seed = 1, bool autoplay = false);
