@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Log.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -50,14 +51,23 @@ std::unique_ptr<GameObject> GameObject::DetachFromParent() {
 }
 
 void GameObject::SetParent(GameObject* newParent, int index) {
-    for (GameObject* p = newParent; p; p = p->parent_)
-        if (p == this) return;  // would make a cycle
+    if (newParent && (newParent == this || newParent->IsInside(*this))) {
+        Log::Error("Unable to set the parent of " + name + " to " + newParent->name +
+                   ": it is the object itself or one of its descendants");
+        return;
+    }
     std::unique_ptr<GameObject> self = DetachFromParent();
     parent_ = newParent;
     auto& siblings = scene_->SiblingsOf(newParent);
     if (index < 0 || index > static_cast<int>(siblings.size())) index = static_cast<int>(siblings.size());
     siblings.insert(siblings.begin() + index, std::move(self));
     RefreshActive(newParent ? newParent->activeInHierarchy_ : true);
+}
+
+bool GameObject::IsInside(const GameObject& ancestor) const {
+    for (const GameObject* p = parent_; p; p = p->parent_)
+        if (p == &ancestor) return true;
+    return false;
 }
 
 int GameObject::GetSiblingIndex() const {

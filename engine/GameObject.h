@@ -48,6 +48,8 @@ class GameObject {
     GameObject* parent() const { return parent_; }
     /// Moves this object under `newParent` (nullptr: a scene root) at `index` (-1: last). Keeps local values.
     void SetParent(GameObject* newParent, int index = -1);
+    /// True when `ancestor` is this object's parent, or its parent's parent, and so on.
+    bool IsInside(const GameObject& ancestor) const;
     int childCount() const { return static_cast<int>(children_.size()); }
     GameObject* GetChild(int index) const { return children_[static_cast<std::size_t>(index)].get(); }
     int GetSiblingIndex() const;

@@ -79,7 +79,13 @@ void Scene::DestroyImmediate(GameObject& object) {
     object.destroyed_ = true;
     object.RefreshActive(false);
     RunDestroyCallbacks(object);
-    std::erase(toDestroy_, &object);
+    Free(object);
+}
+
+void Scene::Free(GameObject& object) {
+    // Whatever of the subtree is still queued goes with it; the queue must not keep pointers into it.
+    std::erase_if(toDestroy_,
+                  [&object](GameObject* queued) { return queued == &object || queued->IsInside(object); });
     object.DetachFromParent();  // the returned owner frees the subtree here
 }
 
@@ -212,7 +218,7 @@ void Scene::Tick(float realDeltaSeconds) {
         GameObject* object = toDestroy_.back();
         toDestroy_.pop_back();
         RunDestroyCallbacks(*object);
-        object->DetachFromParent();
+        Free(*object);
     }
 }
 

@@ -87,6 +87,8 @@ class Scene {
     void RunPendingStarts();
     void CompactUpdates();
     void RunDestroyCallbacks(GameObject& object);
+    /// Frees an object and its subtree, taking them off the destroy queue.
+    void Free(GameObject& object);
     std::vector<std::unique_ptr<GameObject>>& SiblingsOf(GameObject* parent);
 
     FrameClock clock_;

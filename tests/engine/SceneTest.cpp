@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/Scene.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 
@@ -26,12 +28,12 @@ class Recorder : public Component {
     std::string name_;
 };
 
-using Log = std::vector<std::string>;
+using Calls = std::vector<std::string>;
 
 }  // namespace
 
 TEST(SceneLifecycle, CallsRunInOrderOverAnObjectsLife) {
-    Log log;
+    Calls log;
     {
         Scene scene;
         GameObject& parent = scene.CreateObject("parent");
@@ -41,15 +43,15 @@ TEST(SceneLifecycle, CallsRunInOrderOverAnObjectsLife) {
         EXPECT_TRUE(log.empty()) << "nothing runs before the scene starts";
 
         scene.Start();
-        EXPECT_EQ(log, (Log{"P:Awake", "P:OnEnable", "C:Awake", "C:OnEnable"}));
+        EXPECT_EQ(log, (Calls{"P:Awake", "P:OnEnable", "C:Awake", "C:OnEnable"}));
         log.clear();
 
         scene.Tick(0.016f);
-        EXPECT_EQ(log, (Log{"P:Start", "C:Start", "P:Update", "C:Update", "P:LateUpdate", "C:LateUpdate"}));
+        EXPECT_EQ(log, (Calls{"P:Start", "C:Start", "P:Update", "C:Update", "P:LateUpdate", "C:LateUpdate"}));
         log.clear();
 
         parent.SetActive(false);
-        EXPECT_EQ(log, (Log{"P:OnDisable", "C:OnDisable"}));
+        EXPECT_EQ(log, (Calls{"P:OnDisable", "C:OnDisable"}));
         EXPECT_FALSE(child.activeInHierarchy());
         EXPECT_TRUE(child.activeSelf());
         log.clear();
@@ -58,33 +60,33 @@ TEST(SceneLifecycle, CallsRunInOrderOverAnObjectsLife) {
         EXPECT_TRUE(log.empty()) << "a disabled component gets no frame calls";
 
         parent.SetActive(true);
-        EXPECT_EQ(log, (Log{"P:OnEnable", "C:OnEnable"})) << "Awake and Start run once only";
+        EXPECT_EQ(log, (Calls{"P:OnEnable", "C:OnEnable"})) << "Awake and Start run once only";
         log.clear();
         scene.Tick(0.016f);
-        EXPECT_EQ(log, (Log{"P:Update", "C:Update", "P:LateUpdate", "C:LateUpdate"}));
+        EXPECT_EQ(log, (Calls{"P:Update", "C:Update", "P:LateUpdate", "C:LateUpdate"}));
         log.clear();
 
         scene.Destroy(parent);
-        EXPECT_EQ(log, (Log{"P:OnDisable", "C:OnDisable"}));
+        EXPECT_EQ(log, (Calls{"P:OnDisable", "C:OnDisable"}));
         scene.Tick(0.016f);
-        EXPECT_EQ(log, (Log{"P:OnDisable", "C:OnDisable", "P:OnDestroy", "C:OnDestroy"}));
+        EXPECT_EQ(log, (Calls{"P:OnDisable", "C:OnDisable", "P:OnDestroy", "C:OnDestroy"}));
         EXPECT_EQ(scene.rootCount(), 0);
     }
 }
 
 TEST(SceneLifecycle, TearingDownTheSceneDisablesThenDestroys) {
-    Log log;
+    Calls log;
     {
         Scene scene;
         scene.CreateObject("a").AddComponent<Recorder>(log, "A");
         scene.Start();
         log.clear();
     }
-    EXPECT_EQ(log, (Log{"A:OnDisable", "A:OnDestroy"}));
+    EXPECT_EQ(log, (Calls{"A:OnDisable", "A:OnDestroy"}));
 }
 
 TEST(SceneLifecycle, ObjectUnderInactiveParentWakesOnlyWhenShown) {
-    Log log;
+    Calls log;
     Scene scene;
     scene.Start();
     GameObject& hidden = scene.CreateObject("hidden");
@@ -93,19 +95,19 @@ TEST(SceneLifecycle, ObjectUnderInactiveParentWakesOnlyWhenShown) {
     child.AddComponent<Recorder>(log, "C");
     EXPECT_TRUE(log.empty());
     hidden.SetActive(true);
-    EXPECT_EQ(log, (Log{"C:Awake", "C:OnEnable"}));
+    EXPECT_EQ(log, (Calls{"C:Awake", "C:OnEnable"}));
 }
 
 TEST(SceneLifecycle, DisabledComponentIsAwokenButNotEnabled) {
-    Log log;
+    Calls log;
     Scene scene;
     GameObject& go = scene.CreateObject("go");
     Recorder& r = go.AddComponent<Recorder>(log, "R");
     r.SetEnabled(false);
     scene.Start();
-    EXPECT_EQ(log, (Log{"R:Awake"}));
+    EXPECT_EQ(log, (Calls{"R:Awake"}));
     r.SetEnabled(true);
-    EXPECT_EQ(log, (Log{"R:Awake", "R:OnEnable"}));
+    EXPECT_EQ(log, (Calls{"R:Awake", "R:OnEnable"}));
 }
 
 TEST(SceneTree, SiblingOrderParentingAndIdentity) {
@@ -128,8 +130,13 @@ TEST(SceneTree, SiblingOrderParentingAndIdentity) {
     EXPECT_EQ(b.parent(), &a);
     EXPECT_EQ(root.childCount(), 2);
     EXPECT_EQ(scene.Find("root/a/b"), &b);
-    root.SetParent(&b);  // a cycle is refused
-    EXPECT_EQ(root.parent(), nullptr);
+    {
+        testsupport::LogCapture log;
+        root.SetParent(&b);  // a cycle is refused, and said
+        root.SetParent(&root);
+        EXPECT_EQ(root.parent(), nullptr);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error, "Unable to set the parent of root"), 2) << log.Dump();
+    }
 
     root.transform().localPosition = {1, 2};
     a.transform().localPosition = {3, 0};
@@ -182,4 +189,47 @@ TEST(FrameClockTest, ClampsScalesAndCountsFixedSteps) {
     clock.Advance(0.016f);
     EXPECT_FLOAT_EQ(clock.DeltaTime(), 0.0f);
     EXPECT_EQ(clock.FrameCount(), 2u);
+}
+
+// Destroying parts of one subtree in any order, queued or at once, frees each object once and never touches
+// one that is gone (the sanitizer build reads freed memory as a failure).
+TEST(SceneLifecycle, DestroyingAChildAndItsParentInOneFrameDestroysEachOnce) {
+    enum class Way { ChildThenParent, ParentThenChild, GrandchildThenImmediateParent };
+    for (const Way way : {Way::ChildThenParent, Way::ParentThenChild, Way::GrandchildThenImmediateParent}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        Calls log;
+        Scene scene;
+        GameObject& parent = scene.CreateObject("parent");
+        GameObject& child = scene.CreateObject("child", &parent);
+        GameObject& grandchild = scene.CreateObject("grandchild", &child);
+        GameObject& other = scene.CreateObject("other");
+        parent.AddComponent<Recorder>(log, "P");
+        child.AddComponent<Recorder>(log, "C");
+        grandchild.AddComponent<Recorder>(log, "G");
+        other.AddComponent<Recorder>(log, "O");
+        scene.Start();
+        scene.Tick(0.016f);
+        log.clear();
+
+        switch (way) {
+            case Way::ChildThenParent:
+                scene.Destroy(child);
+                scene.Destroy(parent);
+                break;
+            case Way::ParentThenChild:
+                scene.Destroy(parent);
+                scene.Destroy(child);
+                break;
+            case Way::GrandchildThenImmediateParent:
+                scene.Destroy(grandchild);
+                scene.DestroyImmediate(parent);
+                break;
+        }
+        scene.Tick(0.016f);
+        for (const char* name : {"P", "C", "G"})
+            EXPECT_EQ(std::count(log.begin(), log.end(), std::string(name) + ":OnDestroy"), 1) << name;
+        EXPECT_EQ(scene.rootCount(), 1);
+        EXPECT_EQ(scene.Find("other"), &other);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "O:Update"), 1) << "the rest of the scene runs on";
+    }
 }
