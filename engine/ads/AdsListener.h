@@ -13,12 +13,12 @@ class AdsListener {
   public:
     virtual ~AdsListener() = default;
     /// A video for `placementId` has loaded and can be shown.
-    virtual void OnUnityAdsReady(std::string_view placementId) = 0;
-    virtual void OnUnityAdsDidError(std::string_view message) = 0;
+    virtual void OnAdReady(std::string_view placementId) = 0;
+    virtual void OnAdError(std::string_view message) = 0;
     /// The video covers the screen now.
-    virtual void OnUnityAdsDidStart(std::string_view placementId) = 0;
+    virtual void OnAdStarted(std::string_view placementId) = 0;
     /// The video of a Show has ended; every Show gets exactly one of these.
-    virtual void OnUnityAdsDidFinish(std::string_view placementId, ShowResult result) = 0;
+    virtual void OnAdFinished(std::string_view placementId, ShowResult result) = 0;
 };
 
 }  // namespace engine

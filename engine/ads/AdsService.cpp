@@ -239,16 +239,16 @@ void AdsService::Deliver() {
             if (!l) continue;
             switch (n.kind) {
                 case Kind::Ready:
-                    l->OnUnityAdsReady(n.text);
+                    l->OnAdReady(n.text);
                     break;
                 case Kind::Error:
-                    l->OnUnityAdsDidError(n.text);
+                    l->OnAdError(n.text);
                     break;
                 case Kind::Started:
-                    l->OnUnityAdsDidStart(n.text);
+                    l->OnAdStarted(n.text);
                     break;
                 case Kind::Finished:
-                    l->OnUnityAdsDidFinish(n.text, n.result);
+                    l->OnAdFinished(n.text, n.result);
                     break;
             }
         }

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-// Unity's default polygon is a unit square; a food without fitted points still collides.
+// Without points the polygon is a unit square, so a food without fitted points still collides.
 PolygonCollider2D::PolygonCollider2D()
     : PolygonCollider2D(std::vector<Vector2>{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}) {}
 

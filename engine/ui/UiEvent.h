@@ -7,7 +7,7 @@
 
 namespace engine {
 
-/// The listener list of a UI notification (a button's click, a toggle's new value…), like Unity's UnityEvent.
+/// The listener list of a UI notification (a button's click, a toggle's new value…).
 /// Listeners run in the order they were added. A listener may add or remove listeners while it runs: an added
 /// one runs in the same raise, a removed one does not run again.
 template <typename... Args>

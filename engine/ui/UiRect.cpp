@@ -21,7 +21,8 @@ void UiRect::SetAnchored(Vector2 anchor, Vector2 newPivot, Vector2 position, Vec
 void UiRect::SetStretch(float left, float top, float right, float bottom) {
     anchorMin = {0.0f, 0.0f};
     anchorMax = {1.0f, 1.0f};
-    // Unity's offsetMin/offsetMax, solved for sizeDelta and anchoredPosition.
+    // Insets from the anchor box's corners (top-left and bottom-right), solved for sizeDelta and
+    // anchoredPosition.
     const Vector2 offsetMin{left, top};
     const Vector2 offsetMax{-right, -bottom};
     sizeDelta = offsetMax - offsetMin;

@@ -8,8 +8,8 @@ namespace engine {
 
 class GameObject;
 
-/// The layout box of a UI object, like Unity's RectTransform but in the canvas's own convention: canvas
-/// pixels, origin at the top-left corner, y DOWN (the same as Input's touches and the Renderer).
+/// The layout box of a UI object: an anchor box in the parent, a pivot, a position and a size, in canvas
+/// pixels with the origin at the top-left corner and y DOWN (the same as Input's touches and the Renderer).
 ///
 /// - anchorMin / anchorMax: corners of the anchor box as fractions of the parent's rect, (0, 0) the parent's
 ///   top-left corner and (1, 1) its bottom-right one.

@@ -89,7 +89,7 @@ void UiScrollView::OnDrag(Vector2 delta) {
     const Vector2 move{horizontal ? delta.x : 0.0f, vertical ? delta.y : 0.0f};
     offset_ -= move;
     Clamp();
-    // The release speed is a smoothed average of the last frames, like Unity's.
+    // The release speed is a smoothed average of the last frames, so one jittery frame cannot fling it.
     const float dt = canvas() ? canvas()->deltaTime() : 0.0f;
     if (dt > 0.0f) {
         const Vector2 now = move * (-1.0f / dt);

@@ -12,14 +12,14 @@ class GameObject;
 /// the content's anchoredPosition.
 ///
 /// normalizedPosition: (0, 0) shows the content's top-left end, (1, 1) its bottom-right end (y down like the
-/// rest of the canvas; Unity's vertical value is 1 - y).
+/// rest of the canvas).
 class UiScrollView : public UiElement {
   public:
     /// The moving object, a child of this one; the first child when left empty.
     GameObject* content = nullptr;
     bool horizontal = false;
     bool vertical = true;
-    /// Fraction of the speed kept after one second of gliding (Unity's default).
+    /// Fraction of the speed kept after one second of gliding: a glide that settles in about a second.
     float decelerationRate = 0.135f;
     bool inertia = true;
 

@@ -10,7 +10,7 @@ class UiImage;
 /// What buttons, toggles, dropdowns and text inputs share: the interactable switch and the looks of their
 /// target image (colour tints over its own colour) while normal, pressed and disabled. A selectable takes
 /// every press that lands on it or its children, even when not interactable, so a disabled button still
-/// swallows its taps like Unity's.
+/// swallows its taps instead of passing them to what lies beneath.
 class UiSelectable : public UiElement {
   public:
     /// The image that shows the state; the first UiImage of this object when left empty.

@@ -51,11 +51,11 @@ void VideoAdsManager::ShowAds(GameDelegate afterVideoAdFinishedFunc_) {
     adsService->Show(PLACEMENT_ID);
 }
 
-void VideoAdsManager::OnUnityAdsReady(std::string_view) {}
-void VideoAdsManager::OnUnityAdsDidError(std::string_view) {}
-void VideoAdsManager::OnUnityAdsDidStart(std::string_view) {}
+void VideoAdsManager::OnAdReady(std::string_view) {}
+void VideoAdsManager::OnAdError(std::string_view) {}
+void VideoAdsManager::OnAdStarted(std::string_view) {}
 
-void VideoAdsManager::OnUnityAdsDidFinish(std::string_view, engine::ShowResult result) {
+void VideoAdsManager::OnAdFinished(std::string_view, engine::ShowResult result) {
     switch (result) {
         case engine::ShowResult::Failed:
             engine::Log::Error("Video failed to show");

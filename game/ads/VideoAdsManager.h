@@ -42,10 +42,10 @@ class VideoAdsManager : public engine::Component, public engine::AdsListener {
     /// Keeps `afterVideoAdFinishedFunc` and shows the rewarded placement.
     void ShowAds(GameDelegate afterVideoAdFinishedFunc);
 
-    void OnUnityAdsReady(std::string_view placementId) override;
-    void OnUnityAdsDidError(std::string_view message) override;
-    void OnUnityAdsDidStart(std::string_view placementId) override;
-    void OnUnityAdsDidFinish(std::string_view placementId, engine::ShowResult result) override;
+    void OnAdReady(std::string_view placementId) override;
+    void OnAdError(std::string_view message) override;
+    void OnAdStarted(std::string_view placementId) override;
+    void OnAdFinished(std::string_view placementId, engine::ShowResult result) override;
 
   protected:
     void Start() override;

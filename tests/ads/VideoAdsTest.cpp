@@ -24,10 +24,10 @@ constexpr float DT = 1.0f / 60.0f;
 
 class StartCounter : public engine::AdsListener {
   public:
-    void OnUnityAdsReady(std::string_view) override {}
-    void OnUnityAdsDidError(std::string_view) override {}
-    void OnUnityAdsDidStart(std::string_view placement) override { started.emplace_back(placement); }
-    void OnUnityAdsDidFinish(std::string_view, ShowResult) override {}
+    void OnAdReady(std::string_view) override {}
+    void OnAdError(std::string_view) override {}
+    void OnAdStarted(std::string_view placement) override { started.emplace_back(placement); }
+    void OnAdFinished(std::string_view, ShowResult) override {}
     std::vector<std::string> started;
 };
 
@@ -188,7 +188,7 @@ TEST(VideoAdsTest, AnUnknownResultIsLoggedByNameAndPaysNothing) {
     t.manager->afterVideoAdFinishedFunc = game::GameDelegate([&t] { ++t.rewards; });
     engine::Log::SetMinimumLevel(LogLevel::Debug);
     testsupport::LogCapture log;
-    t.manager->OnUnityAdsDidFinish("rewardedVideo", static_cast<ShowResult>(7));
+    t.manager->OnAdFinished("rewardedVideo", static_cast<ShowResult>(7));
     engine::Log::SetMinimumLevel(LogLevel::Warning);
     EXPECT_EQ(log.Count(LogLevel::Debug, "Video result: ShowResult(7)"), 1) << log.Dump();
     EXPECT_EQ(t.rewards, 0);
@@ -208,7 +208,7 @@ TEST(VideoAdsTest, AFinishedVideoPaysTheLatestShowAdsCallback) {
     EXPECT_EQ(log.Count(LogLevel::Error, "Video failed to show"), 1);
 
     // The callback stays until the next ShowAds replaces it.
-    t.manager->OnUnityAdsDidFinish("rewardedVideo", ShowResult::Finished);
+    t.manager->OnAdFinished("rewardedVideo", ShowResult::Finished);
     EXPECT_EQ(paid, (std::vector<std::string>{"gacha", "gacha"}));
 }
 

@@ -20,10 +20,10 @@ constexpr float DT = 1.0f / 60.0f;
 
 class Recorder : public AdsListener {
   public:
-    void OnUnityAdsReady(std::string_view p) override { events.push_back("ready " + std::string(p)); }
-    void OnUnityAdsDidError(std::string_view) override { events.push_back("error"); }
-    void OnUnityAdsDidStart(std::string_view p) override { events.push_back("start " + std::string(p)); }
-    void OnUnityAdsDidFinish(std::string_view p, ShowResult r) override {
+    void OnAdReady(std::string_view p) override { events.push_back("ready " + std::string(p)); }
+    void OnAdError(std::string_view) override { events.push_back("error"); }
+    void OnAdStarted(std::string_view p) override { events.push_back("start " + std::string(p)); }
+    void OnAdFinished(std::string_view p, ShowResult r) override {
         events.push_back("finish " + std::string(p) + " " + ShowResultName(r));
     }
     std::vector<std::string> Take() { return std::exchange(events, {}); }
@@ -274,8 +274,8 @@ TEST_F(AdsServiceTest, TheOverlaySwallowsInputOnlyWhileItShowsAndReadsFingersOnc
 TEST_F(AdsServiceTest, ListenersMayLeaveAndShowWhileBeingNotified) {
     struct Leaver : Recorder {
         AdsService* ads = nullptr;
-        void OnUnityAdsDidFinish(std::string_view p, ShowResult r) override {
-            Recorder::OnUnityAdsDidFinish(p, r);
+        void OnAdFinished(std::string_view p, ShowResult r) override {
+            Recorder::OnAdFinished(p, r);
             ads->RemoveListener(*this);
             ads->Show("rewardedVideo");  // Failed: the next video is not loaded yet
         }

@@ -123,7 +123,7 @@ TEST_F(InputTest, FingersGetSmallIdsThatAreReusedOnceFree) {
     EXPECT_EQ(input.GetTouch(1).phase, P::Began);
 }
 
-TEST_F(InputTest, TheLeftMouseButtonIsOneMoreFingerAndTheButtonsReadLikeUnity) {
+TEST_F(InputTest, TheLeftMouseButtonIsOneMoreFingerAndItsPressHoldAndReleaseReadPerFrame) {
     Frame({MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 1920)});
     ASSERT_EQ(input.GetTouchCount(), 1);
     EXPECT_EQ(input.GetTouch(0).phase, P::Began);
