@@ -15,7 +15,7 @@ namespace {
 
 bool UpToDate(const std::string& required, const std::string& application) {
     static const game::FoodCollection foods;
-    static const game::LevelCollection levels;
+    static game::LevelCollection levels;
     game::GameStateSO state(foods, levels);
     state.serverRequiredVersion = required;
     state.applicationVersion = application;

@@ -1,5 +1,10 @@
 #include "game/backend/NetworkManager.h"
 
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "engine/DateTime.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -11,6 +16,7 @@
 #include "game/framework/StringStringBoolGameEvent.h"
 #include "game/framework/StringVariable.h"
 #include "game/gameplay/GameStateSO.h"
+#include "game/gameplay/LevelCollection.h"
 #include "game/menus/localization/LocalizationService.h"
 #include "game/profile/PlayerPrefSO.h"
 #include "game/profile/records/RecordJson.h"
@@ -50,23 +56,62 @@ void Raise(BoolGameEvent* channel, bool value, const char* field) {
         MissingWiring(field);
 }
 
+// What a successful answer must hold to be the record asked for: the keys it cannot go without, and values
+// the record can have. An answer that fails either is a failure like any other, so nothing of it is adopted
+// or stored (a `200 {}` would otherwise make the profile id 0 with no gold and no stages, or log the player
+// out).
 template <typename Record>
-const char* RecordName();
+struct Answer;
+
 template <>
-const char* RecordName<VersionResponse>() {
-    return "VersionResponse";
-}
+struct Answer<VersionResponse> {
+    static constexpr const char* NAME = "VersionResponse";
+    static constexpr std::array<std::string_view, 0> REQUIRED{};
+    static std::string Problem(const VersionResponse&) { return {}; }
+};
+
 template <>
-const char* RecordName<TokenModel>() {
-    return "TokenModel";
-}
+struct Answer<LoginResponse> {
+    static constexpr const char* NAME = "LoginResponse";
+    static constexpr std::array<std::string_view, 0> REQUIRED{};
+    static std::string Problem(const LoginResponse&) { return {}; }
+};
+
 template <>
-const char* RecordName<UserModel>() {
-    return "UserModel";
-}
+struct Answer<TokenModel> {
+    static constexpr const char* NAME = "TokenModel";
+    static constexpr std::array<std::string_view, 2> REQUIRED{"token", "expire"};
+    static std::string Problem(const TokenModel& token) {
+        if (token.token.empty()) return "token: empty";
+        if (!engine::DateTime::Parse(token.expire)) return "expire: not a time";
+        return {};
+    }
+};
+
 template <>
-const char* RecordName<LoginResponse>() {
-    return "LoginResponse";
+struct Answer<UserModel> {
+    static constexpr const char* NAME = "UserModel";
+    static constexpr std::array<std::string_view, 4> REQUIRED{"id", "gold", "unlocked_stage",
+                                                              "unlocked_extreme_stage"};
+    static std::string Problem(const UserModel& user) {
+        if (user.id <= 0) return "id: not an account";
+        if (user.gold < 0) return "gold: below zero";
+        for (const auto& [key, stage] : {std::pair{"unlocked_stage", user.unlocked_stage},
+                                         std::pair{"unlocked_extreme_stage", user.unlocked_extreme_stage}})
+            if (stage < 0 || stage > LevelCollection::MAX_STAGE) return std::string(key) + ": out of range";
+        if (!user.updated_at.empty() && !engine::DateTime::Parse(user.updated_at))
+            return "updated_at: not a time";
+        return {};
+    }
+};
+
+// The record `body` holds, or nothing and why not.
+template <typename Response>
+std::optional<Response> ReadAnswer(std::string_view body, std::string& why) {
+    std::optional<Response> record = ParseRecord<Response>(body, &why, Answer<Response>::REQUIRED);
+    if (record) why = Answer<Response>::Problem(*record);
+    if (!why.empty()) record.reset();
+    return record;
 }
 
 }  // namespace
@@ -151,12 +196,17 @@ void NetworkManager::Send(engine::HttpMethod method, const std::string& path, bo
             if (!token || !*token) return;
             if (!response.succeeded()) {
                 HandleError(response, isPreloadInBackground);
-            } else if (auto record = ParseRecord<Response>(response.body)) {
+                return CloseBlocker();
+            }
+            std::string why;
+            if (std::optional<Response> record = ReadAnswer<Response>(response.body, why)) {
                 onSuccess(*record);
             } else {
                 // A success whose body is not the record counts as a failure without a body.
+                engine::Log::Warning(std::string("The server's answer is not a ") + Answer<Response>::NAME +
+                                     ": " + why);
                 HandleError(
-                    engine::HttpResponse{response.status, {}, std::string("not a ") + RecordName<Response>()},
+                    engine::HttpResponse{response.status, {}, std::string("not a ") + Answer<Response>::NAME},
                     isPreloadInBackground);
             }
             CloseBlocker();

@@ -23,6 +23,7 @@ void LevelCollection::AddHighLevels() {
 }
 
 void LevelCollection::PrepareStage(int stage) {
+    stage = std::min(stage, MAX_STAGE);
     const auto built = static_cast<long long>(levelSOs.size());
     if (built > stage) return;
     if (levelSOInfinityLoop.empty()) {

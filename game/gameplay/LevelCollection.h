@@ -12,6 +12,10 @@ namespace game {
 /// loop list. The table only grows during a run.
 class LevelCollection {
   public:
+    /// The highest stage the table is grown to: far beyond any player, and a bound on what a corrupt profile
+    /// or a wrong server answer can make it allocate.
+    static constexpr int MAX_STAGE = 999'999;
+
     /// The built table; entry n is the level of stage n.
     std::vector<std::shared_ptr<const LevelSO>> levelSOs;
     /// Levels cycled through for stages beyond the linked ones.

@@ -284,6 +284,72 @@ TEST_F(NetworkManagerTest, AForegroundUploadAdoptsTheAnswerThenReportsAndRefresh
     EXPECT_EQ(events, (Events{"close:blocker"}));
 }
 
+// A 200 whose body is not the record asked for is a failure: nothing is adopted or stored, the token is kept.
+TEST_F(NetworkManagerTest, ASuccessThatIsNotTheExpectedRecordIsAFailureAndChangesNothing) {
+    const std::string profile = R"("name":"Kim","save_id":"s-1","user_identities":[],"user_equips":[])";
+    const struct Case {
+        const char* name;
+        const char* method;
+        const char* path;
+        std::string body;
+    } cases[] = {
+        {"empty profile from GET", "GET", "/api/v1/me", "{}"},
+        {"empty profile from PUT", "PUT", "/api/v1/me", "{}"},
+        {"no gold", "PUT", "/api/v1/me",
+         R"({"id":9,"unlocked_stage":3,"unlocked_extreme_stage":0,)" + profile + "}"},
+        {"no stage", "GET", "/api/v1/me", R"({"id":9,"gold":7,"unlocked_extreme_stage":0,)" + profile + "}"},
+        {"null id", "GET", "/api/v1/me",
+         R"({"id":null,"gold":7,"unlocked_stage":3,"unlocked_extreme_stage":0,)" + profile + "}"},
+        {"negative gold", "PUT", "/api/v1/me",
+         R"({"id":9,"gold":-5,"unlocked_stage":3,"unlocked_extreme_stage":0,)" + profile + "}"},
+        {"negative stage", "GET", "/api/v1/me",
+         R"({"id":9,"gold":7,"unlocked_stage":-1,"unlocked_extreme_stage":0,)" + profile + "}"},
+        {"stage beyond the table", "PUT", "/api/v1/me",
+         R"({"id":9,"gold":7,"unlocked_stage":3,"unlocked_extreme_stage":2000000000,)" + profile + "}"},
+        {"unreadable time", "GET", "/api/v1/me",
+         R"({"id":9,"gold":7,"unlocked_stage":3,"unlocked_extreme_stage":0,"updated_at":"soon",)" + profile +
+             "}"},
+        {"empty refresh", "GET", "/api/v1/refresh_token", "{}"},
+        {"refresh without a token", "GET", "/api/v1/refresh_token",
+         R"({"code":0,"expire":"2026-04-01T00:00:00Z"})"},
+        {"refresh with an empty token", "GET", "/api/v1/refresh_token",
+         R"({"code":0,"expire":"2026-04-01T00:00:00Z","token":""})"},
+        {"refresh with an unreadable expiry", "GET", "/api/v1/refresh_token",
+         R"({"code":0,"expire":"tomorrow","token":"tok-new"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogIn();
+        prefs->userModel() = {};
+        prefs->userModel().id = 4;
+        prefs->userModel().gold = 123;
+        prefs->userModel().unlocked_stage = 6;
+        prefs->SetHasLocalUnsavedChanges(true);
+        const std::string storedBefore = store->GetString("user");
+        gameState.tempServerUserModel.reset();
+        server.Answer(c.method, c.path, TestHttpServer::Reply(200, c.body));
+        events.clear();
+        testsupport::LogCapture log;
+        const std::string method = c.method;
+        const std::string path = c.path;
+        if (path == "/api/v1/refresh_token") {
+            manager->RefreshToken(true);
+        } else if (method == "GET") {
+            manager->GetMe(true);
+        } else {
+            manager->SaveMe(true);
+        }
+        Complete();
+        EXPECT_EQ(events, (Events{"preloadFail", "close:blocker"})) << "the failure path runs";
+        EXPECT_EQ(prefs->AccessToken(), TOKEN) << "the token is kept";
+        EXPECT_FALSE(gameState.tempServerUserModel) << "nothing is taken as the server's copy";
+        EXPECT_EQ(prefs->userModel().gold, 123);
+        EXPECT_EQ(prefs->userModel().id, 4);
+        EXPECT_EQ(store->GetString("user"), storedBefore) << "nothing is stored";
+        EXPECT_EQ(log.Count(LogLevel::Warning, "The server's answer is not a"), 1) << log.Dump();
+    }
+}
+
 TEST_F(NetworkManagerTest, AnUploadNeedsAValidTokenUnsavedChangesAndACompletedLoad) {
     server.Answer("PUT", "/api/v1/me", TestHttpServer::Reply(200, PROFILE_JSON));
 
@@ -392,8 +458,8 @@ TEST_F(NetworkManagerTest, ABackgroundFailureRaisesTheFailChannelAndShowsNothing
     events.clear();
     manager->RefreshToken(true);
     Complete();
-    EXPECT_EQ(events, (Events{"preloadFail", "message:message|" + Text("Unauthorized") + "|true",
-                              "close:blocker"}));
+    EXPECT_EQ(events,
+              (Events{"preloadFail", "message:message|" + Text("Unauthorized") + "|true", "close:blocker"}));
     EXPECT_TRUE(prefs->AccessToken().empty());
     EXPECT_FALSE(prefs->IsAccessTokenValid());
     // With no token left, another refused request says nothing more.

@@ -275,7 +275,8 @@ void SetError(std::string* out, std::string message) {
 }  // namespace
 
 template <JsonRecord Record>
-std::optional<Record> ParseRecord(std::string_view text, std::string* error) {
+std::optional<Record> ParseRecord(std::string_view text, std::string* error,
+                                  std::span<const std::string_view> required) {
     try {
         json document;
         try {
@@ -288,6 +289,13 @@ std::optional<Record> ParseRecord(std::string_view text, std::string* error) {
         if (!document.is_object()) {
             SetError(error, std::string("expected a JSON object, got ") + document.type_name());
             return std::nullopt;
+        }
+        for (const std::string_view key : required) {
+            const auto it = document.find(key);
+            if (it == document.end() || it->is_null()) {
+                SetError(error, std::string(key) + ": missing");
+                return std::nullopt;
+            }
         }
         Record record{};
         std::string why;
@@ -319,8 +327,9 @@ std::optional<CountryCodeCollection> ParseCountryCodeList(std::string_view bareA
     return ParseRecord<CountryCodeCollection>(wrapped, error);
 }
 
-#define CHOMPCHAIN_RECORD_JSON(Record)                                                  \
-    template std::optional<Record> ParseRecord<Record>(std::string_view, std::string*); \
+#define CHOMPCHAIN_RECORD_JSON(Record)                                                     \
+    template std::optional<Record> ParseRecord<Record>(std::string_view, std::string*,     \
+                                                       std::span<const std::string_view>); \
     template std::string ToJson<Record>(const Record&);
 
 CHOMPCHAIN_RECORD_JSON(UserModel)

@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,10 +39,11 @@ concept JsonRecord =
     std::same_as<T, CountryCodeModel> || std::same_as<T, CountryCodeCollection>;
 
 /// Reads a record from the text of a JSON object. On failure (not JSON, truncated, not an object, a
-/// wrong-typed value) returns nothing and, when `error` is given, stores a one-line reason naming the
-/// offending key. Never throws.
+/// wrong-typed value, a key of `required` absent or null at the top level) returns nothing and, when `error`
+/// is given, stores a one-line reason naming the offending key. Never throws.
 template <JsonRecord Record>
-std::optional<Record> ParseRecord(std::string_view json, std::string* error = nullptr);
+std::optional<Record> ParseRecord(std::string_view json, std::string* error = nullptr,
+                                  std::span<const std::string_view> required = {});
 
 /// The record as one compact JSON object. Texts that are not valid UTF-8 are written with U+FFFD in place of
 /// the bad bytes rather than failing. Never throws.
