@@ -34,27 +34,36 @@ int Exec(sqlite3* db, const char* sql, std::string& message) {
     return Fail(db, sql, message);
 }
 
-// Busy, out of memory or read-only say nothing about the file's content; anything else while opening and
-// reading it means the file cannot serve as the profile.
-bool BlamesTheFile(int code) {
-    switch (code & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
-        case SQLITE_READONLY:
-        case SQLITE_FULL:
-        case SQLITE_INTERRUPT:
-            return false;
-        default:
-            return true;
-    }
+// Only SQLite's own verdict on the content condemns the file. Anything else (a full disk, a journal that
+// cannot be opened, no permission, busy) says nothing about the saved progress, which must stay where it is.
+bool TheFileIsBroken(int code) {
+    return (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT;
 }
 
-// The profile holds the access token: existing files lose any group and other access.
-void MakePrivate(const std::string& path) {
+// Opens an existing profile file without following a symbolic link and makes it private on the descriptor:
+// the profile holds the access token. Missing is fine (SQLite or the caller creates it); false with `error`
+// for a symbolic link, something that is not a regular file, or a file that cannot be opened.
+bool MakePrivate(const std::string& path, std::string& error) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return true;
+        error = errno == ELOOP ? path + " is a symbolic link; the profile's files must be plain files"
+                               : "could not open " + path + ": " + ErrorText(errno);
+        return false;
+    }
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    if ((st.st_mode & 077) != 0) chmod(path.c_str(), st.st_mode & 0700);
+    bool ok = fstat(fd, &st) == 0;
+    if (!ok) {
+        error = "could not read " + path + ": " + ErrorText(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        error = path + " is not a regular file";
+        ok = false;
+    } else if ((st.st_mode & 077) != 0 && fchmod(fd, st.st_mode & 0700) != 0) {
+        error = "could not make " + path + " private: " + ErrorText(errno);
+        ok = false;
+    }
+    close(fd);
+    return ok;
 }
 
 bool FileExists(const std::string& path) {
@@ -107,48 +116,61 @@ std::string ImmutableUri(const std::string& path) {
     return uri + "?immutable=1";
 }
 
-// The first bytes of every SQLite database; an empty file is a database not yet written.
-bool LooksLikeADatabase(const std::string& path) {
+// The first bytes of every SQLite database; an empty file is a database not yet written. False with `error`
+// empty: the file holds something else; false with `error` set: it could not be read at all.
+bool LooksLikeADatabase(const std::string& path, std::string& error) {
     static constexpr char MAGIC[] = "SQLite format 3";
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (st.st_size == 0) return true;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error = "could not open " + path + ": " + ErrorText(errno);
+        return false;
+    }
     char header[sizeof MAGIC] = {};
     const ssize_t n = read(fd, header, sizeof header);
+    const int err = errno;
     close(fd);
-    return n == static_cast<ssize_t>(sizeof header) && std::memcmp(header, MAGIC, sizeof header) == 0;
+    if (n < 0) {
+        error = "could not read " + path + ": " + ErrorText(err);
+        return false;
+    }
+    return n == 0 ||
+           (n == static_cast<ssize_t>(sizeof header) && std::memcmp(header, MAGIC, sizeof header) == 0);
 }
 
-bool CreateDirectory(const std::string& directory, std::string& error) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path path(directory);
-    if (!fs::exists(path, ec)) {
-        if (path.has_parent_path() && path.parent_path() != path)
-            fs::create_directories(path.parent_path(), ec);
-        if (mkdir(directory.c_str(), 0700) == 0) {
-            chmod(directory.c_str(), 0700);  // a strict umask must not lock the owner out
-        } else if (errno != EEXIST) {
-            error = "could not create the profile directory " + directory + ": " + ErrorText(errno);
-            return false;
-        }
-    }
-    if (!fs::is_directory(path, ec)) {
-        error = "the profile directory " + directory + " is not a directory";
+// Makes `directory` and every missing folder above it, each private to the user whatever the umask, and makes
+// each new entry durable in its parent.
+bool CreateDirectories(const std::filesystem::path& directory, std::string& error) {
+    struct stat st {};
+    if (stat(directory.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        error = "the profile directory " + directory.string() + " is not a directory";
         return false;
+    }
+    const std::filesystem::path parent = directory.parent_path();
+    if (!parent.empty() && parent != directory && !CreateDirectories(parent, error)) {
+        error = "could not create the profile directory " + directory.string() + ": " + error;
+        return false;
+    }
+    if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "could not create the profile directory " + directory.string() + ": " + ErrorText(errno);
+        return false;
+    }
+    if (const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
+        fchmod(fd, 0700);  // a strict umask must not lock the owner out, nor a loose one let others in
+        close(fd);
+    }
+    const std::string parentName = parent.empty() ? std::string(".") : parent.string();
+    if (const int fd = open(parentName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+        fsync(fd);
+        close(fd);
     }
     return true;
 }
 
 bool CreatePrivateFile(const std::string& path, std::string& error) {
-    if (FileExists(path)) {
-        MakePrivate(path);
-        return true;
-    }
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
+        if (errno == EEXIST) return MakePrivate(path, error);
         error = "could not create " + path + ": " + ErrorText(errno);
         return false;
     }
@@ -170,12 +192,14 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::string& directory) 
         result.error = "no profile directory given";
         return result;
     }
-    if (!CreateDirectory(directory, result.error)) return result;
+    if (!CreateDirectories(directory, result.error)) return result;
 
     const std::string lockPath = (std::filesystem::path(directory) / LOCK_FILE).string();
-    const int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lockFd < 0) {
-        result.error = "could not open the profile lock " + lockPath + ": " + ErrorText(errno);
+        result.error = errno == ELOOP
+                           ? lockPath + " is a symbolic link; the profile's files must be plain files"
+                           : "could not open the profile lock " + lockPath + ": " + ErrorText(errno);
         return result;
     }
     fchmod(lockFd, 0600);
@@ -191,15 +215,16 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::string& directory) 
     std::unique_ptr<PreferenceStore> store(new PreferenceStore(directory, lockFd));
 
     const std::string& db = store->databasePath_;
-    if (!CreatePrivateFile(db, result.error)) return result;
-    MakePrivate(db + "-wal");
-    MakePrivate(db + "-shm");
+    if (!CreatePrivateFile(db, result.error) || !MakePrivate(db + "-wal", result.error) ||
+        !MakePrivate(db + "-shm", result.error))
+        return result;
 
     std::string message;
     int rc = SQLITE_NOTADB;
     // SQLite deletes a journal beside a file it cannot use, so a file that is no database is not handed to
     // it.
-    if (LooksLikeADatabase(db)) {
+    std::string unreadable;
+    if (LooksLikeADatabase(db, unreadable)) {
         rc = store->Connect(message);
         if (rc == SQLITE_OK) rc = store->Load(message);
         // A read-only profile directory without SQLite's -shm file: with no journal to replay, the file is
@@ -209,12 +234,15 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::string& directory) 
             rc = store->Connect(message, true);
             if (rc == SQLITE_OK) rc = store->Load(message);
         }
+    } else if (!unreadable.empty()) {
+        result.error = "could not open the profile database " + db + ": " + unreadable;
+        return result;
     } else {
         message = "not a database";
     }
     if (rc != SQLITE_OK) {
         store->Disconnect();
-        if (!BlamesTheFile(rc)) {
+        if (!TheFileIsBroken(rc)) {
             result.error = "could not open the profile database " + db + ": " + message;
             return result;
         }
@@ -249,7 +277,8 @@ PreferenceStore::~PreferenceStore() {
 int PreferenceStore::Connect(std::string& message, bool immutable) {
     int rc = immutable ? sqlite3_open_v2(ImmutableUri(databasePath_).c_str(), &db_,
                                          SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
-                       : sqlite3_open_v2(databasePath_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+                       : sqlite3_open_v2(databasePath_.c_str(), &db_,
+                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         message = std::string("open: ") + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
         return rc;

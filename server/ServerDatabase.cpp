@@ -1,10 +1,13 @@
 #include "server/ServerDatabase.h"
 
-#include <cstdio>
-
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace server {
 
@@ -135,16 +138,31 @@ ServerDatabase::~ServerDatabase() {
 }
 
 bool ServerDatabase::Open(const std::string& path, std::string* error) {
-    // Create the file ourselves so it starts private; SQLite gives its -wal and -shm files the same mode.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        SetError(error, "cannot open database file " + path);
-        return false;
+    // The database holds every player's tokens: its files are private, tightened on the open descriptor, and
+    // a symbolic link planted at one of their names is refused rather than followed. SQLite gives the -wal
+    // and -shm files it creates the database's mode.
+    for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
+        const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | (file == path ? O_CREAT : 0);
+        const int fd = ::open(file.c_str(), flags, 0600);
+        if (fd < 0) {
+            if (errno == ENOENT && file != path) continue;
+            SetError(error, errno == ELOOP
+                                ? file + " is a symbolic link; the database files must be plain files"
+                                : "cannot open database file " + file + ": " + std::strerror(errno));
+            return false;
+        }
+        struct stat st {};
+        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        const bool private_ = regular && ::fchmod(fd, 0600) == 0;
+        ::close(fd);
+        if (!private_) {
+            SetError(error, regular ? "cannot make " + file + " private" : file + " is not a regular file");
+            return false;
+        }
     }
-    ::close(fd);
 
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
         SetError(error,
                  "cannot open database " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
         return false;

@@ -100,13 +100,16 @@ std::optional<std::string> TextOnDisk(const std::string& db, const std::string& 
 
 // Runs `body` in a forked child and returns what it reports: empty means every check in it passed.
 // As root the child runs as "nobody", because file permissions do not stop root.
-std::string InChild(const std::string& ownedDir, const std::function<std::string()>& body) {
+// `afterHandingOver` runs as the test's own user once the folder belongs to the child's.
+std::string InChild(const std::string& ownedDir, const std::function<std::string()>& body,
+                    const std::function<void()>& afterHandingOver = {}) {
     const bool dropRoot = geteuid() == 0;
     if (dropRoot) {
         for (const auto& entry : fs::recursive_directory_iterator(ownedDir))
             if (lchown(entry.path().c_str(), 65534, 65534) != 0) return "chown failed";
         if (lchown(ownedDir.c_str(), 65534, 65534) != 0) return "chown failed";
     }
+    if (afterHandingOver) afterHandingOver();
     int fds[2];
     if (pipe(fds) != 0) return "pipe failed";
     const pid_t pid = fork();
@@ -280,6 +283,9 @@ TEST(PreferenceStoreTest, FilesArePrivateAndTheJournalIsWal) {
             store->SetString("token", "secret");
             ASSERT_TRUE(store->Flush());
             EXPECT_EQ(ModeOf(dir), 0700u);
+            if (mask != 0277) {
+                EXPECT_EQ(ModeOf((temp.path / "missing_parent").string()), 0700u) << "a folder the game made";
+            }
             for (const char* file : {"profile.db", "profile.db-wal", "profile.db-shm", "profile.lock"})
                 EXPECT_EQ(ModeOf(dir + "/" + file), 0600u) << file;
 
@@ -353,7 +359,6 @@ TEST(PreferenceStoreTest, AnUnreadableDatabaseIsMovedAsideAndTheStoreStartsEmpty
              file.seekp(4096 * 3);
              file << std::string(4096, '\xff');
          }},
-        {"a directory in its place", [](const TempDir& t) { fs::create_directories(t.db()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,6 +397,106 @@ TEST(PreferenceStoreTest, AnUnreadableDatabaseIsMovedAsideAndTheStoreStartsEmpty
 
         EXPECT_EQ(OpenOrFail(temp.profile())->GetInt("gold"), 7);
         EXPECT_EQ(log.Count(LogLevel::Error), 1) << "the new database was not accepted:\n" << log.Dump();
+    }
+}
+
+// Anything but SQLite's verdict that the file is no database or is corrupt stops the start with a message
+// naming the path and leaves every file where it was; once the cause is gone, the old progress is there.
+TEST(PreferenceStoreTest, AProfileThatCannotBeOpenedIsRefusedAndKeptWhereItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&)> obstruct;
+        std::function<void(const TempDir&)> clear;
+        const char* names;  // the file the message names
+        bool asAnotherUser = false;
+        std::function<void(const TempDir&)> asTheTestsUser = {};
+    };
+    const auto outside = [](const TempDir& t) { return t.path / "outside"; };
+    const std::vector<Case> cases = {
+        {"a full disk", [](const TempDir&) {}, [](const TempDir&) {}, "profile.db", true},
+        {"a journal left by another user", [](const TempDir&) {},
+         [](const TempDir& t) { fs::remove(t.db() + "-wal"); }, "profile.db-wal", true,
+         [](const TempDir& t) {
+             WriteFile(t.db() + "-wal", "");
+             chmod((t.db() + "-wal").c_str(), 0600);
+         }},
+        {"a symbolic link as the journal",
+         [&](const TempDir& t) { fs::create_symlink(outside(t), t.db() + "-wal"); },
+         [](const TempDir& t) { fs::remove(t.db() + "-wal"); }, "profile.db-wal"},
+        {"a symbolic link as the shared memory",
+         [&](const TempDir& t) { fs::create_symlink(outside(t), t.db() + "-shm"); },
+         [](const TempDir& t) { fs::remove(t.db() + "-shm"); }, "profile.db-shm"},
+        {"a symbolic link as the lock",
+         [&](const TempDir& t) {
+             fs::remove(t.profile() + "/" + PreferenceStore::LOCK_FILE);
+             fs::create_symlink(outside(t), t.profile() + "/" + PreferenceStore::LOCK_FILE);
+         },
+         [](const TempDir& t) { fs::remove(t.profile() + "/" + PreferenceStore::LOCK_FILE); },
+         "profile.lock"},
+        {"a symbolic link as the database",
+         [&](const TempDir& t) {
+             fs::rename(t.db(), t.path / "kept.db");
+             fs::create_symlink(t.path / "kept.db", t.db());
+         },
+         [](const TempDir& t) {
+             fs::remove(t.db());
+             fs::rename(t.path / "kept.db", t.db());
+         },
+         "profile.db"},
+        {"a directory in its place",
+         [](const TempDir& t) {
+             fs::rename(t.db(), t.path / "kept.db");
+             fs::create_directories(t.db());
+         },
+         [](const TempDir& t) {
+             fs::remove(t.db());
+             fs::rename(t.path / "kept.db", t.db());
+         },
+         "profile.db"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Without root there is no other user to leave a file behind.
+        if (c.asTheTestsUser && geteuid() != 0) continue;
+        TempDir temp;
+        {
+            auto store = OpenOrFail(temp.profile());
+            store->SetInt("unlocked_stage", 12);
+            ASSERT_TRUE(store->Flush());
+        }
+        c.obstruct(temp);
+        std::string report;
+        const std::string named = temp.profile() + "/" + c.names;
+        const auto attempt = [&named, &temp, full = std::string(c.name) == "a full disk"] {
+            if (full) {
+                // Every write to a file fails as on a full disk.
+                signal(SIGXFSZ, SIG_IGN);
+                rlimit none{0, 0};
+                CHILD_CHECK(setrlimit(RLIMIT_FSIZE, &none) == 0, "setrlimit failed");
+            }
+            testsupport::LogCapture log;
+            auto result = PreferenceStore::Open(temp.profile());
+            CHILD_CHECK(!result.store, "the profile was opened");
+            CHILD_CHECK(result.error.find(named) != std::string::npos,
+                        "the message does not name " + named + ": " + result.error);
+            CHILD_CHECK(log.Count(LogLevel::Error) == 0, "something was logged as moved: " + log.Dump());
+            return std::string();
+        };
+        report = c.asAnotherUser ? InChild(temp.path.string(), attempt,
+                                           [&] {
+                                               if (c.asTheTestsUser) c.asTheTestsUser(temp);
+                                           })
+                                 : attempt();
+        EXPECT_EQ(report, "");
+        EXPECT_TRUE(BrokenFiles(temp.profile()).empty()) << "the profile was moved aside";
+        EXPECT_FALSE(fs::exists(outside(temp))) << "a file outside the profile folder was created";
+        if (c.asAnotherUser && geteuid() == 0) {
+            for (const auto& entry : fs::recursive_directory_iterator(temp.path))
+                lchown(entry.path().c_str(), 0, 0);
+            lchown(temp.path.c_str(), 0, 0);
+        }
+        c.clear(temp);
+        EXPECT_EQ(OpenOrFail(temp.profile())->GetInt("unlocked_stage"), 12) << "the progress was lost";
     }
 }
 

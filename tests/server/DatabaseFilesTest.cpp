@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "server/ServerDatabase.h"
+#include "tests/support/TestData.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+unsigned ModeOf(const fs::path& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0xffff;
+}
+
+}  // namespace
+
+// The backend's database holds every player's tokens: its files end up private even when they were created
+// wider, and a symbolic link in their place is refused without touching what it points to.
+TEST(ServerDatabaseFiles, ArePrivateAndNeverFollowASymbolicLink) {
+    testsupport::TempDataDir dir;
+    const fs::path db = dir.path() / "dev.db";
+    {
+        server::ServerDatabase first;
+        std::string error;
+        ASSERT_TRUE(first.Open(db.string(), &error)) << error;
+    }
+    fs::permissions(db, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read);
+    std::ofstream(db.string() + "-wal").close();
+    fs::permissions(db.string() + "-wal", fs::perms::all);
+    {
+        server::ServerDatabase again;
+        std::string error;
+        ASSERT_TRUE(again.Open(db.string(), &error)) << error;
+        EXPECT_EQ(ModeOf(db), 0600u);
+        EXPECT_EQ(ModeOf(db.string() + "-wal"), 0600u);
+    }
+
+    const fs::path outside = dir.path() / "outside";
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        const fs::path linked = dir.path() / (std::string("linked.db") + suffix);
+        fs::create_symlink(outside, linked);
+        server::ServerDatabase database;
+        std::string error;
+        EXPECT_FALSE(database.Open((dir.path() / "linked.db").string(), &error));
+        EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(outside)) << "a file was made where the link points";
+        fs::remove(linked);
+        fs::remove(dir.path() / "linked.db");
+    }
+}
