@@ -5,6 +5,7 @@
 #include "game/ads/AdsSettingsLoader.h"
 #include "game/framework/CatalogueLoader.h"
 #include "game/gameplay/LevelTableLoader.h"
+#include "game/menus/localization/LocalizationService.h"
 
 namespace app {
 
@@ -16,6 +17,10 @@ std::string EditTimeData::Load(const engine::Resources& resources) {
     if (std::string error = game::LevelTableLoader::Load(resources, levelCollection); !error.empty())
         return error;
     if (std::string error = game::AdsSettingsLoader::Load(resources, ads); !error.empty()) return error;
+    for (const char* language : Localization::LocalizationService::LANGUAGES)
+        if (std::string error = Localization::LocalizationService::CheckTable(resources, language);
+            !error.empty())
+            return error;
     game::BackendSettings::LoadResult loaded = game::BackendSettings::Load(resources);
     if (!loaded.error.empty()) engine::Log::Error(loaded.error);
     settings = std::move(loaded.settings);

@@ -1,8 +1,12 @@
 #include "engine/Resources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 
@@ -22,18 +26,39 @@ Resources::TextResult Resources::LoadText(std::string_view relativePath) const {
             "resource path '" + std::string(relativePath) + "' is not a path inside the data folder";
         return result;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        result.error = path + ": cannot be opened";
+    // Non-blocking, so a FIFO planted in the data folder cannot hang the start; only a regular file of a sane
+    // size is read.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = path + ": cannot be opened (" + std::strerror(errno) + ")";
         return result;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        result.error = path + ": not a regular file";
+        return result;
+    }
+    if (st.st_size > MAX_FILE_BYTES) {
+        close(fd);
+        result.error = path + ": larger than " + std::to_string(MAX_FILE_BYTES / (1024 * 1024)) + " MiB";
+        return result;
+    }
+    std::string content(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t got = 0;
+    while (got < content.size()) {
+        const ssize_t n = read(fd, content.data() + got, content.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    const bool failed = got < content.size();
+    close(fd);
+    if (failed) {
         result.error = path + ": read error";
         return result;
     }
-    result.text = content.str();
+    result.text = std::move(content);
     return result;
 }
 

@@ -19,7 +19,11 @@ class Resources {
         std::string error;                // why it failed, naming the file
     };
 
-    /// Reads a text resource whole.
+    /// The largest data file read; the designer's files are a few kilobytes.
+    static constexpr long long MAX_FILE_BYTES = 16LL * 1024 * 1024;
+
+    /// Reads a text resource whole. A FIFO, a device, a folder or a file above MAX_FILE_BYTES is refused at
+    /// once, naming the file.
     TextResult LoadText(std::string_view relativePath) const;
     /// The full path of a resource, or empty when the path is absolute or climbs out with "..".
     std::string FullPath(std::string_view relativePath) const;

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
 #include "app/EditTimeData.h"
+#include "app/GameRuntime.h"
 #include "app/SharedAssets.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
@@ -15,6 +22,7 @@
 #include "game/profile/PlayerEquipSlot.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestData.h"
 
 TEST(StartUp, TheGameStartsHeadlessAndRunsOnTheFixedFrameTime) {
     testsupport::GameHarness game;
@@ -92,4 +100,54 @@ TEST(StartUp, TheCharacterWearsTheStoredItemsFromTheFirstFrames) {
     game.Click("TutorialTapArea");
     game.Advance(2.0);
     EXPECT_TRUE(headwear()->isActiveAndEnabled()) << "the hat is not shown in the first round";
+}
+
+// A data file that is no plain file of a sane size, or a language table that is missing or no text, stops the
+// start at once with one message naming it (a FIFO would otherwise hang the start, /dev/zero fill the
+// memory).
+TEST(StartUp, ADataFileThatCannotServeStopsTheStartWithOneMessageNamingIt) {
+    namespace fs = std::filesystem;
+    const struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(const fs::path&)> spoil;
+        const char* why;
+    } cases[] = {
+        {"a FIFO", "levels.json", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }, "not a regular file"},
+        {"a device", "foods.json", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "not a regular file"},
+        {"a huge file", "equips.json",
+         [](const fs::path& p) {
+             std::ofstream(p).close();
+             fs::resize_file(p, engine::Resources::MAX_FILE_BYTES + 1);
+         },
+         "larger than 16 MiB"},
+        {"a missing language", "localization/ZH_TW.csv", [](const fs::path&) {}, "cannot be opened"},
+        {"a language table of bytes", "localization/EN.csv",
+         [](const fs::path& p) {
+             std::ofstream(p, std::ios::binary) << std::string("Key,Text\n\xff\xfe,\x01\n");
+         },
+         "not UTF-8 text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDataDir data;
+        fs::copy(testsupport::DataDir(), data.path(), fs::copy_options::recursive);
+        const fs::path spoilt = data.path() / c.file;
+        fs::remove(spoilt);
+        c.spoil(spoilt);
+
+        testsupport::TempDataDir profile;
+        app::GameRuntime::Config config;
+        config.dataDir = data.path().string();
+        config.profileDir = (profile.path() / "profile").string();
+        config.headless = true;
+        std::string error;
+        testsupport::LogCapture log;
+        EXPECT_EQ(app::GameRuntime::Create(config, error), nullptr);
+        EXPECT_NE(error.find(spoilt.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << "the message is the start's one line:\n"
+                                                         << log.Dump();
+    }
 }

@@ -82,9 +82,21 @@ TEST(LocalizationTable, ParsesKeysFirstTextWinsAndHeaderIgnored) {
     EXPECT_EQ(t.at("Play"), "first");
     EXPECT_EQ(t.at("Go"), "one");
     EXPECT_EQ(t.count("Empty"), 0u);
-    EXPECT_EQ(log.Count(engine::LogLevel::Error, "Key Play already exist"), 1);
-    EXPECT_EQ(log.Count(engine::LogLevel::Error, "Key Go already exist"), 1);
+    // One line per table, however many duplicates it has.
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "Key Play already exist, and 1 more"), 1) << log.Dump();
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1) << log.Dump();
     EXPECT_EQ(Table("k,t\nLine,one\\ntwo\n").at("Line"), "one\\ntwo") << "backslash-n is kept as it stands";
+}
+
+TEST(LocalizationTable, ABrokenTableGivesOneLineWithItsBytesEscaped) {
+    std::string garbage = "k,t\n";
+    for (int i = 0; i < 300; ++i)
+        garbage += "\x1b[31m\xff\xfe,x\n";
+    testsupport::LogCapture log;
+    Table(garbage);
+    ASSERT_EQ(log.Count(engine::LogLevel::Error), 1) << log.Dump();
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "Key \\x1B[31m\\xFF\\xFE already exist, and 298 more"), 1)
+        << log.Dump();
 }
 
 TEST_F(LocalizationFixture, LookupSwitchAndFallback) {

@@ -29,8 +29,8 @@ TEST(ServerDatabaseFiles, ArePrivateAndNeverFollowASymbolicLink) {
         std::string error;
         ASSERT_TRUE(first.Open(db.string(), &error)) << error;
     }
-    fs::permissions(db, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                            fs::perms::others_read);
+    fs::permissions(
+        db, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     std::ofstream(db.string() + "-wal").close();
     fs::permissions(db.string() + "-wal", fs::perms::all);
     {

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Resources.h"
+#include "engine/Utf8.h"
 #include "game/menus/localization/CSVReader.h"
 
 namespace Localization {
@@ -35,15 +36,33 @@ void LocalizationService::ParseTable(const std::string& csvText,
     const auto grid = CSVReader::SplitCsvGrid(csvText);
     if (grid.empty()) return;
     const std::size_t rows = grid[0].size();
+    std::size_t duplicates = 0;
+    const std::string* first = nullptr;
     for (std::size_t row = 1; row < rows; ++row) {
         const std::string& key = grid[0][row];
         if (key.empty()) continue;
         for (std::size_t col = 1; col < grid.size(); ++col) {
             const std::string& text = grid[col][row];
             if (text.empty()) continue;
-            if (!library.emplace(key, text).second) engine::Log::Error("Key " + key + " already exist");
+            if (!library.emplace(key, text).second && duplicates++ == 0) first = &key;
         }
     }
+    // One line however broken the table is, and the key quoted: it is the file's text, not ours.
+    if (duplicates == 1) engine::Log::Error("Key " + engine::QuotedForLog(*first) + " already exist");
+    if (duplicates > 1)
+        engine::Log::Error("Key " + engine::QuotedForLog(*first) + " already exist, and " +
+                           std::to_string(duplicates - 1) + " more duplicate texts");
+}
+
+std::string LocalizationService::CheckTable(const engine::Resources& resources, const std::string& code) {
+    const std::string relative = "localization/" + code + ".csv";
+    const auto loaded = resources.LoadText(relative);
+    if (!loaded.text) return loaded.error;
+    if (!engine::IsUtf8(*loaded.text)) return resources.FullPath(relative) + ": not UTF-8 text";
+    const auto grid = CSVReader::SplitCsvGrid(*loaded.text);
+    if (grid.size() < 2 || grid[0].size() < 2)
+        return resources.FullPath(relative) + ": no texts in the table";
+    return {};
 }
 
 bool LocalizationService::LoadTable(const std::string& code) {

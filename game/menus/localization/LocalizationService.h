@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,6 +21,8 @@ class LocalizationService {
     /// Preference key of the code last set through the service (separate from the game's "language").
     static constexpr const char* LOCALIZATION_KEY = "localization";
     static inline std::string LocalizationPath = "Localization/";
+    /// Every language the game ships a table for.
+    static constexpr std::array<const char*, 3> LANGUAGES{"EN", "ZH_TW", "ZH_CN"};
 
     /// Starts on the code stored under "localization", else on the English name of `systemLanguageName`,
     /// which names no table, so English applies.
@@ -51,8 +54,10 @@ class LocalizationService {
     /// Removes every callback that `owner` added.
     void RemoveChangeListeners(const void* owner);
 
-    /// Parses a table text into `library` (first text of a key wins; duplicates are logged).
+    /// Parses a table text into `library` (first text of a key wins; duplicates are logged, once per table).
     static void ParseTable(const std::string& csvText, std::map<std::string, std::string>& library);
+    /// Empty when `code`'s table can be read as a table of texts; otherwise one message naming the file.
+    static std::string CheckTable(const engine::Resources& resources, const std::string& code);
 
   private:
     bool LoadTable(const std::string& code);
