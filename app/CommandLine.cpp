@@ -1,13 +1,23 @@
 #include "app/CommandLine.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
+
+#include "engine/Utf8.h"
+#include "game/backend/BackendSettings.h"
 
 namespace app {
 namespace {
+
+constexpr long long MAX_FRAMES = 1'000'000'000;
+constexpr double MAX_SECONDS = 1'000'000.0;
+constexpr std::size_t MAX_URL_BYTES = 2048;
 
 template <typename T>
 bool ParseInteger(const std::string& text, T& out) {
@@ -17,11 +27,17 @@ bool ParseInteger(const std::string& text, T& out) {
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
+// Plain decimal only: no sign, no spaces, no hexadecimal, no exponent, within a sane range.
 bool ParseSeconds(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && std::isfinite(out) && out > 0.0;
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+    const auto [ptr, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::fixed);
+    return ec == std::errc() && ptr == text.data() + text.size() && out > 0.0 && out <= MAX_SECONDS;
+}
+
+// Outside text shown in a message: what is wrong with it, not its raw bytes.
+std::string Shown(const std::string& value) {
+    return engine::QuotedForLog(value, 80);
 }
 
 }  // namespace
@@ -31,8 +47,8 @@ std::string UsageText() {
            "  --help               show this text and exit\n"
            "  --version            print the version and exit\n"
            "  --headless           no window and no sound device; frames run as fast as possible\n"
-           "  --frames N           run N frames (N >= 1), then quit\n"
-           "  --seconds S          run S seconds of game time (S > 0), then quit\n"
+           "  --frames N           run N frames (1 to 1000000000), then quit\n"
+           "  --seconds S          run S seconds of game time (above 0, at most 1000000), then quit\n"
            "  --autoplay           a bot plays the game\n"
            "  --preview            the engine's demo scene (physics, UI) instead of the game\n"
            "  --screenshot FILE    save the last frame as a PNG file, then quit\n"
@@ -56,15 +72,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         {"--frames",
          [&](const std::string& v) -> std::string {
              long long n = 0;
-             if (!ParseInteger(v, n) || n < 1)
-                 return "--frames needs a whole number of at least 1, got '" + v + "'";
+             if (!ParseInteger(v, n) || n < 1 || n > MAX_FRAMES)
+                 return "--frames needs a whole number from 1 to 1000000000, got '" + Shown(v) + "'";
              o.frames = n;
              return {};
          }},
         {"--seconds",
          [&](const std::string& v) -> std::string {
              double s = 0;
-             if (!ParseSeconds(v, s)) return "--seconds needs a number of seconds above 0, got '" + v + "'";
+             if (!ParseSeconds(v, s))
+                 return "--seconds needs a number of seconds above 0 and at most 1000000, such as 12 or 2.5, "
+                        "got '" +
+                        Shown(v) + "'";
              o.seconds = s;
              return {};
          }},
@@ -72,7 +91,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
          [&](const std::string& v) -> std::string {
              std::uint32_t n = 0;
              if (!ParseInteger(v, n))
-                 return "--seed needs a whole number from 0 to 4294967295, got '" + v + "'";
+                 return "--seed needs a whole number from 0 to 4294967295, got '" + Shown(v) + "'";
              o.seed = n;
              return {};
          }},
@@ -91,19 +110,27 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         {"--screenshot",
          [&](const std::string& v) -> std::string {
              if (v.size() < 5 || v.substr(v.size() - 4) != ".png")
-                 return "--screenshot needs a file name ending in .png, got '" + v + "'";
+                 return "--screenshot needs a file name ending in .png, got '" + Shown(v) + "'";
+             // Found out now, not after the whole run when the picture cannot be saved.
+             const std::filesystem::path folder = std::filesystem::path(v).parent_path();
+             struct stat st {};
+             if (!folder.empty() && (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+                 return "--screenshot names a folder that does not exist: '" + Shown(folder.string()) + "'";
              o.screenshot = v;
              return {};
          }},
         {"--server-url",
          [&](const std::string& v) -> std::string {
-             if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
-                 return "--server-url needs an http:// or https:// address, got '" + v + "'";
+             if (v.size() > MAX_URL_BYTES || !game::BackendSettings::NormalizeBaseUrl(v))
+                 return "--server-url needs an http:// or https:// base address with a host and an optional "
+                        "port, such as http://127.0.0.1:9003, got '" +
+                        Shown(v) + "'";
              o.serverUrl = v;
              return {};
          }},
     };
 
+    std::set<std::string> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string flag = args[i];
         std::string value;
@@ -113,13 +140,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             flag = flag.substr(0, eq);
             hasInlineValue = true;
         }
+        const bool known = switches.count(flag) || valued.count(flag);
+        if (known && !seen.insert(flag == "-h" ? "--help" : flag).second) {
+            result.error = flag + " is given twice (see --help)";
+            return result;
+        }
         if (auto s = switches.find(flag); s != switches.end() && !hasInlineValue) {
             s->second();
             continue;
         }
         auto v = valued.find(flag);
         if (v == valued.end()) {
-            result.error = "unknown option '" + args[i] + "' (see --help)";
+            result.error = "unknown option '" + Shown(args[i]) + "' (see --help)";
             return result;
         }
         if (!hasInlineValue) {

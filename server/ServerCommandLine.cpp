@@ -1,6 +1,10 @@
 #include "server/ServerCommandLine.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
+#include <filesystem>
+#include <set>
 
 namespace server {
 
@@ -44,6 +48,7 @@ std::string ServerCommandLine::UsageText() {
 
 ServerCommandLine::Result ServerCommandLine::Parse(const std::vector<std::string>& args) {
     Result result;
+    std::set<std::string> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string flag = args[i];
         std::string value;
@@ -61,6 +66,10 @@ ServerCommandLine::Result ServerCommandLine::Parse(const std::vector<std::string
             result.error = "unknown option '" + args[i] + "' (try --help)";
             return result;
         }
+        if (!seen.insert(flag).second) {
+            result.error = flag + " is given twice (try --help)";
+            return result;
+        }
         if (!hasValue) {
             if (i + 1 >= args.size()) {
                 result.error = flag + " needs a value";
@@ -76,6 +85,12 @@ ServerCommandLine::Result ServerCommandLine::Parse(const std::vector<std::string
         } else if (flag == "--db") {
             if (value.empty()) {
                 result.error = "--db needs a file path";
+                return result;
+            }
+            const std::filesystem::path folder = std::filesystem::path(value).parent_path();
+            struct stat st {};
+            if (!folder.empty() && (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+                result.error = "--db names a folder that does not exist: '" + folder.string() + "'";
                 return result;
             }
             result.config.dbPath = value;

@@ -117,6 +117,10 @@ TEST(ServerCommandLine, FlagsAndTheirErrors) {
         {{"--min-version", "1.2."}, "--min-version"},
         {{"--verbose"}, "--verbose"},
         {{"--help=yes"}, "--help=yes"},
+        {{"--port", "9100", "--port=9200"}, "--port is given twice"},
+        {{"--db", "/nonexistent-folder/x.db"}, "/nonexistent-folder"},
+        {{"--port", " 9100"}, "--port"},
+        {{"--port", "0x10"}, "--port"},
     };
     for (const auto& c : bad) {
         const auto result = ServerCommandLine::Parse(c.args);
