@@ -17,6 +17,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/ads/VideoAdsManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/backend/BackendSettings.h"
 #include "game/framework/ImageLoader.h"
 #include "game/gameplay/LevelManager.h"
 #include "game/gameplay/Preloader.h"
@@ -81,7 +82,8 @@ void BuildVideoAds(engine::Scene& scene, SharedAssets& a, engine::AdsService& ad
     };
 }
 
-void BuildPreloader(engine::Scene& scene, SharedAssets& a, engine::GameObject* loadingText) {
+void BuildPreloader(engine::Scene& scene, SharedAssets& a, const Platform& platform,
+                    engine::GameObject* loadingText) {
     engine::GameObject& object = scene.CreateObject("Preloader");
     auto& preloader = object.AddComponent<game::Preloader>();
     preloader.gameStateSO = &a.gameStateSO;
@@ -103,6 +105,11 @@ void BuildPreloader(engine::Scene& scene, SharedAssets& a, engine::GameObject* l
     preloader.networkSaveMeEvent = &a.networkSaveMeEvent;
     preloader.refreshPlayerInfoEvent = &a.refreshPlayerInfoEvent;
     preloader.loadingText = loadingText;
+    // The start-up reset picks the Production server; --server-url names one for every environment.
+    const auto production = a.data.settings.serverUrls.find(game::ServerEnvEnum::Production);
+    preloader.hasBackend = !platform.serverUrl.empty() ||
+                           (production != a.data.settings.serverUrls.end() &&
+                            !game::BackendSettings::IsPlaceholder(production->second));
     Listen(object, a.networkPreloadSuccessEvent,
            [&preloader](const bool& background) { preloader.PreloadData(background); });
     Listen(object, a.preloadDataEvent,
@@ -136,7 +143,7 @@ void BuildGameScene(engine::Scene& scene, SharedAssets& a, const Platform& platf
     BuildGameplay(scene, a, platform);
 
     // The start routine runs last of all the scene's Start calls, once everything above exists.
-    BuildPreloader(scene, a, &menus::BuildLoadingText(menuContext));
+    BuildPreloader(scene, a, platform, &menus::BuildLoadingText(menuContext));
 }
 
 }  // namespace app

@@ -37,6 +37,21 @@ std::map<ServerEnvEnum, std::string> BackendSettings::DefaultServerUrls() {
             {ServerEnvEnum::Production, "https://api.chompchain.example"}};
 }
 
+bool BackendSettings::IsPlaceholder(std::string_view url) {
+    const std::optional<std::string> normalized = NormalizeBaseUrl(url);
+    if (!normalized) return false;
+    std::string host = normalized->substr(normalized->find("://") + 3);
+    if (host.starts_with('[')) return false;
+    host = host.substr(0, host.find(':'));
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    while (!host.empty() && host.back() == '.')
+        host.pop_back();
+    for (const std::string_view reserved : {"example", "invalid", "test"})
+        if (host == reserved || host.ends_with("." + std::string(reserved))) return true;
+    return false;
+}
+
 std::optional<std::string> BackendSettings::NormalizeBaseUrl(std::string_view url) {
     while (!url.empty() && url.back() == '/')
         url.remove_suffix(1);

@@ -39,6 +39,9 @@ struct BackendSettings {
     /// dropped, since request paths start with one. Anything else (another scheme, a path, a query, user
     /// credentials, spaces) gives nothing.
     static std::optional<std::string> NormalizeBaseUrl(std::string_view url);
+    /// Whether a base URL names a host reserved never to resolve ("example", "invalid", "test" and names
+    /// under them): a placeholder for a server that does not exist yet.
+    static bool IsPlaceholder(std::string_view url);
 };
 
 struct BackendSettings::LoadResult {

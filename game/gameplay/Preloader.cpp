@@ -57,6 +57,11 @@ void Preloader::Start() {
     if (Wired(initManagerEvent, "initManagerEvent")) initManagerEvent->Raise();
     if (Wired(prepareSceneEvent, "prepareSceneEvent")) prepareSceneEvent->Raise();
 
+    if (!hasBackend) {
+        engine::Log::Debug("No backend is configured: playing offline");
+        if (Wired(preloadCompleteEvent, "preloadCompleteEvent")) preloadCompleteEvent->Raise();
+        return;
+    }
     PreloadData(true);
 }
 

@@ -50,6 +50,9 @@ class Preloader : public engine::Component {
     GameEvent* refreshPlayerInfoEvent = nullptr;
     /// The loading label, shown while a background load runs.
     engine::GameObject* loadingText = nullptr;
+    /// Whether a backend exists to load from. Without one the start makes no request: the game plays offline
+    /// and the load is complete at once.
+    bool hasBackend = true;
 
     /// One step of the load that brings the local profile in line with the backend: requests the first piece
     /// not yet known (required version, refreshed token, server profile) and returns; each success calls it

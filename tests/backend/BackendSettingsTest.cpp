@@ -96,3 +96,12 @@ TEST(BackendSettings, BaseUrlsHaveASchemeAHostAndAtMostAPort) {
             EXPECT_FALSE(normalized) << *normalized;
     }
 }
+
+TEST(BackendSettings, HostsReservedNeverToResolveArePlaceholders) {
+    for (const char* url : {"https://api.chompchain.example", "http://EXAMPLE:80", "https://x.invalid/",
+                            "http://staging.test."})
+        EXPECT_TRUE(BackendSettings::IsPlaceholder(url)) << url;
+    for (const char* url : {"http://127.0.0.1:9003", "https://api.example.com", "https://examples.org",
+                            "http://[::1]:9003", "not a url"})
+        EXPECT_FALSE(BackendSettings::IsPlaceholder(url)) << url;
+}
