@@ -172,7 +172,7 @@ void NetworkManager::CloseBlocker() {
 template <typename Response>
 void NetworkManager::Send(engine::HttpMethod method, const std::string& path, bool withAuthorization,
                           std::string body, bool showBlocker, bool isPreloadInBackground,
-                          std::function<void(const Response&)> onSuccess) {
+                          std::function<void(const Response&)> onSuccess, std::function<void()> onFinished) {
     engine::HttpRequest request;
     request.method = method;
     request.url = basePath() + path;
@@ -187,16 +187,20 @@ void NetworkManager::Send(engine::HttpMethod method, const std::string& path, bo
         MissingWiring("httpClient");
         HandleError(engine::HttpResponse{0, {}, "no HTTP client"}, isPreloadInBackground);
         CloseBlocker();
+        if (onFinished) onFinished();
         return;
     }
     client->Send(std::move(request))
         .Finally([this, alive = std::weak_ptr<bool>(alive_), isPreloadInBackground,
-                  onSuccess = std::move(onSuccess)](const engine::HttpResponse& response) {
+                  onSuccess = std::move(onSuccess),
+                  onFinished = std::move(onFinished)](const engine::HttpResponse& response) {
             const auto token = alive.lock();
             if (!token || !*token) return;
             if (!response.succeeded()) {
                 HandleError(response, isPreloadInBackground);
-                return CloseBlocker();
+                CloseBlocker();
+                if (onFinished) onFinished();
+                return;
             }
             std::string why;
             if (std::optional<Response> record = ReadAnswer<Response>(response.body, why)) {
@@ -210,6 +214,7 @@ void NetworkManager::Send(engine::HttpMethod method, const std::string& path, bo
                     isPreloadInBackground);
             }
             CloseBlocker();
+            if (onFinished) onFinished();
         });
 }
 
@@ -254,15 +259,42 @@ void NetworkManager::SaveMe(bool isSaveInBackground) {
         Raise(preloadDataEvent, true, "preloadDataEvent");
         return;
     }
-    Send<UserModel>(engine::HttpMethod::Put, ME_PATH, true, ToJson(playerPrefSO->userModel()),
-                    !isSaveInBackground, isSaveInBackground,
-                    [this, isSaveInBackground](const UserModel& response) {
-                        playerPrefSO->InitUserWithServerData(response);
-                        if (!isSaveInBackground) {
-                            Raise(networkSaveMeSuccessEvent, "networkSaveMeSuccessEvent");
-                            Raise(refreshPlayerInfoEvent, "refreshPlayerInfoEvent");
-                        }
-                    });
+    if (uploading_) {
+        uploadWaiting_ = true;
+        waitingInBackground_ = waitingInBackground_ && isSaveInBackground;
+        return;
+    }
+    Upload(isSaveInBackground);
+}
+
+void NetworkManager::Upload(bool isSaveInBackground) {
+    uploading_ = true;
+    const std::uint64_t sentAt = playerPrefSO->SaveCount();
+    Send<UserModel>(
+        engine::HttpMethod::Put, ME_PATH, true, ToJson(playerPrefSO->userModel()), !isSaveInBackground,
+        isSaveInBackground,
+        [this, isSaveInBackground, sentAt](const UserModel& response) {
+            // The server's copy replaces the local one only if nothing changed on the device meanwhile;
+            // otherwise the newer profile goes up next, and its answer is the one adopted.
+            if (playerPrefSO->SaveCount() != sentAt) {
+                uploadWaiting_ = true;
+                waitingInBackground_ = waitingInBackground_ && isSaveInBackground;
+                return;
+            }
+            playerPrefSO->InitUserWithServerData(response);
+            if (!isSaveInBackground) {
+                Raise(networkSaveMeSuccessEvent, "networkSaveMeSuccessEvent");
+                Raise(refreshPlayerInfoEvent, "refreshPlayerInfoEvent");
+            }
+        },
+        [this] {
+            uploading_ = false;
+            if (!uploadWaiting_) return;
+            const bool background = waitingInBackground_;
+            uploadWaiting_ = false;
+            waitingInBackground_ = true;
+            SaveMe(background);
+        });
 }
 
 void NetworkManager::Login(const std::string& platform, const std::string& platformUserId) {

@@ -95,14 +95,23 @@ class NetworkManager : public engine::Component {
     void Awake() override;
 
   private:
+    /// `onFinished` runs after the answer has been handled, whatever it was.
     template <typename Response>
     void Send(engine::HttpMethod method, const std::string& path, bool withAuthorization, std::string body,
-              bool showBlocker, bool isPreloadInBackground, std::function<void(const Response&)> onSuccess);
+              bool showBlocker, bool isPreloadInBackground, std::function<void(const Response&)> onSuccess,
+              std::function<void()> onFinished = {});
+    /// Sends the profile as it is now; the upload in flight until its answer has been handled.
+    void Upload(bool isSaveInBackground);
     engine::HttpClient* Client() const;
     void OpenBlocker();
     void CloseBlocker();
 
     std::string serverUrlOverride_;
+    // Uploads of the profile go one at a time, so an older answer cannot land after a newer one. A save asked
+    // for meanwhile waits here (in the foreground if any such request was), and goes with the latest profile.
+    bool uploading_ = false;
+    bool uploadWaiting_ = false;
+    bool waitingInBackground_ = true;
     // Completions of requests still in flight check it, so a destroyed manager is never called back.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -160,6 +160,7 @@ void PlayerPrefSO::SetUserModel(UserModel value) {
 }
 
 void PlayerPrefSO::SaveUserInPlayerPref() {
+    ++saveCount_;
     if (userModel_.save_id.empty()) userModel_.save_id = GameUtil::RandomString(16);
     userModel_.updated_at = engine::DateTime::FormatRoundTrip(now());
     // The unreadable text is about to be replaced: keep it, in the same transaction as the new profile.

@@ -93,6 +93,9 @@ class PlayerPrefSO {
     /// Gives the profile a save id when it has none, stamps updated_at with the local time, stores it under
     /// "user", then sets HasLocalUnsavedChanges: two flushes, so two committed transactions.
     void SaveUserInPlayerPref();
+    /// Counts the saves of the profile in this run, so an upload's answer can tell whether the profile
+    /// changed after the upload was sent.
+    std::uint64_t SaveCount() const { return saveCount_; }
     /// Adopts the server's profile: every field but the save id, which stays the local one unless only the
     /// server has one. Re-indexes and saves.
     void InitUserWithServerData(const UserModel& serverUserModel);
@@ -143,6 +146,7 @@ class PlayerPrefSO {
     engine::PreferenceStore& store_;
 
     std::string currentLanguage;
+    std::uint64_t saveCount_ = 0;
     std::string accessToken;
     std::string accessTokenExpire;
     bool hasLocalUnsavedChanges = true;

@@ -350,6 +350,59 @@ TEST_F(NetworkManagerTest, ASuccessThatIsNotTheExpectedRecordIsAFailureAndChange
     }
 }
 
+// A level won, then a gacha spin before the first answer: the uploads go one at a time, the first answer (the
+// gold before the spin) is not adopted over the newer profile, and a game stopped before the second answer
+// keeps the newer state.
+TEST_F(NetworkManagerTest, UploadsGoOneAtATimeAndAnOlderAnswerNeverReplacesANewerProfile) {
+    LogIn();
+    auto answer = TestHttpServer::Reply(200, "");
+    answer.held = true;
+    answer.bodyFrom = [](const TestHttpServer::Request& request) {
+        game::UserModel stored = game::ParseRecord<game::UserModel>(request.body).value_or(game::UserModel{});
+        stored.id = 9;
+        return game::ToJson(stored);
+    };
+    server.Answer("PUT", "/api/v1/me", answer);
+    const auto puts = [this] {
+        std::vector<game::UserModel> bodies;
+        for (const auto& r : server.requests())
+            if (r.method == "PUT") bodies.push_back(*game::ParseRecord<game::UserModel>(r.body));
+        return bodies;
+    };
+    const auto waitForPuts = [&](std::size_t count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (puts().size() < count && std::chrono::steady_clock::now() < end) {
+            scene.Tick(1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return puts().size() == count;
+    };
+
+    prefs->userModel().gold = 100;  // a level won
+    prefs->SaveUserInPlayerPref();
+    manager->SaveMe(true);
+    ASSERT_TRUE(waitForPuts(1));
+    prefs->userModel().gold = 40;  // a spin, before the answer
+    prefs->SaveUserInPlayerPref();
+    manager->SaveMe(true);
+    Idle();
+    EXPECT_EQ(puts().size(), 1u) << "the second upload waits for the first answer";
+
+    server.ReleaseOne();
+    Complete(1);
+    EXPECT_EQ(prefs->userModel().gold, 40) << "the older answer put the gold of before the spin back";
+    EXPECT_EQ(prefs->userModel().id, 0) << "nothing of the older answer was adopted";
+    ASSERT_TRUE(waitForPuts(2)) << "the newer profile goes up once the first has answered";
+    EXPECT_EQ(puts()[1].gold, 40);
+
+    // The game stops before the second answer: the device keeps the newer state.
+    Restart();
+    prefs->ResetState();
+    manager->playerPrefSO = prefs.get();
+    EXPECT_EQ(prefs->userModel().gold, 40);
+    EXPECT_TRUE(prefs->HasLocalUnsavedChanges()) << "the next run uploads it again";
+}
+
 TEST_F(NetworkManagerTest, AnUploadNeedsAValidTokenUnsavedChangesAndACompletedLoad) {
     server.Answer("PUT", "/api/v1/me", TestHttpServer::Reply(200, PROFILE_JSON));
 

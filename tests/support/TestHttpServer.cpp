@@ -29,6 +29,8 @@ struct TestHttpServer::Impl {
     bool stopped = false;
     std::map<std::string, Response> routes;
     std::vector<Request> received;
+    std::uint64_t heldArrivals = 0;
+    std::uint64_t released = 0;
 
     void Handle(const httplib::Request& in, httplib::Response& out) {
         Request request{in.method, in.path, in.body, {}};
@@ -50,7 +52,13 @@ struct TestHttpServer::Impl {
                 stopping.wait(lock, [this] { return stopped; });
                 return;
             }
+            if (answer.held) {
+                const std::uint64_t turn = heldArrivals++;
+                stopping.wait(lock, [this, turn] { return stopped || released > turn; });
+                if (stopped) return;
+            }
         }
+        if (answer.bodyFrom) answer.body = answer.bodyFrom(request);
         out.status = answer.status;
         if (!answer.location.empty()) out.set_header("Location", answer.location);
         out.set_content(answer.body, answer.contentType.c_str());
@@ -100,6 +108,14 @@ int TestHttpServer::port() const {
 void TestHttpServer::Answer(const std::string& method, const std::string& path, Response response) {
     std::lock_guard lock(impl_->mutex);
     impl_->routes[method + " " + path] = std::move(response);
+}
+
+void TestHttpServer::ReleaseOne() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        ++impl_->released;
+    }
+    impl_->stopping.notify_all();
 }
 
 std::vector<TestHttpServer::Request> TestHttpServer::requests() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,10 @@ class TestHttpServer {
         std::string location;  // sent as "Location" when set
         /// Accept the request and never answer (until the server stops).
         bool hang = false;
+        /// Answer only once ReleaseOne lets it go (held requests go in arrival order).
+        bool held = false;
+        /// When set, the body is made from the request (a server that answers with what it stored).
+        std::function<std::string(const Request&)> bodyFrom;
     };
     static Response Reply(int status, std::string body, std::string contentType = "application/json") {
         Response r;
@@ -60,6 +65,8 @@ class TestHttpServer {
     void Answer(const std::string& method, const std::string& path, Response response);
     /// Every request received so far, in arrival order.
     std::vector<Request> requests() const;
+    /// Lets the oldest held request be answered.
+    void ReleaseOne();
 
   private:
     struct Impl;
