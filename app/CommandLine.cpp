@@ -37,7 +37,7 @@ bool ParseSeconds(const std::string& text, double& out) {
 
 // Outside text shown in a message: what is wrong with it, not its raw bytes.
 std::string Shown(const std::string& value) {
-    return engine::QuotedForLog(value, 80);
+    return engine::QuotedForLog(value, 40);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/QuietStderr.h"
 #include "engine/Renderer.h"
 
 namespace engine {
@@ -44,7 +45,14 @@ bool Window::Open(const WindowSettings& settings, std::string& error) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    int started = 0;
+    {
+        // The display libraries' own complaints (no display, no runtime folder) stay off the terminal; the
+        // error below says what is missing.
+        const QuietStderr quiet;
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    if (started != 0) {
         const std::string why = SDL_GetError();
         error = settings.headless
                     ? "SDL cannot start even with its dummy video driver (" + why + ")"

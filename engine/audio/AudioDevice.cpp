@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/QuietStderr.h"
 #include "engine/audio/AudioClip.h"
 
 namespace engine {
@@ -65,19 +66,23 @@ struct AudioDevice::Impl {
 
 AudioDevice::AudioDevice(const AudioDeviceSettings& settings) : impl_(std::make_unique<Impl>()) {
     if (!settings.enabled) return;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Warning(std::string("audio: no sound device could be opened (") + SDL_GetError() +
-                     "); the game runs without sound");
+    std::string failure;
+    {
+        // Without a sound card the sound system prints pages of its own diagnostics; one line of ours
+        // follows instead.
+        const QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            failure = SDL_GetError();
+        } else if (Mix_OpenAudio(settings.frequency, MIX_DEFAULT_FORMAT, 2, settings.chunkSize) != 0) {
+            failure = Mix_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }
+    if (!failure.empty()) {
+        Log::Warning("audio: no sound device could be opened (" + failure + "); the game runs without sound");
         return;
     }
     impl_->subsystemStarted = true;
-    if (Mix_OpenAudio(settings.frequency, MIX_DEFAULT_FORMAT, 2, settings.chunkSize) != 0) {
-        Log::Warning(std::string("audio: no sound device could be opened (") + Mix_GetError() +
-                     "); the game runs without sound");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        impl_->subsystemStarted = false;
-        return;
-    }
     const int channels = Mix_AllocateChannels(std::max(2, settings.channelCount));
     Mix_ReserveChannels(1);  // the music's channel is never handed to an effect
     impl_->channelTokens.assign(static_cast<std::size_t>(channels), 0);

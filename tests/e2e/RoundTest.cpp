@@ -18,5 +18,4 @@ TEST(Round, FoodsFallAfterTheCountdownAndTheCharacterFollowsTheFinger) {
     const float before = player->transform().Position().x;
     game.Drag({540.0f, 1700.0f}, {800.0f, 1700.0f}, 10);
     EXPECT_GT(player->transform().Position().x, before + 0.5f);
-    game.Screenshot("/tmp/round.png");
 }

@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/Window.h"
 #include "engine/ads/AdsService.h"
+#include "tests/support/TestData.h"
 
 using namespace engine;
 
@@ -394,7 +395,8 @@ TEST_F(HeadlessAds, TheOverlayCoversTheScreenWithTheCountdownAndItsButton) {
         const char* name;
         float seconds;  // overlay time before the shot
     };
-    const auto dir = std::filesystem::temp_directory_path();
+    const testsupport::TempDataDir folder;
+    const auto dir = folder.path();
     for (const Shot& shot : {Shot{"countdown", 1.6f}, Shot{"close", 5.0f}}) {
         SCOPED_TRACE(shot.name);
         for (float t = 0.0f; t + 1e-4f < shot.seconds; t += 0.1f)

@@ -19,6 +19,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/TextCache.h"
 #include "engine/Window.h"
+#include "tests/support/TestData.h"
 
 using namespace engine;
 
@@ -228,7 +229,8 @@ TEST_F(HeadlessWindow, ScreenshotIsAPngOfTheCanvasShowingWhatWasDrawn) {
     bar.transform().localRotation = 90.0f;  // a 2 × 0.2 bar turned upright
     bar.AddComponent<SpriteRenderer>(Shape::Rectangle({2.0f, 0.2f}), Color::FromBytes(0, 0, 255));
 
-    const auto path = std::filesystem::temp_directory_path() / "chompchain_render_test.png";
+    const testsupport::TempDataDir folder;
+    const auto path = folder.path() / "render.png";
     float dt = 0.0f;
     ASSERT_TRUE(window.BeginFrame(dt));
     scene.Tick(dt);
