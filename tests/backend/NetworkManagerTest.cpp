@@ -397,6 +397,7 @@ TEST_F(NetworkManagerTest, UploadsGoOneAtATimeAndAnOlderAnswerNeverReplacesANewe
 
     // The game stops before the second answer: the device keeps the newer state.
     Restart();
+    localization = std::make_unique<Localization::LocalizationService>(*store, resources);
     prefs->ResetState();
     manager->playerPrefSO = prefs.get();
     EXPECT_EQ(prefs->userModel().gold, 40);
