@@ -47,6 +47,10 @@ std::string Exchange(const std::string& request) {
     FUZZ_CHECK(fd >= 0);
     timeval timeout{10, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    // Closed with a reset: tens of thousands of connections a minute would otherwise use up the loopback
+    // ports in TIME_WAIT.
+    linger reset{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -401,6 +401,10 @@ void HttpClient::Poll() {
             } else if (!transfer.headersComplete) {
                 transfer.refusal = "the connection closed inside the response headers";
                 transfer.responseBody.clear();
+            } else if (status < 100) {
+                // A status line curl let through without a status in it is no answer to build on.
+                transfer.refusal = "the response has no valid status (" + std::to_string(status) + ")";
+                transfer.responseBody.clear();
             } else if (status >= 400) {
                 transfer.refusal = "HTTP status " + std::to_string(status);
             }

@@ -123,6 +123,10 @@ TEST(HttpClientFaults, AResponseCutOffAnywhereFailsWithoutAPartialBody) {
         {"chunks without the last one",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nA\r\n{\"gold\":1,\r\n"},
         {"no status line, only a body", "{\"gold\":1}"},
+        // Found by the response fuzzer: a mangled status line gave a success with no status at all.
+        {"a status line without a status",
+         "HTTP/2+1 500\xff"
+         "Co\n\r\n{\"e}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
