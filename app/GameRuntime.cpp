@@ -123,9 +123,9 @@ std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::stri
         engine::BuildUiDemoPanel(*p.scene, canvasRoot);
     } else {
         p.assets = std::make_unique<SharedAssets>(p.data, *p.store, p.resources);
-        BuildGameScene(
-            *p.scene, *p.assets,
-            Platform{*p.audio, *p.http, p.camera, p.window.renderer().sprites(), *p.ads, config.serverUrl});
+        BuildGameScene(*p.scene, *p.assets,
+                       Platform{*p.audio, *p.http, p.camera, p.window.renderer().sprites(), *p.ads, p.window,
+                                config.serverUrl});
     }
     p.scene->Start();
     if (config.autoplay && p.assets)
@@ -147,6 +147,7 @@ bool GameRuntime::Step(bool draw) {
     if (!p.window.BeginFrame(deltaSeconds)) return false;
     p.lastDeltaSeconds = deltaSeconds;
     p.frameOpen = true;
+    if (p.window.TakeReturn() && p.assets) p.assets->applicationResumedEvent.Raise();
     // A video covers the game like another app: the scene gets no frames and no time while it shows.
     if (p.ads->IsShowing()) {
         p.ads->TickOverlay(deltaSeconds, draw ? &p.window.renderer() : nullptr);

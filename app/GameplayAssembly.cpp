@@ -114,6 +114,8 @@ void BuildGameplay(engine::Scene& scene, SharedAssets& a, const Platform& platfo
     Listen(spawnerObject, a.initManagerEvent, [&spawner] { spawner.Init(); });
     Listen(spawnerObject, a.startSpawnFoodEvent, [&spawner] { spawner.StartSpawn(); });
     Listen(spawnerObject, a.gameOverEvent, [&spawner] { spawner.StopSpawn(); });
+    // A pause clears the field; the countdown of the resume starts the spawning again.
+    Listen(spawnerObject, a.pauseGameEvent, [&spawner] { spawner.StopSpawn(); });
     Listen(spawnerObject, a.levelCompleteEvent, [&spawner] { spawner.StopSpawn(); });
 
     engine::GameObject& groundObject = scene.CreateObject("Ground");

@@ -12,6 +12,7 @@
 #include "app/menus/RoundMenus.h"
 #include "app/menus/ScreenMenus.h"
 #include "engine/Scene.h"
+#include "engine/Window.h"
 #include "engine/ads/AdsService.h"
 #include "engine/audio/MusicPlayer.h"
 #include "engine/ui/Canvas.h"
@@ -107,9 +108,9 @@ void BuildPreloader(engine::Scene& scene, SharedAssets& a, const Platform& platf
     preloader.loadingText = loadingText;
     // The start-up reset picks the Production server; --server-url names one for every environment.
     const auto production = a.data.settings.serverUrls.find(game::ServerEnvEnum::Production);
-    preloader.hasBackend = !platform.serverUrl.empty() ||
-                           (production != a.data.settings.serverUrls.end() &&
-                            !game::BackendSettings::IsPlaceholder(production->second));
+    preloader.hasBackend =
+        !platform.serverUrl.empty() || (production != a.data.settings.serverUrls.end() &&
+                                        !game::BackendSettings::IsPlaceholder(production->second));
     Listen(object, a.networkPreloadSuccessEvent,
            [&preloader](const bool& background) { preloader.PreloadData(background); });
     Listen(object, a.preloadDataEvent,
@@ -133,6 +134,8 @@ void BuildGameScene(engine::Scene& scene, SharedAssets& a, const Platform& platf
     Listen(levels, a.prepareSceneEvent, [&levelManager] { levelManager.PrepareStage(); });
 
     game::MenuManager& menuManager = BuildMenuManager(scene, a);
+    // Quit closes the game where the platform lets a game close itself.
+    Listen(menuManager.gameObject(), a.quitGameEvent, [&window = platform.window] { window.RequestQuit(); });
     menus::MenuContext menuContext{scene, scene.GetSystem<engine::Canvas>()->root(), a, menuManager.menus};
     menus::BuildRoundMenus(menuContext);
     menus::BuildScreenMenus(menuContext);

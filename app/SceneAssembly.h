@@ -4,6 +4,7 @@
 
 namespace engine {
 class AdsService;
+class Window;
 class AudioDevice;
 class Camera;
 class HttpClient;
@@ -25,6 +26,7 @@ struct Platform {
     engine::Camera& camera;
     engine::SpriteCache& sprites;
     engine::AdsService& ads;
+    engine::Window& window;
     std::string serverUrl;  // --server-url; empty: the configured server
 };
 

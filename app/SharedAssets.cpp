@@ -34,6 +34,8 @@ SharedAssets::SharedAssets(EditTimeData& editTimeData, engine::PreferenceStore& 
     Name(syncDataMenuID, "SyncDataMenu");
     Name(accountMenuID, "AccountMenu");
     Name(gachaMenuID, "GachaMenu");
+    Name(pauseMenuID, "PauseMenu");
+    Name(quitMenuID, "QuitMenu");
 }
 
 }  // namespace app

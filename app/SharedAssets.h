@@ -56,6 +56,12 @@ struct SharedAssets {
     game::GameEvent revivePlayerEvent;
     game::GameEvent gamePendingEvent;
     game::GameEvent gameModeChangeEvent;
+    /// A round stops for the pause menu: the spawner stops and clears the field, the HUD stops its countdown.
+    game::GameEvent pauseGameEvent;
+    /// The window came back after it was minimised or lost focus.
+    game::GameEvent applicationResumedEvent;
+    /// The player asked to leave the game.
+    game::GameEvent quitGameEvent;
     game::ParticleSystemVector3GameEvent playParticleEffectEvent;
     // Sound, settings, profile.
     game::AudioSOGameEvent playSfxEvent;
@@ -95,6 +101,8 @@ struct SharedAssets {
     game::StringVariable syncDataMenuID;
     game::StringVariable accountMenuID;
     game::StringVariable gachaMenuID;
+    game::StringVariable pauseMenuID;
+    game::StringVariable quitMenuID;
 
     EditTimeData& data;
     /// The data folder, for the settings and text assets read while the scene is built.

@@ -189,7 +189,7 @@ void Window::DispatchEvent(const SDL_Event& event) {
             break;
     }
     // Even a suspension that ends before the next frame resets the clock.
-    if (suspended()) resumed_ = true;
+    if (suspended()) resumed_ = wasAway_ = true;
     // Handlers added during this dispatch wait for the next event.
     ++dispatching_;
     const std::size_t count = handlers_.size();

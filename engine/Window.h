@@ -82,6 +82,13 @@ class Window {
     bool headless() const { return settings_.headless; }
     /// Minimised or without focus.
     bool suspended() const { return minimized_ || !focused_; }
+    /// True once after the window was minimised or lost focus and is back: the game may want to show that
+    /// it waited (a round goes on hold) instead of carrying on.
+    bool TakeReturn() {
+        const bool back = wasAway_ && !suspended();
+        if (back) wasAway_ = false;
+        return back;
+    }
 
     Renderer& renderer() { return *renderer_; }
     const Letterbox& letterbox() const { return letterbox_; }
@@ -119,6 +126,7 @@ class Window {
     bool minimized_ = false;
     bool focused_ = true;
     bool resumed_ = true;  // the next frame starts the clock afresh
+    bool wasAway_ = false;
     std::uint64_t lastCounter_ = 0;
 };
 

@@ -27,6 +27,7 @@
 #include "game/menus/InGameUi.h"
 #include "game/menus/LevelCompleteMenu.h"
 #include "game/menus/MessageMenu.h"
+#include "game/menus/PauseMenu.h"
 #include "game/menus/ScorePopUpText.h"
 #include "game/menus/StartMenu.h"
 #include "game/menus/TutorialMenu.h"
@@ -167,6 +168,7 @@ void BuildStartMenu(MenuContext& c) {
     menu.startGameEvent = &a.startGameEvent;
     menu.playerPrefSO = &a.playerPrefSO;
     menu.gameStateSO = &a.gameStateSO;
+    menu.quitMenuID = &a.quitMenuID;
     Listen(root, a.refreshPlayerInfoEvent, [&menu] { menu.UpdatePlayerInfo(); });
     Listen(root, a.gameModeChangeEvent, [&menu] { menu.UpdatePlayerInfo(); });
 }
@@ -364,8 +366,13 @@ void BuildInGameUi(MenuContext& c) {
     menu.countDownEndTimerAudioSO = &a.sounds.countdownEnd;
     menu.startSpawnFoodEvent = &a.startSpawnFoodEvent;
     menu.audioPlaySfxEvent = &a.playSfxEvent;
+    menu.pauseGameEvent = &a.pauseGameEvent;
+    menu.pauseMenuID = &a.pauseMenuID;
     Listen(root, a.updateSequenceEvent, [&menu] { menu.UpdateSequence(); });
     Listen(root, a.startCountdownEvent, [&menu] { menu.Countdown(); });
+    Listen(root, a.pauseGameEvent, [&menu] { menu.StopCountdown(); });
+    // Coming back to the window mid-round shows the pause menu, not falling food.
+    Listen(root, a.applicationResumedEvent, [&menu] { menu.Pause(); });
     Listen(root, a.nearMissEvent, [&menu](const engine::Vector2& position, const std::int32_t& score) {
         menu.OnNearMiss(position, score);
     });
@@ -488,6 +495,14 @@ void BuildGameOverMenu(MenuContext& c) {
     menu.videoAdsHolder = &offer;
     menu.videoAdsButton = &video;
 
+    // Once no revive is on offer, the same stage again stands where the offer stood.
+    engine::UiButton& retry =
+        Button(s, panel, "RetryButton", "Retry", TOP, {0, 820}, {700, 190}, palette::FRESH);
+    OnPicture(*retry.gameObject().GetComponentInChildren<UiText>()).SetFontSize(64);
+    Emoji(s, retry.gameObject(), "Icon", "🔁", {0, 0.5f}, {90, 0}, 90);
+    retry.onClick.AddListener([&menu] { menu.OnRetryClick(); });
+    menu.retryButton = &retry.gameObject();
+
     engine::UiButton& close =
         Button(s, panel, "GameOverCloseButton", "", TOP, {0, 1170}, {620, 150}, palette::SKY);
     OnPicture(LocalizedText(s, close.gameObject(), "No thanks", 52, Color::White()));
@@ -504,6 +519,51 @@ void BuildGameOverMenu(MenuContext& c) {
     menu.startGameEvent = &a.startGameEvent;
     menu.gamePendingEvent = &a.gamePendingEvent;
     menu.revivePlayerEvent = &a.revivePlayerEvent;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Pause and quit
+
+void BuildPauseMenu(MenuContext& c) {
+    SharedAssets& a = c.assets;
+    // The back key resumes.
+    auto& menu = MakeMenu<game::PauseMenu>(c, a.pauseMenuID, true, true);
+    GameObject& root = menu.gameObject();
+    engine::Scene& s = c.scene;
+    ModalBackdrop(c, root);
+
+    GameObject& panel = Panel(s, root, "Panel", CENTRE, {0, 0}, {860, 1000});
+    Emoji(s, panel, "Icon", "⏸️", TOP, {0, 40}, 150);
+    Title(LocalizedTextAt(s, panel, "Title", "Paused", TOP, {0, 210}, {780, 110}, 76), palette::INK);
+    engine::UiButton& resume =
+        Button(s, panel, "ResumeButton", "Resume", TOP, {0, 390}, {680, 180}, palette::FRESH);
+    OnPicture(*resume.gameObject().GetComponentInChildren<UiText>()).SetFontSize(64);
+    resume.onClick.AddListener([&menu] { menu.CloseMenu(); });
+    Button(s, panel, "PauseSettingsButton", "Settings", TOP, {0, 610}, {680, 150}, palette::SKY)
+        .onClick.AddListener([&menu] { menu.OnSettingsClick(); });
+    Button(s, panel, "PauseHomeButton", "Home", TOP, {0, 800}, {680, 150}, palette::MUTED)
+        .onClick.AddListener([&menu] { menu.OnHomeClick(); });
+
+    menu.startCountdownEvent = &a.startCountdownEvent;
+    menu.gamePendingEvent = &a.gamePendingEvent;
+    menu.settingsMenuID = &a.settingsMenuID;
+}
+
+void BuildQuitMenu(MenuContext& c) {
+    SharedAssets& a = c.assets;
+    auto& menu = MakeMenu<game::QuitMenu>(c, a.quitMenuID, true, true);
+    GameObject& root = menu.gameObject();
+    engine::Scene& s = c.scene;
+    ModalBackdrop(c, root);
+
+    GameObject& panel = Panel(s, root, "Panel", CENTRE, {0, 0}, {860, 640});
+    Emoji(s, panel, "Icon", "👋", TOP, {0, 40}, 130);
+    Title(LocalizedTextAt(s, panel, "Title", "Quit?", TOP, {0, 200}, {780, 110}, 64), palette::INK);
+    Button(s, panel, "QuitCancelButton", "Cancel", TOP, {-185, 420}, {330, 150}, palette::SKY)
+        .onClick.AddListener([&menu] { menu.CloseMenu(); });
+    Button(s, panel, "QuitButton", "Quit", TOP, {185, 420}, {330, 150}, palette::ACCENT)
+        .onClick.AddListener([&menu] { menu.OnQuitClick(); });
+    menu.quitGameEvent = &a.quitGameEvent;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -536,12 +596,18 @@ void BuildLevelCompleteMenu(MenuContext& c) {
                            Color::FromBytes(214, 140, 20));
     engine::UiRect::Of(*goldCard.Find("CoinText")).pivot = {0, 0.5f};
 
+    // Home beside the way on.
+    engine::UiButton& home =
+        Button(s, panel, "LevelCompleteHomeButton", "Home", TOP, {-270, 1030}, {280, 180}, palette::SKY);
+    OnPicture(*home.gameObject().GetComponentInChildren<UiText>());
+    home.onClick.AddListener([&menu] { menu.OnHomeClick(); });
     engine::UiButton& next =
-        Button(s, panel, "NextStageButton", "Next Stage", TOP, {0, 1030}, {680, 180}, palette::FRESH);
+        Button(s, panel, "NextStageButton", "Next Stage", TOP, {150, 1030}, {540, 180}, palette::FRESH);
     OnPicture(*next.gameObject().GetComponentInChildren<UiText>());
     next.onClick.AddListener([&menu] { menu.CloseMenu(); });
 
     menu.startGameEvent = &a.startGameEvent;
+    menu.gamePendingEvent = &a.gamePendingEvent;
     menu.gameStateSO = &a.gameStateSO;
     menu.playerStateSO = &a.playerStateSO;
     menu.playerPrefSO = &a.playerPrefSO;
@@ -617,6 +683,8 @@ void BuildRoundMenus(MenuContext& context) {
     BuildGameOverMenu(context);
     BuildLevelCompleteMenu(context);
     BuildAskReviewMenu(context);
+    BuildPauseMenu(context);
+    BuildQuitMenu(context);
     BuildMessageMenu(context);
     BuildBlocker(context);
 }

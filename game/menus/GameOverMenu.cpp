@@ -60,10 +60,16 @@ void GameOverMenu::CloseMenu() {
     Menu::CloseMenu();
 }
 
+void GameOverMenu::OnRetryClick() {
+    CloseMenu();
+    if (startGameEvent) startGameEvent->Raise();
+}
+
 void GameOverMenu::ShowCloseCaption() {
     const bool offer = videoAdsHolder && videoAdsHolder->activeSelf();
     if (declineText) declineText->SetActive(offer);
     if (continueText) continueText->SetActive(!offer);
+    if (retryButton) retryButton->SetActive(!offer);
 }
 
 }  // namespace game

@@ -28,7 +28,7 @@ class GameOverMenu : public Menu {
     engine::UiImage* videoAdsCountdownImage = nullptr;
     VideoAdsButton* videoAdsButton = nullptr;
     engine::UiText* scoreText = nullptr;
-    /// Kept for wiring; the menu itself never raises it.
+    /// Raised by Retry, after the way home.
     GameEvent* startGameEvent = nullptr;
     GameEvent* gamePendingEvent = nullptr;
     GameEvent* revivePlayerEvent = nullptr;
@@ -37,6 +37,8 @@ class GameOverMenu : public Menu {
     /// The close button's captions: one while the offer stands, the other once it is gone.
     engine::GameObject* declineText = nullptr;
     engine::GameObject* continueText = nullptr;
+    /// Shown once no revive is on offer, where the offer stood.
+    engine::GameObject* retryButton = nullptr;
 
     /// Seconds left of the revive offer.
     float videoAdsCountdownCounter = 0.0f;
@@ -48,6 +50,8 @@ class GameOverMenu : public Menu {
     void OnShowAdsSuccess();
     /// Raises gamePendingEvent, then closes.
     void CloseMenu() override;
+    /// The same stage again, through the round flow that Play starts: the way home, then a new round.
+    void OnRetryClick();
 
   protected:
     void Update(float deltaTime) override;

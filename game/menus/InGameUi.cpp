@@ -11,6 +11,8 @@
 #include "game/framework/DynamicPoolSO.h"
 #include "game/framework/GameEvent.h"
 #include "game/framework/GameUtil.h"
+#include "game/framework/StringVariable.h"
+#include "game/gameplay/GameState.h"
 #include "game/gameplay/GameStateSO.h"
 #include "game/gameplay/PlayerStateSO.h"
 #include "game/menus/FoodSequenceItem.h"
@@ -130,7 +132,26 @@ void InGameUi::Update(float deltaTime) {
 }
 
 void InGameUi::Countdown() {
-    StartRoutine(DoCountdown());
+    StopCountdown();
+    countdown_ = StartRoutine(DoCountdown());
+}
+
+void InGameUi::StopCountdown() {
+    if (countdown_) StopRoutine(countdown_);
+    countdown_ = {};
+    if (countdownText) countdownText->SetActive(false);
+}
+
+void InGameUi::Pause() {
+    if (!gameStateSO || gameStateSO->currentGameState != GameState::InGame) return;
+    if (!isActiveAndEnabled()) return;
+    if (pauseGameEvent) pauseGameEvent->Raise();
+    OpenAnotherMenu(pauseMenuID);
+}
+
+bool InGameUi::OnBackKey() {
+    Pause();
+    return true;
 }
 
 engine::Routine InGameUi::DoCountdown() {
@@ -148,6 +169,7 @@ engine::Routine InGameUi::DoCountdown() {
     MenuText::Show(countdownNumberText, "");
     if (countdownText) countdownText->SetActive(false);
     if (scoreText) scoreText->gameObject().SetActive(true);
+    countdown_ = {};
     if (startSpawnFoodEvent) startSpawnFoodEvent->Raise();
 }
 

@@ -19,6 +19,7 @@ class AudioSOGameEvent;
 class DynamicPoolSO;
 class FoodSequenceItem;
 class GameEvent;
+class StringVariable;
 class GameStateSO;
 class ScorePopUpText;
 struct PlayerStateSO;
@@ -59,6 +60,8 @@ class InGameUi : public Menu {
     ScorePopUpText* scorePopUpTextTemplate = nullptr;
     GameEvent* startSpawnFoodEvent = nullptr;
     AudioSOGameEvent* audioPlaySfxEvent = nullptr;
+    GameEvent* pauseGameEvent = nullptr;
+    StringVariable* pauseMenuID = nullptr;
     float foodAwaySpeed = 3.0f;
 
     // Run time.
@@ -83,6 +86,13 @@ class InGameUi : public Menu {
     void UpdateSequenceHolderPosition(bool isTween);
     /// Shows 3, 2, 1 with a tick each, then starts the food spawning.
     void Countdown();
+    /// Puts a round in play on hold: raises pauseGameEvent (the field clears, the countdown stops) and opens
+    /// the pause menu. Nothing outside a round, or when the pause menu is already up.
+    void Pause();
+    /// The answer to pauseGameEvent: a countdown in progress stops, to start again on resume.
+    void StopCountdown();
+    /// The back key in a round pauses it.
+    bool OnBackKey() override;
     void OnNearMiss(engine::Vector2 worldPosition, int score);
     void OnDebugEndButtonClick();
 
@@ -95,6 +105,8 @@ class InGameUi : public Menu {
     engine::Vector3 StripPosition() const;
     void SetStripPosition(engine::Vector3 position);
     void PlaySfx(AudioSO* sound);
+
+    engine::RoutineHandle countdown_;
 };
 
 }  // namespace game

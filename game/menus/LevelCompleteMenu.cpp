@@ -38,6 +38,13 @@ engine::Routine LevelCompleteMenu::ShowAskReviewMenu() {
     OpenAnotherMenu(askReviewMenuID);
 }
 
+void LevelCompleteMenu::OnHomeClick() {
+    if (!canClose) return;
+    Menu::CloseMenu();
+    if (gameStateSO) gameStateSO->SelectStage(gameStateSO->currentGameMode, gameStateSO->currentStage + 1);
+    if (gamePendingEvent) gamePendingEvent->Raise();
+}
+
 void LevelCompleteMenu::CloseMenu() {
     if (!canClose) return;
     Menu::CloseMenu();

@@ -25,6 +25,8 @@ class LevelCompleteMenu : public Menu {
     static constexpr int ASK_REVIEW_EVERY_STAGES = 3;
 
     GameEvent* startGameEvent = nullptr;
+    /// Home: back to the start menu, on the next stage.
+    GameEvent* gamePendingEvent = nullptr;
     GameStateSO* gameStateSO = nullptr;
     PlayerStateSO* playerStateSO = nullptr;
     PlayerPrefSO* playerPrefSO = nullptr;
@@ -40,6 +42,8 @@ class LevelCompleteMenu : public Menu {
     using Menu::OpenMenu;
     /// Ignored while the prompt is due; otherwise closes, moves to the next stage and starts it.
     void CloseMenu() override;
+    /// Like the close, but to the start menu instead of straight into the next stage.
+    void OnHomeClick();
 
   private:
     engine::Routine ShowAskReviewMenu();

@@ -38,6 +38,9 @@ class Menu : public engine::Component {
     virtual void CloseMenu();
     /// Refreshes the menu's localized texts; nothing by default.
     virtual void UpdateLocalization() {}
+    /// The back key while this menu is on top. A screen with an action of its own (the HUD pauses, the start
+    /// menu asks whether to quit) does it and returns true; false leaves the key to the menu manager.
+    virtual bool OnBackKey() { return false; }
 
     /// A button action: opens another menu above this one, which stays open beneath it.
     void OpenAnotherMenu(StringVariable* anotherMenuID);

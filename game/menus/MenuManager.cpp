@@ -80,11 +80,12 @@ void MenuManager::CloseHighestMenu() {
         engine::Log::Debug("NO MORE OPENED MENUS. Might want to trigger ask for exit app here");
         return;
     }
+    Menu* top = FindMenu(allOpenedMenus.back());
+    if (top && top->OnBackKey()) return;
     if (allOpenedMenus.size() == 1) {
         engine::Log::Debug("Cannot close last menu");
         return;
     }
-    Menu* top = FindMenu(allOpenedMenus.back());
     if (top && top->CanCloseWithAndroidBackButton()) top->CloseMenu();
 }
 

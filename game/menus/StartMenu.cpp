@@ -52,6 +52,11 @@ void StartMenu::UpdateLocalization() {
                                                                                        : "Extreme Mode"));
 }
 
+bool StartMenu::OnBackKey() {
+    OpenAnotherMenu(quitMenuID);
+    return true;
+}
+
 void StartMenu::OnStartButtonClick() {
     if (startGameEvent) startGameEvent->Raise();
     CloseMenu();

@@ -14,6 +14,7 @@ namespace game {
 class GameEvent;
 class GameStateSO;
 class PlayerPrefSO;
+class StringVariable;
 
 /// The hub between rounds: gold, stage and mode, the play button in the mode's colours, the once-only
 /// notice that Extreme mode has opened, and the doors to the other screens.
@@ -41,6 +42,9 @@ class StartMenu : public Menu {
     void CheckShowExtremeModeAvailable();
     /// Starts a round, then leaves: the round's menus are open before this one closes.
     void OnStartButtonClick();
+    /// The back key on the hub asks whether to quit.
+    bool OnBackKey() override;
+    StringVariable* quitMenuID = nullptr;
 
   private:
     void ShowStage();

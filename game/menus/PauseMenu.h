@@ -1,0 +1,36 @@
+#pragma once
+
+#include "game/menus/Menu.h"
+
+namespace game {
+
+class GameEvent;
+class StringVariable;
+
+/// The round on hold: Resume counts 3-2-1 down and play goes on with the same sequence and score; Settings
+/// opens above it; Home ends the round without paying anything and goes back to the start menu. The back key
+/// resumes. Whoever pauses has already stopped the round (pauseGameEvent) before this menu opens.
+class PauseMenu : public Menu {
+  public:
+    GameEvent* startCountdownEvent = nullptr;
+    GameEvent* gamePendingEvent = nullptr;
+    StringVariable* settingsMenuID = nullptr;
+
+    /// Closing is resuming: the countdown starts again.
+    void CloseMenu() override;
+    void OnSettingsClick();
+    /// Leaves the round for the start menu.
+    void OnHomeClick();
+};
+
+/// "Quit?" over the start menu, reached with the back key: Quit asks the platform to close the game (a
+/// browser tab cannot be closed by its page, so there it only closes the dialog); Cancel and the back key
+/// close the dialog.
+class QuitMenu : public Menu {
+  public:
+    GameEvent* quitGameEvent = nullptr;
+
+    void OnQuitClick();
+};
+
+}  // namespace game

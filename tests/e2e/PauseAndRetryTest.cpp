@@ -1,0 +1,184 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "app/SharedAssets.h"
+#include "app/Wiring.h"
+#include "engine/Scene.h"
+#include "engine/Window.h"
+#include "tests/support/GameHarness.h"
+
+namespace {
+
+using testsupport::GameHarness;
+
+bool AdvanceUntil(GameHarness& game, double seconds, const std::function<bool()>& done) {
+    const double end = game.runtime().scene().clock().Time() + seconds;
+    while (!done()) {
+        if (game.runtime().scene().clock().Time() > end) return false;
+        game.Frames(1);
+    }
+    return true;
+}
+
+// A round in play, as a player gets one: Play, the tutorial tapped away, the countdown over.
+class PauseAndRetry : public ::testing::Test {
+  protected:
+    app::SharedAssets& a() { return *game.runtime().assets(); }
+
+    void StartRound() {
+        game.Click("StartMenu/PlayButton");
+        game.Click("TutorialTapArea");
+        game.Advance(2.0);
+        ASSERT_EQ(a().gameStateSO.currentGameState, game::GameState::InGame);
+    }
+    void Send(const SDL_Event& e) {
+        game.runtime().window().DispatchEvent(e);
+        game.Frames(1);
+    }
+    void PressBack() {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        Send(e);
+        e.type = SDL_KEYUP;
+        Send(e);
+    }
+    GameHarness game;
+};
+
+}  // namespace
+
+TEST_F(PauseAndRetry, TheBackKeyPausesAndResumeCountsDownThenPlayGoesOnWithTheSameSequenceAndScore) {
+    StartRound();
+    a().playerStateSO.score = 120;
+    a().playerStateSO.currentSequence = 1;
+    const std::vector<std::int64_t> sequence = a().gameStateSO.foodSequence();
+    int spawns = 0;
+    {
+        engine::GameObject& probe = game.runtime().scene().CreateObject("Probe");
+        probe.SetActive(false);
+        app::Listen(probe, a().startSpawnFoodEvent, [&spawns] { ++spawns; });
+        probe.SetActive(true);
+    }
+
+    PressBack();
+    ASSERT_TRUE(game.IsShown("PauseMenu")) << "the back key in a round does not pause";
+    EXPECT_EQ(a().gameStateSO.currentGameState, game::GameState::InGame);
+    game.Snapshot("pause");
+    game.Advance(3.0);
+    EXPECT_EQ(spawns, 0) << "food keeps coming while paused";
+
+    game.Click("ResumeButton");
+    EXPECT_FALSE(game.IsShown("PauseMenu"));
+    EXPECT_TRUE(game.IsShown("InGameUi/Countdown")) << "Resume counts down";
+    game.Advance(1.6);
+    EXPECT_EQ(spawns, 1) << "play goes on after the countdown";
+    EXPECT_EQ(a().gameStateSO.foodSequence(), sequence);
+    EXPECT_EQ(a().playerStateSO.score, 120);
+    EXPECT_EQ(a().playerStateSO.currentSequence, 1);
+
+    // During the countdown too.
+    PressBack();
+    ASSERT_TRUE(game.IsShown("PauseMenu"));
+    game.Click("ResumeButton");
+    game.Advance(0.7);
+    PressBack();
+    ASSERT_TRUE(game.IsShown("PauseMenu")) << "the countdown cannot be paused";
+    game.Advance(3.0);
+    EXPECT_EQ(spawns, 1) << "a countdown cut by a pause still started the spawning";
+    PressBack();  // the back key on the pause menu resumes
+    EXPECT_FALSE(game.IsShown("PauseMenu"));
+    game.Advance(1.6);
+    EXPECT_EQ(spawns, 2);
+}
+
+TEST_F(PauseAndRetry, ComingBackToTheWindowMidRoundShowsThePauseMenu) {
+    StartRound();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    game.runtime().window().DispatchEvent(e);
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    game.runtime().window().DispatchEvent(e);
+    game.Frames(2);
+    EXPECT_TRUE(game.IsShown("PauseMenu"));
+
+    // Outside a round a return changes nothing.
+    game.Click("PauseHomeButton");
+    game.runtime().window().DispatchEvent(e);
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    game.runtime().window().DispatchEvent(e);
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    game.runtime().window().DispatchEvent(e);
+    game.Frames(2);
+    EXPECT_FALSE(game.IsShown("PauseMenu"));
+    EXPECT_TRUE(game.IsShown("StartMenu"));
+}
+
+TEST_F(PauseAndRetry, HomeFromThePauseEndsTheRoundWithNoGoldPaid) {
+    a().playerPrefSO.userModel().gold = 50;
+    StartRound();
+    a().playerStateSO.score = 300;
+    PressBack();
+    game.Click("PauseHomeButton");
+    EXPECT_EQ(a().gameStateSO.currentGameState, game::GameState::Pending);
+    EXPECT_TRUE(game.IsShown("StartMenu"));
+    EXPECT_FALSE(game.IsShown("InGameUi"));
+    EXPECT_FALSE(game.IsShown("PauseMenu"));
+    EXPECT_EQ(a().playerPrefSO.userModel().gold, 50);
+    EXPECT_EQ(a().playerStateSO.score, 0);
+    game.Advance(3.0);
+    EXPECT_EQ(game.TopmostAt({540, 1190}) ? game.TopmostAt({540, 1190})->name : "", "PlayButton");
+}
+
+TEST_F(PauseAndRetry, RetryAfterAGameOverStartsTheSameStageThroughTheRoundFlow) {
+    a().playerPrefSO.userModel().unlocked_stage = 5;
+    a().gameStateSO.SelectStage(game::GameMode::Normal, 4);
+    StartRound();
+    a().gameOverEvent.Raise();
+    ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("GameOverMenu"); }));
+    EXPECT_FALSE(game.IsShown("RetryButton")) << "Retry waits until the revive offer is over";
+    game.Advance(5.5);
+    ASSERT_TRUE(game.IsShown("RetryButton"));
+    game.Snapshot("game-over-retry");
+    game.Click("RetryButton");
+    EXPECT_EQ(a().gameStateSO.currentGameState, game::GameState::InGame);
+    EXPECT_EQ(a().gameStateSO.currentStage, 4);
+    EXPECT_TRUE(a().gameStateSO.canRevive) << "a new round offers a revive again";
+    EXPECT_FALSE(game.IsShown("StartMenu"));
+    ASSERT_TRUE(game.IsShown("TutorialTapArea"));
+    game.Click("TutorialTapArea");
+    game.Advance(2.0);
+    engine::GameObject* player = game.runtime().scene().Find("Player");
+    ASSERT_NE(player, nullptr);
+    const float before = player->transform().Position().x;
+    game.Drag({540, 1700}, {220, 1700});
+    EXPECT_LT(player->transform().Position().x, before - 0.5f)
+        << "the character is up and follows the finger";
+}
+
+TEST_F(PauseAndRetry, TheLevelCompleteMenuOffersHomeBesideNextStage) {
+    StartRound();
+    a().levelCompleteEvent.Raise();
+    ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("LevelCompleteHomeButton"); }));
+    game.Click("LevelCompleteHomeButton");
+    EXPECT_TRUE(game.IsShown("StartMenu"));
+    EXPECT_EQ(a().gameStateSO.currentStage, 1) << "Home goes on to the next stage too";
+    EXPECT_EQ(game.Label("StartMenu/StageCard/StageText"), a().localization.GetTextByKey("Stage") + " 2");
+}
+
+TEST_F(PauseAndRetry, TheBackKeyOnTheStartMenuAsksWhetherToQuit) {
+    PressBack();
+    ASSERT_TRUE(game.IsShown("QuitMenu"));
+    game.Click("QuitCancelButton");
+    EXPECT_FALSE(game.IsShown("QuitMenu"));
+    EXPECT_FALSE(game.runtime().window().quitRequested());
+    PressBack();
+    game.Click("QuitButton");
+    EXPECT_TRUE(game.runtime().window().quitRequested());
+}
