@@ -8,6 +8,7 @@
 #include "app/SceneAssembly.h"
 #include "app/SharedAssets.h"
 #include "engine/Camera.h"
+#include "engine/Haptics.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Random.h"
@@ -37,6 +38,7 @@ struct GameRuntime::Parts {
     std::unique_ptr<engine::PreferenceStore> store;
     engine::Window window;
     std::unique_ptr<engine::AudioDevice> audio;
+    std::unique_ptr<engine::Haptics> haptics;
     std::unique_ptr<engine::AdsService> ads;
     engine::Camera camera;
     std::unique_ptr<SharedAssets> assets;
@@ -95,6 +97,7 @@ std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::stri
     engine::AudioDeviceSettings audioSettings;
     audioSettings.enabled = !config.headless;
     p.audio = std::make_unique<engine::AudioDevice>(audioSettings);
+    p.haptics = std::make_unique<engine::Haptics>(!config.headless);
 
     // The stand-in ads service sees pointer events before the game, so a video on screen swallows them.
     p.ads = std::make_unique<engine::AdsService>(p.data.ads.service);
@@ -125,7 +128,7 @@ std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::stri
         p.assets = std::make_unique<SharedAssets>(p.data, *p.store, p.resources);
         BuildGameScene(*p.scene, *p.assets,
                        Platform{*p.audio, *p.http, p.camera, p.window.renderer().sprites(), *p.ads, p.window,
-                                config.serverUrl});
+                                *p.haptics, config.serverUrl});
     }
     p.scene->Start();
     if (config.autoplay && p.assets)
@@ -189,6 +192,9 @@ SharedAssets* GameRuntime::assets() {
 }
 engine::AdsService& GameRuntime::ads() {
     return *parts_->ads;
+}
+engine::Haptics& GameRuntime::haptics() {
+    return *parts_->haptics;
 }
 engine::AudioDevice& GameRuntime::audio() {
     return *parts_->audio;

@@ -8,6 +8,7 @@
 namespace engine {
 class AdsService;
 class AudioDevice;
+class Haptics;
 class Camera;
 class Canvas;
 class Input;
@@ -69,6 +70,7 @@ class GameRuntime {
     /// The bot, when the game runs with autoplay; nullptr otherwise.
     AutoplayBot* autoplay();
     engine::AudioDevice& audio();
+    engine::Haptics& haptics();
 
   private:
     GameRuntime();

@@ -17,6 +17,7 @@
 #include "game/gameplay/ParticlesEffectsManager.h"
 #include "game/gameplay/PlayerCharacter.h"
 #include "game/gameplay/PlayerController.h"
+#include "game/gameplay/VibrationFeedback.h"
 #include "game/profile/PlayerEquipSlot.h"
 
 namespace app {
@@ -160,6 +161,12 @@ void BuildGameplay(engine::Scene& scene, SharedAssets& a, const Platform& platfo
     Listen(playerObject, a.gameRestartEvent, [&player] { player.GameStart(); });
     // Back to the start menu after a game over: the character gets up before the next round.
     Listen(playerObject, a.gamePendingEvent, [&player] { player.Init(); });
+
+    engine::GameObject& feedbackObject = scene.CreateObject("VibrationFeedback");
+    auto& feedback = feedbackObject.AddComponent<game::VibrationFeedback>(a.playerPrefSO, platform.haptics);
+    Listen(feedbackObject, a.updateSequenceEvent, [&feedback] { feedback.OnEat(); });
+    Listen(feedbackObject, a.gameOverEvent, [&feedback] { feedback.OnSick(); });
+    Listen(feedbackObject, a.levelCompleteEvent, [&feedback] { feedback.OnLevelComplete(); });
 
     engine::GameObject& inputObject = scene.CreateObject("InputManager");
     auto& input = inputObject.AddComponent<game::InputManager>();

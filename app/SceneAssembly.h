@@ -5,6 +5,7 @@
 namespace engine {
 class AdsService;
 class Window;
+class Haptics;
 class AudioDevice;
 class Camera;
 class HttpClient;
@@ -27,6 +28,7 @@ struct Platform {
     engine::SpriteCache& sprites;
     engine::AdsService& ads;
     engine::Window& window;
+    engine::Haptics& haptics;
     std::string serverUrl;  // --server-url; empty: the configured server
 };
 

@@ -243,7 +243,7 @@ game::SettingsMenu& BuildSettingsMenu(engine::Scene& scene, GameObject& canvasRo
     menu.updateBgmVolumeEvent = &a.updateBgmVolumeEvent;
 
     Scrim(scene, root);
-    GameObject& panel = Box(scene, root, "Panel", CENTRE, {}, {920.0f, 1240.0f});
+    GameObject& panel = Box(scene, root, "Panel", CENTRE, {}, {920.0f, 1420.0f});
     Card(panel, palette::CARD, 60.0f);
     Emoji(scene, panel, "Icon", "⚙️", TOP, {0.0f, 110.0f}, {120.0f, 120.0f});
     GameObject& title = Box(scene, panel, "Title", TOP, {0.0f, 190.0f}, {820.0f, 110.0f}, TOP);
@@ -254,7 +254,11 @@ game::SettingsMenu& BuildSettingsMenu(engine::Scene& scene, GameObject& canvasRo
     GameObject& music = SettingsRow(scene, panel, "MusicRow", "🎵", "Music", 520.0f);
     menu.toggleBgmButton = &Switch(scene, music, "MusicToggle", [&menu] { menu.OnToggleBgmClick(); });
 
-    GameObject& language = SettingsRow(scene, panel, "LanguageRow", "🌐", "Language", 700.0f);
+    GameObject& vibration = SettingsRow(scene, panel, "VibrationRow", "📳", "Vibration", 700.0f);
+    menu.toggleVibrationButton =
+        &Switch(scene, vibration, "VibrationToggle", [&menu] { menu.OnToggleVibrationClick(); });
+
+    GameObject& language = SettingsRow(scene, panel, "LanguageRow", "🌐", "Language", 880.0f);
     auto& flag = Emoji(scene, language, "LanguageFlag", "🇬🇧", {1.0f, 0.5f}, {-80.0f, 0.0f}, {84.0f, 84.0f});
     auto& localeImage = flag.gameObject().AddComponent<game::LocaleImage>();
     localeImage.image = &flag;
@@ -262,7 +266,7 @@ game::SettingsMenu& BuildSettingsMenu(engine::Scene& scene, GameObject& canvasRo
     localeImage.zhTWSprite = game::ImageLoader::LoadSprite("emoji/🇹🇼");
     localeImage.zhCNSprite = game::ImageLoader::LoadSprite("emoji/🇨🇳");
 
-    GameObject& dd = Box(scene, panel, "LanguageDropdown", TOP, {0.0f, 870.0f}, {820.0f, 150.0f}, TOP);
+    GameObject& dd = Box(scene, panel, "LanguageDropdown", TOP, {0.0f, 1050.0f}, {820.0f, 150.0f}, TOP);
     Card(dd, palette::CARD, 40.0f);
     GameObject& border = Fill(scene, dd, "Border");
     Card(border, palette::FIELD, 40.0f).raycastTarget = false;
@@ -286,7 +290,7 @@ game::SettingsMenu& BuildSettingsMenu(engine::Scene& scene, GameObject& canvasRo
     dropdown.onValueChanged.AddListener([&menu](int val) { menu.OnLocaleButtonValueChanged(val); });
     menu.languageDropdown = &dropdown;
 
-    auto& close = Button(scene, panel, "SettingsCloseButton", "Close", TOP, {0.0f, 1145.0f},
+    auto& close = Button(scene, panel, "SettingsCloseButton", "Close", TOP, {0.0f, 1325.0f},
                          {820.0f, BUTTON_HEIGHT}, palette::ACCENT);
     CloseOnClick(close, a, a.settingsMenuID);
     return menu;

@@ -20,6 +20,16 @@ void SettingsMenu::Init() {
     if (!playerPrefSO) return;
     if (toggleSfxButton) toggleSfxButton->SetIsOn(playerPrefSO->SfxVolume() == 1.0f);
     if (toggleBgmButton) toggleBgmButton->SetIsOn(playerPrefSO->BgmVolume() == 1.0f);
+    if (toggleVibrationButton) toggleVibrationButton->SetIsOn(playerPrefSO->Vibration());
+}
+
+void SettingsMenu::OpenMenu() {
+    Menu::OpenMenu();
+    // The profile may have been loaded after Init.
+    if (!playerPrefSO) return;
+    if (toggleSfxButton) toggleSfxButton->SetIsOn(playerPrefSO->SfxVolume() == 1.0f);
+    if (toggleBgmButton) toggleBgmButton->SetIsOn(playerPrefSO->BgmVolume() == 1.0f);
+    if (toggleVibrationButton) toggleVibrationButton->SetIsOn(playerPrefSO->Vibration());
 }
 
 void SettingsMenu::UpdateLocaleButton() {
@@ -53,6 +63,12 @@ void SettingsMenu::OnToggleBgmClick() {
     playerPrefSO->SetBgmVolume(playerPrefSO->BgmVolume() == 1.0f ? 0.0f : 1.0f);
     if (toggleBgmButton) toggleBgmButton->SetIsOn(playerPrefSO->BgmVolume() == 1.0f);
     if (updateBgmVolumeEvent) updateBgmVolumeEvent->Raise();
+}
+
+void SettingsMenu::OnToggleVibrationClick() {
+    if (!playerPrefSO) return;
+    playerPrefSO->SetVibration(!playerPrefSO->Vibration());
+    if (toggleVibrationButton) toggleVibrationButton->SetIsOn(playerPrefSO->Vibration());
 }
 
 void SettingsMenu::UpdateLocalization() {

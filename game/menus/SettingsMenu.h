@@ -24,6 +24,7 @@ class SettingsMenu : public Menu {
     engine::UiDropdown* languageDropdown = nullptr;
     ToggleImageButton* toggleSfxButton = nullptr;
     ToggleImageButton* toggleBgmButton = nullptr;
+    ToggleImageButton* toggleVibrationButton = nullptr;
     GameEvent* updateLocaleEvent = nullptr;
     GameEvent* updateSfxVolumeEvent = nullptr;
     GameEvent* updateBgmVolumeEvent = nullptr;
@@ -32,6 +33,8 @@ class SettingsMenu : public Menu {
     std::vector<std::string> languageList{"EN", "ZH_TW", "ZH_CN"};
 
     void Init() override;
+    void OpenMenu() override;
+    using Menu::OpenMenu;
     /// Selects the dropdown entry of the current language (nothing for a code not in the list).
     void UpdateLocaleButton();
     /// The dropdown's choice: switches the language, stores it and has every menu re-localize.
@@ -39,6 +42,7 @@ class SettingsMenu : public Menu {
     /// The switches only ever store 1 (on) or 0 (off).
     void OnToggleSfxClick();
     void OnToggleBgmClick();
+    void OnToggleVibrationClick();
     void UpdateLocalization() override;
 };
 

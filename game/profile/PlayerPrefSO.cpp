@@ -23,6 +23,7 @@ void PlayerPrefSO::ResetState() {
     accessTokenExpire = store_.GetString(ACCESS_TOKEN_EXPIRE_KEY);
     sfxVolume = store_.GetFloat(SFX_VOLUME_KEY, 1.0f);
     bgmVolume = store_.GetFloat(BGM_VOLUME_KEY, 1.0f);
+    vibration = ReadFlag(VIBRATION_KEY, true);
     canAskToReview = ReadFlag(CAN_ASK_TO_REVIEW_KEY, true);
 
     std::string userText = store_.GetString(USER_KEY, "{}");
@@ -96,6 +97,11 @@ void PlayerPrefSO::SetSfxVolume(float value) {
     sfxVolume = value;
     store_.SetFloat(SFX_VOLUME_KEY, value);
     Commit();
+}
+
+void PlayerPrefSO::SetVibration(bool value) {
+    vibration = value;
+    WriteFlag(VIBRATION_KEY, value);
 }
 
 void PlayerPrefSO::SetBgmVolume(float value) {

@@ -61,6 +61,9 @@ class PlayerPrefSO {
     void SetSfxVolume(float value);
     float BgmVolume() const { return bgmVolume; }
     void SetBgmVolume(float value);
+    /// Short vibrations on eating, getting sick and completing a level; on unless switched off.
+    bool Vibration() const { return vibration; }
+    void SetVibration(bool value);
     /// Empty until InitLanguage has found a localization service.
     const std::string& Language() const { return currentLanguage; }
     /// Stores the code only; the caller switches the localization service.
@@ -138,6 +141,7 @@ class PlayerPrefSO {
     static constexpr const char* LANGUAGE_KEY = "language";
     static constexpr const char* SFX_VOLUME_KEY = "sfx_volume";
     static constexpr const char* BGM_VOLUME_KEY = "bgm_volume";
+    static constexpr const char* VIBRATION_KEY = "vibration";
     static constexpr const char* CAN_ASK_TO_REVIEW_KEY = "can_ask_to_review";
     static constexpr const char* HAS_SHOWN_EXTREME_MODE_AVAILABLE = "has_shown_extreme_mode_available";
     /// Where the first save after an unreadable "user" text puts that text, rather than losing it.
@@ -152,6 +156,7 @@ class PlayerPrefSO {
     bool hasLocalUnsavedChanges = true;
     float sfxVolume = 1.0f;
     float bgmVolume = 1.0f;
+    bool vibration = true;
     bool canAskToReview = true;
     bool hasShownExtremeModeAvailable = false;
     UserModel userModel_;
