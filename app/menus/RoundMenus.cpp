@@ -292,7 +292,8 @@ void BuildInGameUi(MenuContext& c) {
     GameObject& barShadow = Fill(s, bar, "Shadow");
     engine::UiRect::Of(barShadow).SetStretch(-4, 10, -4, -16);
     Card(barShadow, palette::SHADOW, 52).raycastTarget = false;
-    Card(Fill(s, bar, "Face"), Color(1, 1, 1, 0.92f), 48).raycastTarget = false;
+    // Opaque, so no food ghosts through the strip.
+    Card(Fill(s, bar, "Face"), palette::CARD, 48).raycastTarget = false;
 
     GameObject& modePill = Box(s, bar, "ModePill", TOP_LEFT, {30, 22}, {420, 70}, {0, 0});
     Card(modePill, palette::FIELD, 35).raycastTarget = false;

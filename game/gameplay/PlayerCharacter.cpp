@@ -121,8 +121,10 @@ PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, engine::GameObject* p
     engine::GameObject& root = scene.CreateObject("Player", parent);
     c.root = &root;
 
-    engine::GameObject& body = scene.CreateObject("Body", &root);
-    body.transform().localPosition = {0.0f, BODY_LIFT};
+    // The pop of a gulp scales this holder, so it adds to the body's own squash instead of fighting it.
+    engine::GameObject& pop = scene.CreateObject("Pop", &root);
+    pop.transform().localPosition = {0.0f, BODY_LIFT};
+    engine::GameObject& body = scene.CreateObject("Body", &pop);
 
     auto& footL = Part(scene, body, "FootL", Shape::Ellipse({0.6f, 0.32f}), FEET, {-0.5f, -1.0f}, ORDER_FEET);
     auto& footR = Part(scene, body, "FootR", Shape::Ellipse({0.6f, 0.32f}), FEET, {0.5f, -1.0f}, ORDER_FEET);
@@ -206,6 +208,7 @@ PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, engine::GameObject* p
     c.controller = &root.AddComponent<PlayerController>();
     c.controller->animator = &animator;
     c.controller->bodySpriteRenderer = &outline;
+    c.controller->body = &pop;
     c.controller->playerEquipSlots = {c.eyewearSlot, c.headwearSlot, c.neckwearSlot};
     c.mouth->playerController = c.controller;
 

@@ -1,5 +1,8 @@
 #include "game/gameplay/PlayerController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
@@ -55,6 +58,14 @@ void PlayerController::UpdatePlayerInfo() {
         if (slot) slot->UpdateEquip();
 }
 
+void PlayerController::Update(float deltaTime) {
+    if (popLeft_ <= 0.0f || !body) return;
+    popLeft_ = std::max(0.0f, popLeft_ - deltaTime);
+    // Up and back in one smooth swell.
+    const float k = 1.0f + popAmount_ * std::sin(3.14159265f * (1.0f - popLeft_ / POP_SECONDS));
+    body->transform().localScale = {k, k};
+}
+
 void PlayerController::GameStart() {
     if (animator) animator->SetTrigger("OpenMouth");
 }
@@ -94,6 +105,9 @@ void PlayerController::Eat(Food& food) {
     PlaySfx(eatAudioSO);
     if (animator) animator->SetTrigger("Eat");
     PlayParticles(eatFoodParticle);
+    // The longer the chain, the bigger the gulp.
+    popAmount_ = 0.06f + 0.015f * static_cast<float>(std::min(playerStateSO->currentSequence, 10));
+    popLeft_ = POP_SECONDS;
 
     playerStateSO->currentSequence += 1;
     playerStateSO->score +=

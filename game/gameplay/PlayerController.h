@@ -52,6 +52,10 @@ class PlayerController : public engine::Component {
     std::vector<PlayerEquipSlot*> playerEquipSlots;
     /// The character's body; its width keeps the character inside the view.
     engine::SpriteRenderer* bodySpriteRenderer = nullptr;
+    /// What pops when a food is eaten, a little more for each food of the combo; optional.
+    engine::GameObject* body = nullptr;
+    /// Seconds of one pop.
+    static constexpr float POP_SECONDS = 0.22f;
     /// The main camera: pointer conversion, the view's size, and the shake when the character falls sick.
     engine::Camera* mainCamera = nullptr;
     /// The shake's jitter; the shared generator unless set.
@@ -83,6 +87,7 @@ class PlayerController : public engine::Component {
     void ComputeBounds();
 
   protected:
+    void Update(float deltaTime) override;
     void Start() override;
     void OnDisable() override;
 
@@ -94,6 +99,8 @@ class PlayerController : public engine::Component {
     engine::Routine ShakeCamera();
 
     engine::RoutineHandle shake_;
+    float popLeft_ = 0.0f;
+    float popAmount_ = 0.0f;
     engine::Vector2 shakeOrigin_;
 };
 

@@ -234,3 +234,24 @@ TEST_F(PlayerControllerTest, ASixthEffectOfOneTemplateRestartsTheOldestAtTheNewP
     effects->StopParticles(eatFoodParticle);
     EXPECT_EQ(p->InUseCount(), 0u);
 }
+
+// Each right food swells the character for a moment, more for a later food of the combo, and it settles back.
+TEST_F(PlayerControllerTest, EatingPopsTheCharacterMoreTheLongerTheChain) {
+    gameState.SetFoodSequence({11, 11, 11, 11, 11, 11, 11, 11});
+    const auto peakOfAnEat = [this] {
+        Drop(11, INTO_MOUTH);
+        float peak = 1.0f;
+        for (int i = 0; i < 60; ++i) {
+            Frames(1);
+            peak = std::max(peak, player.controller->body->transform().localScale.x);
+        }
+        return peak;
+    };
+    const float first = peakOfAnEat();
+    playerState.currentSequence = 6;
+    const float later = peakOfAnEat();
+    EXPECT_EQ(playerState.currentSequence, 7);
+    EXPECT_GT(first, 1.03f) << "no pop";
+    EXPECT_GT(later, first + 0.05f) << "the pop does not grow with the chain";
+    EXPECT_FLOAT_EQ(player.controller->body->transform().localScale.x, 1.0f) << "it did not settle back";
+}
