@@ -5,6 +5,7 @@
 #include "app/EditTimeData.h"
 #include "app/SharedAssets.h"
 #include "app/Wiring.h"
+#include "app/menus/CharacterPicture.h"
 #include "app/menus/MenuContext.h"
 #include "app/menus/MenuStyle.h"
 #include "engine/GameObject.h"
@@ -128,7 +129,7 @@ void BuildStartMenu(MenuContext& c) {
     title.shadow = true;
     title.shadowColor = palette::SHADOW;
     title.shadowOffset = {0, 10};
-    Emoji(s, root, "Mascot", "😋", TOP, {0, 560}, 250);
+    CharacterPicture(s, root, "Mascot", TOP, {0, 565}, 260, a);
 
     // Where the player stands.
     GameObject& stageCard = Panel(s, root, "StageCard", TOP, {0, 850}, {760, 240});
@@ -414,14 +415,7 @@ void BuildTutorialMenu(MenuContext& c) {
 
     // Drag: the character between two arrows.
     GameObject& drag = Picture(s, TutorialRow(s, panel, "DragRow", 300, "Drag to move"));
-    GameObject& body = Box(s, drag, "Character", CENTRE, {0, 6}, {110, 110});
-    Card(body, palette::ACCENT, 55).raycastTarget = false;
-    for (float x : {-20.0f, 20.0f}) {
-        GameObject& eye = Box(s, body, "Eye", CENTRE, {x, -14}, {26, 26});
-        Card(eye, Color::White(), 13).raycastTarget = false;
-        Card(Box(s, eye, "Pupil", CENTRE, {2, 2}, {12, 12}), palette::INK, 6).raycastTarget = false;
-    }
-    Card(Box(s, body, "Mouth", CENTRE, {0, 22}, {46, 20}), palette::INK, 10).raycastTarget = false;
+    CharacterPicture(s, drag, "Character", CENTRE, {0, 0}, 120, a);
     Emoji(s, drag, "Left", "⬅️", {0, 0.5f}, {30, 0}, 48);
     Emoji(s, drag, "Right", "➡️", {1, 0.5f}, {-30, 0}, 48);
 

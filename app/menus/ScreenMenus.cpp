@@ -7,6 +7,7 @@
 #include "app/EditTimeData.h"
 #include "app/SharedAssets.h"
 #include "app/Wiring.h"
+#include "app/menus/CharacterPicture.h"
 #include "app/menus/MenuContext.h"
 #include "app/menus/MenuStyle.h"
 #include "engine/GameObject.h"
@@ -379,51 +380,11 @@ game::GachaOddsPanel& BuildOddsPanel(engine::Scene& scene, GameObject& root, Sha
     return panel;
 }
 
-// The chomper of the preview, drawn with shapes like the one on the field, wearing the equipped items.
+// The character of the round, wearing the equipped items.
 void BuildPreviewCharacter(engine::Scene& scene, GameObject& parent, SharedAssets& a, game::GachaMenu& menu) {
-    GameObject& character = Box(scene, parent, "Character", {0.0f, 0.5f}, {250.0f, 20.0f}, {400.0f, 420.0f});
-    GameObject& shadow = Box(scene, character, "Shadow", CENTRE, {0.0f, 182.0f}, {240.0f, 36.0f});
-    shadow.AddComponent<UiImage>(Color(0.3f, 0.2f, 0.1f, 0.14f), engine::UiShape::RoundedRectangle, 16.0f);
-    GameObject& body = Box(scene, character, "Body", CENTRE, {0.0f, 10.0f}, {290.0f, 290.0f});
-    body.AddComponent<UiImage>(Color::FromBytes(255, 196, 64), engine::UiShape::Circle);
-    for (const float side : {-1.0f, 1.0f}) {
-        GameObject& eye = Box(scene, body, side < 0 ? "LeftEye" : "RightEye", CENTRE, {side * 58.0f, -36.0f},
-                              {74.0f, 74.0f});
-        eye.AddComponent<UiImage>(Color::White(), engine::UiShape::Circle);
-        GameObject& pupil = Box(scene, eye, "Pupil", CENTRE, {side * 6.0f, 4.0f}, {36.0f, 36.0f});
-        pupil.AddComponent<UiImage>(palette::INK, engine::UiShape::Circle);
-        GameObject& cheek = Box(scene, body, "Cheek", CENTRE, {side * 96.0f, 30.0f}, {52.0f, 34.0f});
-        cheek.AddComponent<UiImage>(Color::FromBytes(255, 140, 120, 150), engine::UiShape::RoundedRectangle,
-                                    17.0f);
-    }
-    GameObject& mouth = Box(scene, body, "Mouth", CENTRE, {0.0f, 52.0f}, {120.0f, 52.0f});
-    mouth.AddComponent<UiImage>(Color::FromBytes(170, 50, 60), engine::UiShape::RoundedRectangle, 28.0f);
-    GameObject& tongue = Box(scene, mouth, "Tongue", CENTRE, {0.0f, 12.0f}, {64.0f, 26.0f});
-    tongue.AddComponent<UiImage>(Color::FromBytes(255, 120, 130), engine::UiShape::RoundedRectangle, 13.0f);
-
-    struct SlotPlace {
-        game::EquipType type;
-        const char* name;
-        Vector2 position;
-        Vector2 size;
-    };
-    const SlotPlace places[] = {
-        {game::EquipType::Neckwear, "NeckwearSlot", {0.0f, 160.0f}, {104.0f, 104.0f}},
-        {game::EquipType::Eyewear, "EyewearSlot", {0.0f, -26.0f}, {220.0f, 220.0f}},
-        {game::EquipType::Headwear, "HeadwearSlot", {0.0f, -140.0f}, {190.0f, 190.0f}},
-    };
-    for (const SlotPlace& place : places) {
-        GameObject& o = Box(scene, character, place.name, CENTRE, place.position, place.size);
-        auto& image = o.AddComponent<UiImage>();
-        image.preserveAspect = true;
-        image.raycastTarget = false;
-        auto& slot = o.AddComponent<game::PlayerEquipSlotImage>();
-        slot.equipType = place.type;
-        slot.image = &image;
-        slot.playerPrefSO = &a.playerPrefSO;
-        slot.equipCollection = &a.data.equipCollection;
-        menu.playerEquipSlots.push_back(&slot);
-    }
+    GameObject& character =
+        CharacterPicture(scene, parent, "Character", {0.0f, 0.5f}, {250.0f, 20.0f}, 400.0f, a);
+    character.GetComponentsInChildren(menu.playerEquipSlots);
 }
 
 game::GachaMenu& BuildGachaMenu(engine::Scene& scene, GameObject& canvasRoot, SharedAssets& a) {

@@ -24,6 +24,10 @@ class PlayerEquipSlotImage : public engine::Component {
 
     /// Shows the worn item's picture, or hides the slot when nothing is worn there.
     void UpdateEquip();
+
+  protected:
+    /// Whenever the picture is shown, it shows what is worn now.
+    void OnEnable() override { UpdateEquip(); }
 };
 
 }  // namespace game

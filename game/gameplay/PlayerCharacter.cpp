@@ -39,14 +39,7 @@ constexpr float BODY_RADIUS = 1.05f;
 constexpr float BODY_LIFT = 0.95f;
 constexpr Vector2 MOUTH_AT{0.0f, -0.18f};
 
-const Color SKIN = Color::FromBytes(255, 193, 59);
-const Color OUTLINE = Color::FromBytes(204, 124, 32);
-const Color BELLY = Color::FromBytes(255, 226, 150);
-const Color FEET = Color::FromBytes(232, 142, 42);
-const Color CHEEK = Color::FromBytes(255, 128, 120, 140);
-const Color INK = Color::FromBytes(52, 36, 44);
-const Color MOUTH = Color::FromBytes(122, 28, 48);
-const Color TONGUE = Color::FromBytes(242, 108, 122);
+using namespace character_colors;
 const Color SICK_INK = Color::FromBytes(58, 84, 40);
 const Color SICK_SKIN = Color::FromBytes(163, 208, 98);
 const Color SICK_OUTLINE = Color::FromBytes(104, 146, 58);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Color.h"
+
 namespace engine {
 class AnimationController;
 class GameObject;
@@ -13,6 +15,18 @@ class PlayerController;
 class PlayerEquipSlot;
 class PlayerFace;
 class PlayerMouth;
+
+/// The character's colours, shared by the round and every screen that shows it.
+namespace character_colors {
+inline const engine::Color SKIN = engine::Color::FromBytes(255, 193, 59);
+inline const engine::Color OUTLINE = engine::Color::FromBytes(204, 124, 32);
+inline const engine::Color BELLY = engine::Color::FromBytes(255, 226, 150);
+inline const engine::Color FEET = engine::Color::FromBytes(232, 142, 42);
+inline const engine::Color CHEEK = engine::Color::FromBytes(255, 128, 120, 140);
+inline const engine::Color INK = engine::Color::FromBytes(52, 36, 44);
+inline const engine::Color MOUTH = engine::Color::FromBytes(122, 28, 48);
+inline const engine::Color TONGUE = engine::Color::FromBytes(242, 108, 122);
+}  // namespace character_colors
 
 /// Sorting order for the pictures of worn items: over the face.
 inline constexpr int PLAYER_EQUIP_SORTING_ORDER = 16;

@@ -404,8 +404,9 @@ TEST_F(Gacha, TappingOwnedItemsSwapsWhatIsWornInTheirSlot) {
     std::vector<bool> uploads;
     Probe(a().networkSaveMeEvent, [&uploads](const bool& background) { uploads.push_back(background); });
     Open(a().gachaMenuID);
+    // The gacha's picture of the character; the start menu beneath wears the same items.
     auto sprite = [this](const char* slot) {
-        engine::GameObject* o = game.Find(slot);
+        engine::GameObject* o = game.Find(std::string("GachaMenu/Preview/Character/") + slot + "/Picture");
         return o && o->activeInHierarchy() ? o->GetComponent<engine::UiImage>()->sprite : nullptr;
     };
     EXPECT_EQ(sprite("EyewearSlot"), nullptr);

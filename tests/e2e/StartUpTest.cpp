@@ -19,6 +19,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
+#include "game/gacha/PlayerEquipSlotImage.h"
 #include "game/profile/PlayerEquipSlot.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/LogCapture.h"
@@ -96,7 +97,25 @@ TEST(StartUp, TheCharacterWearsTheStoredItemsFromTheFirstFrames) {
     EXPECT_TRUE(headwear()->isActiveAndEnabled()) << "the hat is not shown after start-up";
     EXPECT_EQ(headwear()->sprite, a->data.equipCollection.Get(hat)->image);
 
+    // The screens show the same character, wearing it too.
+    const auto wornOn = [&](const char* screen) -> const engine::UiImage* {
+        engine::GameObject* root = game.Find(screen);
+        if (!root) return nullptr;
+        std::vector<game::PlayerEquipSlotImage*> slots;
+        root->GetComponentsInChildren(slots);
+        for (const game::PlayerEquipSlotImage* slot : slots)
+            if (slot->equipType == game::EquipType::Headwear && slot->image &&
+                slot->image->gameObject().activeInHierarchy())
+                return slot->image;
+        return nullptr;
+    };
+    const engine::Sprite* hatPicture = a->data.equipCollection.Get(hat)->image;
+    ASSERT_NE(wornOn("StartMenu"), nullptr) << "the start menu's character wears no hat";
+    EXPECT_EQ(wornOn("StartMenu")->sprite, hatPicture);
+
     game.Click("StartMenu/PlayButton");
+    ASSERT_NE(wornOn("TutorialMenu"), nullptr) << "the tutorial's character wears no hat";
+    EXPECT_EQ(wornOn("TutorialMenu")->sprite, hatPicture);
     game.Click("TutorialTapArea");
     game.Advance(2.0);
     EXPECT_TRUE(headwear()->isActiveAndEnabled()) << "the hat is not shown in the first round";

@@ -1,0 +1,83 @@
+#include "app/menus/CharacterPicture.h"
+
+#include "app/EditTimeData.h"
+#include "app/SharedAssets.h"
+#include "app/Wiring.h"
+#include "app/menus/MenuStyle.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/ui/UiImage.h"
+#include "game/gacha/PlayerEquipSlotImage.h"
+#include "game/gameplay/PlayerCharacter.h"
+
+namespace app::menus {
+
+using engine::GameObject;
+using engine::UiImage;
+using engine::Vector2;
+using namespace game::character_colors;
+
+namespace {
+
+constexpr Vector2 CENTRE{0.5f, 0.5f};
+
+// A shape of the picture, drawn at 400 units wide and scaled by `s`.
+UiImage& Shape(engine::Scene& scene, GameObject& parent, const char* name, Vector2 at, Vector2 size, float s,
+               engine::Color color, engine::UiShape shape, float radius = 0.0f) {
+    GameObject& o = Box(scene, parent, name, CENTRE, at * s, size * s);
+    auto& image = o.AddComponent<UiImage>(color, shape, radius * s);
+    image.raycastTarget = false;
+    return image;
+}
+
+}  // namespace
+
+GameObject& CharacterPicture(engine::Scene& scene, GameObject& parent, std::string_view name, Vector2 anchor,
+                             Vector2 position, float size, SharedAssets& a) {
+    const float s = size / 400.0f;
+    GameObject& character = Box(scene, parent, name, anchor, position, Vector2{400.0f, 420.0f} * s);
+    const auto R = engine::UiShape::RoundedRectangle;
+    const auto C = engine::UiShape::Circle;
+    Shape(scene, character, "Shadow", {0, 190}, {260, 36}, s, engine::Color(0.3f, 0.2f, 0.1f, 0.14f), R, 18);
+    for (const float side : {-1.0f, 1.0f})
+        Shape(scene, character, side < 0 ? "FootL" : "FootR", {side * 72, 165}, {130, 64}, s, FEET, R, 32);
+    Shape(scene, character, "Outline", {0, 10}, {318, 318}, s, OUTLINE, C);
+    GameObject& body = Shape(scene, character, "Body", {0, 10}, {290, 290}, s, SKIN, C).gameObject();
+    Shape(scene, body, "Belly", {0, 80}, {190, 120}, s, BELLY, R, 60);
+    for (const float side : {-1.0f, 1.0f}) {
+        UiImage& eye = Shape(scene, body, side < 0 ? "LeftEye" : "RightEye", {side * 58, -40}, {76, 76}, s,
+                             engine::Color::White(), C);
+        Shape(scene, eye.gameObject(), "Pupil", {side * 6, 4}, {38, 38}, s, INK, C);
+        Shape(scene, body, "Cheek", {side * 100, 26}, {54, 34}, s, CHEEK, R, 17);
+    }
+    UiImage& mouth = Shape(scene, body, "Mouth", {0, 48}, {110, 60}, s, MOUTH, R, 30);
+    Shape(scene, mouth.gameObject(), "Tongue", {0, 14}, {64, 26}, s, TONGUE, R, 13);
+
+    struct SlotPlace {
+        game::EquipType type;
+        const char* name;
+        Vector2 position;
+        Vector2 size;
+    };
+    const SlotPlace places[] = {
+        {game::EquipType::Neckwear, "NeckwearSlot", {0, 160}, {104, 104}},
+        {game::EquipType::Eyewear, "EyewearSlot", {0, -30}, {220, 220}},
+        {game::EquipType::Headwear, "HeadwearSlot", {0, -150}, {190, 190}},
+    };
+    for (const SlotPlace& place : places) {
+        // The slot stays active to follow the profile; only its picture hides when nothing is worn.
+        GameObject& o = Box(scene, character, place.name, CENTRE, place.position * s, place.size * s);
+        auto& image = Fill(scene, o, "Picture").AddComponent<UiImage>();
+        image.preserveAspect = true;
+        image.raycastTarget = false;
+        auto& slot = o.AddComponent<game::PlayerEquipSlotImage>();
+        slot.equipType = place.type;
+        slot.image = &image;
+        slot.playerPrefSO = &a.playerPrefSO;
+        slot.equipCollection = &a.data.equipCollection;
+        Listen(o, a.refreshPlayerInfoEvent, [&slot] { slot.UpdateEquip(); });
+    }
+    return character;
+}
+
+}  // namespace app::menus
