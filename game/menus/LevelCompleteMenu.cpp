@@ -1,5 +1,8 @@
 #include "game/menus/LevelCompleteMenu.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/ui/UiText.h"
 #include "game/framework/GameEvent.h"
 #include "game/framework/GameUtil.h"
@@ -17,7 +20,10 @@ void LevelCompleteMenu::OpenMenu() {
                        MenuText::Captioned("Stage", GameUtil::FormatDouble(gameStateSO->currentStage + 1.0)));
     const std::string score = GameUtil::FormatDouble(playerStateSO ? playerStateSO->score : 0);
     MenuText::Show(scoreText, score);
-    MenuText::Show(coinText, "+" + score);
+    // The gold earned counts up from nothing, quickly.
+    coinsEarned_ = playerStateSO ? playerStateSO->score : 0;
+    countUpLeft_ = COUNT_UP_SECONDS;
+    MenuText::Show(coinText, "+0");
 
     // Normal-mode progress decides, whatever the mode of this round: the round flow has already unlocked the
     // next stage, so u is the number of the stage just completed the first time.
@@ -29,6 +35,14 @@ void LevelCompleteMenu::OpenMenu() {
     } else {
         canClose = true;
     }
+}
+
+void LevelCompleteMenu::Update(float deltaTime) {
+    if (countUpLeft_ <= 0.0f) return;
+    countUpLeft_ = std::max(0.0f, countUpLeft_ - deltaTime);
+    const float t = 1.0f - countUpLeft_ / COUNT_UP_SECONDS;
+    const float eased = 1.0f - (1.0f - t) * (1.0f - t);
+    MenuText::Show(coinText, "+" + GameUtil::FormatDouble(std::round(coinsEarned_ * eased)));
 }
 
 engine::Routine LevelCompleteMenu::ShowAskReviewMenu() {

@@ -23,6 +23,8 @@ class LevelCompleteMenu : public Menu {
     static constexpr double ASK_REVIEW_DELAY_SECONDS = 1.0;
     /// The prompt comes after stages whose number is a multiple of this.
     static constexpr int ASK_REVIEW_EVERY_STAGES = 3;
+    /// Seconds the gold earned takes to count up.
+    static constexpr float COUNT_UP_SECONDS = 0.6f;
 
     GameEvent* startGameEvent = nullptr;
     /// Home: back to the start menu, on the next stage.
@@ -45,8 +47,13 @@ class LevelCompleteMenu : public Menu {
     /// Like the close, but to the start menu instead of straight into the next stage.
     void OnHomeClick();
 
+  protected:
+    void Update(float deltaTime) override;
+
   private:
     engine::Routine ShowAskReviewMenu();
+    double coinsEarned_ = 0.0;
+    float countUpLeft_ = 0.0f;
 };
 
 }  // namespace game

@@ -23,9 +23,11 @@ void ScorePopUpText::InitNearMiss(engine::Vector2 worldPosition, int score) {
         canvasRect = root->GetComponent<engine::UiRect>();
     }
     const engine::Vector2 p = ConvertWorldToViewportPoint({worldPosition.x, worldPosition.y, 0.0f});
-    // The canvas lays out with y down; the pop-up height is measured upwards from the centre.
-    restPosition_ = {p.x, -POP_UP_HEIGHT};
+    // The canvas lays out with y down; the pop-up height is measured upwards from the centre. A food at the
+    // edge of the field still gets its pop-up whole on screen.
     engine::UiRect& rect = engine::UiRect::Of(gameObject());
+    const float halfRoom = std::max(0.0f, 0.5f * (CanvasSize().x - rect.sizeDelta.x));
+    restPosition_ = {std::clamp(p.x, -halfRoom, halfRoom), -POP_UP_HEIGHT};
     rect.anchorMin = rect.anchorMax = {0.5f, 0.5f};
     rect.anchoredPosition = restPosition_;
     MenuText::Show(displayScore, MenuText::Localize("Near Miss") + "\n+" + std::to_string(score));

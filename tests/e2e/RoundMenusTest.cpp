@@ -262,6 +262,7 @@ TEST_F(RoundMenus, AfterStageThreeTheReviewPromptComesASecondLaterAndTheNextStag
     a.playerStateSO.score = 2500;
     Open(a.levelCompleteMenuID);
     EXPECT_EQ(game.Label("LevelCompleteMenu/Panel/StageText"), "Stage 3");
+    game.Advance(0.7);  // the gold counts up
     EXPECT_EQ(game.Label("LevelCompleteMenu/Panel/GoldCard/CoinText"), "+2,500");
     game.Click("NextStageButton");
     EXPECT_EQ(startGames, 0) << "the prompt is due";

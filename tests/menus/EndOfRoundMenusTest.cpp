@@ -168,6 +168,13 @@ TEST_F(EndOfRoundTest, TheLevelCompleteMenuShowsGroupedScoreAndGoldAndStartsTheN
     levelComplete->OpenMenu();
     EXPECT_EQ(levelComplete->stageText->text(), "Stage 7");
     EXPECT_EQ(levelComplete->scoreText->text(), "1,234");
+    // The gold counts up from nothing to what was earned.
+    EXPECT_EQ(levelComplete->coinText->text(), "+0");
+    Run(0.2f);
+    const std::string midway = levelComplete->coinText->text();
+    EXPECT_NE(midway, "+0");
+    EXPECT_NE(midway, "+1,234");
+    Run(0.5f);
     EXPECT_EQ(levelComplete->coinText->text(), "+1,234");
     EXPECT_TRUE(levelComplete->canClose);
     levelComplete->CloseMenu();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -262,7 +264,7 @@ TEST_F(InGameUiTest, ClosingTheHudStopsItsCountdown) {
     EXPECT_EQ(spawns, 0);
 }
 
-TEST_F(InGameUiTest, ANearMissPopUpStandsAtTheFoodsHorizontalPositionAndGoesBackToThePoolWhenItEnds) {
+TEST_F(InGameUiTest, ANearMissPopUpStandsOverTheFoodWhollyOnScreenAndGoesBackToThePoolWhenItEnds) {
     hud->OpenMenu();
     const struct {
         float worldX;
@@ -277,7 +279,10 @@ TEST_F(InGameUiTest, ANearMissPopUpStandsAtTheFoodsHorizontalPositionAndGoesBack
                 shown = root.GetChild(i)->GetComponent<game::ScorePopUpText>();
         ASSERT_NE(shown, nullptr);
         const engine::Vector2 at = engine::UiRect::Of(shown->gameObject()).anchoredPosition;
-        EXPECT_NEAR(at.x, c.anchoredX, 0.01f) << "world x " << c.worldX;
+        // Over the food, but never out of the 1080-wide canvas.
+        const float halfRoom = (1080.0f - engine::UiRect::Of(shown->gameObject()).sizeDelta.x) * 0.5f;
+        EXPECT_NEAR(at.x, std::clamp(c.anchoredX, -halfRoom, halfRoom), 0.01f) << "world x " << c.worldX;
+        EXPECT_LT(halfRoom, 540.0f) << "the case at the edge must test the clamp";
         EXPECT_NEAR(at.y, 300.0f, 0.01f) << "300 below the centre, whatever the food's height";
         EXPECT_EQ(shown->displayScore->text(), "Near Miss\n+5");
         hud->OpenMenu();  // clears the pop-up for the next case
