@@ -113,6 +113,9 @@ void BuildLevelItem(GameObject& root, SharedAssets& a) {
     item.image = &image;
     item.button = &button;
     item.lockIcon = &lock.gameObject();
+    // The level Play would start carries a star in its corner.
+    item.currentMarker =
+        &Emoji(scene, root, "CurrentMarker", "⭐", {1.0f, 0.0f}, {-26.0f, 26.0f}, {58.0f, 58.0f}).gameObject();
     button.onClick.AddListener([&item] { item.onClicked(); });
 }
 
@@ -250,14 +253,24 @@ game::SettingsMenu& BuildSettingsMenu(engine::Scene& scene, GameObject& canvasRo
     GameObject& title = Box(scene, panel, "Title", TOP, {0.0f, 190.0f}, {820.0f, 110.0f}, TOP);
     Bold(LocalizedText(scene, title, "Settings", 72));
 
+    // Each switch's row icon shows the state too: a speaker or a muted one, and so on.
+    const auto withIcons = [&scene](GameObject& row, game::ToggleImageButton& toggle, const char* offEmoji) {
+        toggle.onBadge = row.Find("Icon");
+        toggle.offBadge =
+            &Emoji(scene, row, "IconOff", offEmoji, {0.0f, 0.5f}, {80.0f, 0.0f}, {84.0f, 84.0f}).gameObject();
+        return &toggle;
+    };
     GameObject& sound = SettingsRow(scene, panel, "SoundRow", "🔊", "Sound", 340.0f);
-    menu.toggleSfxButton = &Switch(scene, sound, "SoundToggle", [&menu] { menu.OnToggleSfxClick(); });
+    menu.toggleSfxButton =
+        withIcons(sound, Switch(scene, sound, "SoundToggle", [&menu] { menu.OnToggleSfxClick(); }), "🔇");
     GameObject& music = SettingsRow(scene, panel, "MusicRow", "🎵", "Music", 520.0f);
-    menu.toggleBgmButton = &Switch(scene, music, "MusicToggle", [&menu] { menu.OnToggleBgmClick(); });
+    menu.toggleBgmButton =
+        withIcons(music, Switch(scene, music, "MusicToggle", [&menu] { menu.OnToggleBgmClick(); }), "🔕");
 
     GameObject& vibration = SettingsRow(scene, panel, "VibrationRow", "📳", "Vibration", 700.0f);
-    menu.toggleVibrationButton =
-        &Switch(scene, vibration, "VibrationToggle", [&menu] { menu.OnToggleVibrationClick(); });
+    menu.toggleVibrationButton = withIcons(
+        vibration, Switch(scene, vibration, "VibrationToggle", [&menu] { menu.OnToggleVibrationClick(); }),
+        "📴");
 
     GameObject& language = SettingsRow(scene, panel, "LanguageRow", "🌐", "Language", 880.0f);
     auto& flag = Emoji(scene, language, "LanguageFlag", "🇬🇧", {1.0f, 0.5f}, {-80.0f, 0.0f}, {84.0f, 84.0f});

@@ -18,6 +18,9 @@ void LevelItem::Init(int level_, GameMode gameMode) {
     if (levelText) levelText->SetText(isUnlocked ? std::to_string(level + 1) : std::string());
     if (lockIcon) lockIcon->SetActive(!isUnlocked);
     if (button) button->SetInteractable(isUnlocked);
+    if (currentMarker)
+        currentMarker->SetActive(gameStateSO && gameStateSO->currentStage == level &&
+                                 gameStateSO->currentGameMode == gameMode);
     // Named after what it shows, so a page can be read (and tapped) by level number.
     gameObject().name = "Level " + std::to_string(level + 1);
     gameObject().SetActive(true);

@@ -37,6 +37,8 @@ class LevelItem : public engine::Component {
     engine::UiButton* button = nullptr;
     /// Shown on locked levels; optional.
     engine::GameObject* lockIcon = nullptr;
+    /// Shown on the level that Play would start (the current stage and mode); optional.
+    engine::GameObject* currentMarker = nullptr;
 
     // Run time.
     GameMode thisGameMode = GameMode::Normal;

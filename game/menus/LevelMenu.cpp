@@ -80,13 +80,14 @@ void LevelMenu::ExtremeMode() {
 
 void LevelMenu::SwitchMode() {
     const UserModel* user = playerPrefSO ? &playerPrefSO->userModel() : nullptr;
+    // The stage is chosen first, so the page shown marks it.
     if (gameMode == GameMode::Extreme) {
-        NormalMode();
         if (gameStateSO) gameStateSO->SelectStage(GameMode::Normal, user ? user->unlocked_stage : 0);
+        NormalMode();
     } else {
         if (!extremeModeAvailable) return;
-        ExtremeMode();
         if (gameStateSO) gameStateSO->SelectStage(GameMode::Extreme, user ? user->unlocked_extreme_stage : 0);
+        ExtremeMode();
     }
     if (refreshPlayerInfoEvent) refreshPlayerInfoEvent->Raise();
 }

@@ -13,6 +13,10 @@ class ToggleImageButton : public engine::Component {
   public:
     engine::GameObject* onIcon = nullptr;
     engine::GameObject* offIcon = nullptr;
+    /// A second picture for each state elsewhere (the row's own icon: a speaker, a crossed-out one);
+    /// optional.
+    engine::GameObject* onBadge = nullptr;
+    engine::GameObject* offBadge = nullptr;
 
     void SetIsOn(bool isOn);
     bool isOn() const { return isOn_; }

@@ -115,6 +115,20 @@ TEST_F(Screens, LevelSelectOpensOnThePageOfTheHighestUnlockedLevel) {
     }
 }
 
+TEST_F(Screens, LevelSelectMarksTheLevelPlayWouldStart) {
+    user().unlocked_stage = 12;
+    user().unlocked_extreme_stage = 2;
+    a().gameStateSO.SelectStage(game::GameMode::Normal, 3);
+    Open(a().levelMenuID);
+    EXPECT_TRUE(Shown("Level 4", "CurrentMarker"));
+    EXPECT_FALSE(Shown("Level 13", "CurrentMarker"));
+    EXPECT_FALSE(Shown("Level 1", "CurrentMarker"));
+    game.Snapshot("level-select-current");
+    game.Click("ExtremeModeButton");  // the switch makes Extreme's highest level current
+    EXPECT_TRUE(Shown("Level 3", "CurrentMarker"));
+    EXPECT_FALSE(Shown("Level 4", "CurrentMarker"));
+}
+
 TEST_F(Screens, TheNextPageAfterTheHundredthLevelHoldsOnlyLockedLevelsAndKeepsTheScroll) {
     user().unlocked_stage = 99;
     Open(a().levelMenuID);

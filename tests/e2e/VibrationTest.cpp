@@ -26,6 +26,9 @@ TEST(Vibration, TheSwitchPersistsAcrossARestartAndSilencesThePulses) {
     game.Click("VibrationToggle");
     EXPECT_TRUE(game.IsShown("SettingsMenu/Panel/VibrationRow/VibrationToggle/Off"));
     EXPECT_FALSE(a->playerPrefSO.Vibration());
+    // The row's icon shows the state as well.
+    EXPECT_TRUE(game.IsShown("SettingsMenu/Panel/VibrationRow/IconOff"));
+    EXPECT_FALSE(game.IsShown("SettingsMenu/Panel/VibrationRow/Icon"));
     game.Snapshot("settings-vibration");
 
     game.Restart();
