@@ -69,7 +69,6 @@ TEST_F(PauseAndRetry, TheBackKeyPausesAndResumeCountsDownThenPlayGoesOnWithTheSa
     PressBack();
     ASSERT_TRUE(game.IsShown("PauseMenu")) << "the back key in a round does not pause";
     EXPECT_EQ(a().gameStateSO.currentGameState, game::GameState::InGame);
-    game.Snapshot("pause");
     game.Advance(3.0);
     EXPECT_EQ(spawns, 0) << "food keeps coming while paused";
 
@@ -145,7 +144,6 @@ TEST_F(PauseAndRetry, RetryAfterAGameOverStartsTheSameStageThroughTheRoundFlow) 
     EXPECT_FALSE(game.IsShown("RetryButton")) << "Retry waits until the revive offer is over";
     game.Advance(5.5);
     ASSERT_TRUE(game.IsShown("RetryButton"));
-    game.Snapshot("game-over-retry");
     game.Click("RetryButton");
     EXPECT_EQ(a().gameStateSO.currentGameState, game::GameState::InGame);
     EXPECT_EQ(a().gameStateSO.currentStage, 4);

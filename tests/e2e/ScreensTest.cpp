@@ -123,7 +123,6 @@ TEST_F(Screens, LevelSelectMarksTheLevelPlayWouldStart) {
     EXPECT_TRUE(Shown("Level 4", "CurrentMarker"));
     EXPECT_FALSE(Shown("Level 13", "CurrentMarker"));
     EXPECT_FALSE(Shown("Level 1", "CurrentMarker"));
-    game.Snapshot("level-select-current");
     game.Click("ExtremeModeButton");  // the switch makes Extreme's highest level current
     EXPECT_TRUE(Shown("Level 3", "CurrentMarker"));
     EXPECT_FALSE(Shown("Level 4", "CurrentMarker"));

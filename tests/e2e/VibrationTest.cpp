@@ -29,7 +29,6 @@ TEST(Vibration, TheSwitchPersistsAcrossARestartAndSilencesThePulses) {
     // The row's icon shows the state as well.
     EXPECT_TRUE(game.IsShown("SettingsMenu/Panel/VibrationRow/IconOff"));
     EXPECT_FALSE(game.IsShown("SettingsMenu/Panel/VibrationRow/Icon"));
-    game.Snapshot("settings-vibration");
 
     game.Restart();
     a = game.runtime().assets();
