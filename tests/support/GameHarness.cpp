@@ -204,7 +204,8 @@ std::string GameHarness::Label(std::string_view pathOrName) const {
 
 void GameHarness::Snapshot(const std::string& name) {
     const char* dir = std::getenv("CHOMPCHAIN_SCREENSHOT_DIR");
-    if (!dir || !*dir) return;
+    // One frame either way, so a test runs the same whether or not it saves its pictures.
+    if (!dir || !*dir) return Frames(1);
     const std::string path = std::string(dir) + "/" + name + ".png";
     EXPECT_TRUE(Screenshot(path)) << "cannot save " << path;
 }

@@ -80,7 +80,7 @@ class GameHarness {
     /// Draws one frame and saves it.
     bool Screenshot(const std::string& path);
     /// The README's pictures: when CHOMPCHAIN_SCREENSHOT_DIR names a folder (`./dev screenshots`), draws one
-    /// frame and saves it there as `name`.png; otherwise does nothing.
+    /// frame and saves it there as `name`.png; otherwise runs the frame without drawing it.
     void Snapshot(const std::string& name);
 
     const std::filesystem::path& profileDir() const { return profileDir_; }
