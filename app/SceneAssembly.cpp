@@ -23,6 +23,7 @@
 #include "game/gameplay/LevelManager.h"
 #include "game/gameplay/Preloader.h"
 #include "game/menus/MenuManager.h"
+#include "game/menus/localization/UILocalization.h"
 
 namespace app {
 namespace {
@@ -72,7 +73,23 @@ engine::MusicPlayer& BuildAudioManager(engine::Scene& scene, SharedAssets& a, en
 // silent, as it would be behind another app.
 void BuildVideoAds(engine::Scene& scene, SharedAssets& a, engine::AdsService& ads,
                    engine::MusicPlayer& music) {
-    scene.CreateObject("VideoAdsManager").AddComponent<game::VideoAdsManager>(ads, a.data.ads.gameId);
+    engine::GameObject& object = scene.CreateObject("VideoAdsManager");
+    object.AddComponent<game::VideoAdsManager>(ads, a.data.ads.gameId);
+    // The stand-in video speaks the player's language.
+    const auto localize = [&a, &ads] {
+        const Localization::LocalizationService& l = a.localization;
+        engine::AdsOverlayTexts texts;
+        texts.badge = l.GetTextByKey("Ad");
+        texts.title = l.GetTextByKey("Rewarded Video");
+        texts.watching = l.GetTextByKey("Watch to the end to earn your reward");
+        texts.earned = l.GetTextByKey("Reward earned!");
+        texts.close = l.GetTextByKey("Close");
+        texts.skip = l.GetTextByKey("Skip");
+        texts.family = static_cast<engine::FontFamily>(Localization::FontFamilyForLanguage(l.Localization()));
+        ads.SetOverlayTexts(std::move(texts));
+    };
+    Listen(object, a.initManagerEvent, localize);
+    Listen(object, a.updateLocaleEvent, localize);
     ads.OnShowingChanged = [&music, mutedBefore = false](bool showing) mutable {
         if (showing) {
             mutedBefore = music.muted();

@@ -316,16 +316,25 @@ void AdsService::DisconnectWindow() {
     SetPointerMapping(nullptr, nullptr);
 }
 
+void AdsService::SetOverlayTexts(AdsOverlayTexts texts) {
+    texts_ = std::move(texts);
+    draw_->renderer = nullptr;  // the fonts follow the language
+}
+
 void AdsService::Draw(Renderer& renderer) {
     DrawCache& c = *draw_;
     if (c.renderer != &renderer) {
         FontCache& fonts = renderer.fonts();
         c.renderer = &renderer;
-        c.title = fonts.Load(FontCache::COMFORTAA_BOLD, 68);
-        c.body = fonts.Load(FontCache::COMFORTAA_REGULAR, 42);
+        const FontFamily family = texts_.family;
+        const auto bold = [&](int size) {
+            return fonts.Load(UiText::FontPath(family, true), size, UiText::FontFace(family));
+        };
+        c.title = bold(68);
+        c.body = fonts.Load(UiText::FontPath(family, false), 42, UiText::FontFace(family));
         c.number = fonts.Load(FontCache::COMFORTAA_BOLD, 190);
-        c.button = fonts.Load(FontCache::COMFORTAA_BOLD, 56);
-        c.badge = fonts.Load(FontCache::COMFORTAA_BOLD, 36);
+        c.button = bold(56);
+        c.badge = bold(36);
     }
 
     // The video covers everything the game drew, like the ad's own screen on a phone.
@@ -339,9 +348,10 @@ void AdsService::Draw(Renderer& renderer) {
     // "Ad" badge, top-left, as real video ads carry one.
     const Rect badge{60.0f, 70.0f, 110.0f, 64.0f};
     renderer.FillRoundedRect(badge, 14.0f, TRACK);
-    DrawCentredText(renderer, "Ad", c.badge, TEXT, {badge.x + badge.w * 0.5f, badge.y + badge.h * 0.5f});
+    DrawCentredText(renderer, texts_.badge, c.badge, TEXT,
+                    {badge.x + badge.w * 0.5f, badge.y + badge.h * 0.5f});
 
-    DrawCentredText(renderer, "Rewarded video", c.title, TEXT, {CANVAS_W * 0.5f, 420.0f});
+    DrawCentredText(renderer, texts_.title, c.title, TEXT, {CANVAS_W * 0.5f, 420.0f});
 
     const double length = std::max(0.0, settings_.videoSeconds);
     const double remaining = std::max(0.0, length - elapsed_);
@@ -400,19 +410,19 @@ void AdsService::Draw(Renderer& renderer) {
         DrawCentredText(renderer, number, c.number, TEXT, RING_CENTRE);
     }
 
-    DrawCentredText(renderer, ended ? "Reward earned!" : "Watch to the end to earn your reward", c.body,
-                    ended ? TEXT : TEXT_DIM, {CANVAS_W * 0.5f, RING_CENTRE.y + RING_RADIUS + 110.0f});
+    DrawCentredText(renderer, ended ? texts_.earned : texts_.watching, c.body, ended ? TEXT : TEXT_DIM,
+                    {CANVAS_W * 0.5f, RING_CENTRE.y + RING_RADIUS + 110.0f});
 
     if (settings_.outcome == AdOutcome::Interactive) {
         const Vector2 centre{BUTTON_RECT.x + BUTTON_RECT.w * 0.5f, BUTTON_RECT.y + BUTTON_RECT.h * 0.5f};
         if (ended) {
             renderer.FillRoundedRect(BUTTON_RECT, BUTTON_RECT.h * 0.5f,
                                      buttonArmed_ ? ACCENT_PRESSED : ACCENT);
-            DrawCentredText(renderer, "Close", c.button, DARK_TEXT, centre);
+            DrawCentredText(renderer, texts_.close, c.button, DARK_TEXT, centre);
         } else {
             renderer.FillRoundedRect(BUTTON_RECT, BUTTON_RECT.h * 0.5f,
                                      buttonArmed_ ? SKIP_FILL_PRESSED : SKIP_FILL);
-            DrawCentredText(renderer, "Skip", c.button, TEXT, centre);
+            DrawCentredText(renderer, texts_.skip, c.button, TEXT, centre);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "engine/Renderer.h"
 #include "engine/ads/AdsListener.h"
 #include "engine/ads/AdsSettings.h"
+#include "engine/ui/UiText.h"
 
 union SDL_Event;
 
@@ -33,6 +34,17 @@ class Window;
 /// inside Initialize or Show, so a listener may call Show. Every Show gets exactly one finished notification.
 /// All times are the real seconds handed to Update and TickOverlay, which keeps tests deterministic. Main
 /// thread only.
+/// What the stand-in video says, in the player's language, and the typeface that language needs.
+struct AdsOverlayTexts {
+    std::string badge = "Ad";
+    std::string title = "Rewarded video";
+    std::string watching = "Watch to the end to earn your reward";
+    std::string earned = "Reward earned!";
+    std::string close = "Close";
+    std::string skip = "Skip";
+    FontFamily family = FontFamily::Latin;
+};
+
 class AdsService {
   public:
     using PointerMapping = std::function<Vector2(Vector2)>;
@@ -91,6 +103,9 @@ class AdsService {
     /// handler is removed by DisconnectWindow or the destructor; the window must outlive the connection.
     void ConnectWindow(Window& window);
     void DisconnectWindow();
+    /// The overlay's texts; English until the game gives them in the player's language.
+    void SetOverlayTexts(AdsOverlayTexts texts);
+    const AdsOverlayTexts& overlayTexts() const { return texts_; }
 
     /// Real seconds the current video has played; 0 when none shows.
     double videoElapsedSeconds() const { return showing_ ? elapsed_ : 0.0; }
@@ -145,6 +160,7 @@ class AdsService {
 
     std::vector<Vertex> vertices_;
     std::unique_ptr<DrawCache> draw_;
+    AdsOverlayTexts texts_;
 };
 
 }  // namespace engine

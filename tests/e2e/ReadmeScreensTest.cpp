@@ -7,6 +7,7 @@
 
 #include "app/SharedAssets.h"
 #include "engine/Scene.h"
+#include "engine/ads/AdsService.h"
 #include "game/menus/InGameUi.h"
 #include "tests/support/GameHarness.h"
 
@@ -133,3 +134,24 @@ INSTANTIATE_TEST_SUITE_P(InEachLanguage, ReadmeScreens, ::testing::Values("EN", 
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
+
+// The stand-in video speaks the player's language too, in the typeface that language needs.
+TEST(VideoOverlay, ItsTextsFollowTheLanguage) {
+    testsupport::GameHarness game;
+    app::SharedAssets& a = *game.runtime().assets();
+    EXPECT_EQ(game.runtime().ads().overlayTexts().skip, "Skip");
+    a.localization.SetLocalization("ZH_TW");
+    a.updateLocaleEvent.Raise();
+    game.Frames(1);
+    const engine::AdsOverlayTexts& texts = game.runtime().ads().overlayTexts();
+    EXPECT_EQ(texts.skip, a.localization.GetTextByKey("Skip"));
+    EXPECT_EQ(texts.title, a.localization.GetTextByKey("Rewarded Video"));
+    EXPECT_EQ(texts.watching, a.localization.GetTextByKey("Watch to the end to earn your reward"));
+    EXPECT_NE(texts.skip, "Skip");
+    EXPECT_EQ(texts.family, engine::FontFamily::TraditionalChinese);
+    game.Advance(1.5);  // the video loads
+    ASSERT_TRUE(game.runtime().ads().IsReady("rewardedVideo"));
+    game.runtime().ads().Show("rewardedVideo");
+    game.Frames(2);
+    game.Snapshot("video-zh-tw");
+}
