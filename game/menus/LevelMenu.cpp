@@ -55,6 +55,9 @@ void LevelMenu::OpenMenu() {
     extremeModePages = (x + 1) / ITEMS_PER_PAGE;
     extremeModeAvailable = u >= GameStateSO::EXTREME_MODE_UNLOCKED_STAGE;
     SetShown(extremeModeLocked, !extremeModeAvailable);
+    // The screen opens on the mode Play would start, even when the mode menu changed it meanwhile.
+    if (gameStateSO && (gameStateSO->currentGameMode == GameMode::Normal || extremeModeAvailable))
+        gameMode = gameStateSO->currentGameMode;
     if (gameMode == GameMode::Extreme) {
         ExtremeMode();
     } else {

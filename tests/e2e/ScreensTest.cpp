@@ -128,6 +128,21 @@ TEST_F(Screens, LevelSelectMarksTheLevelPlayWouldStart) {
     EXPECT_FALSE(Shown("Level 4", "CurrentMarker"));
 }
 
+TEST_F(Screens, LevelSelectOpensOnTheModePlayWouldStart) {
+    user().unlocked_stage = 12;
+    user().unlocked_extreme_stage = 2;
+    a().gameStateSO.SelectStage(game::GameMode::Extreme, 1);  // as the mode menu leaves it
+    Open(a().levelMenuID);
+    EXPECT_TRUE(game.IsShown("ExtremeModeTitle"));
+    EXPECT_TRUE(Shown("Level 2", "CurrentMarker"));
+    a().closeMenuEvent.Raise(a().levelMenuID.Value);
+    game.Frames(1);
+    a().gameStateSO.SelectStage(game::GameMode::Normal, 5);
+    Open(a().levelMenuID);
+    EXPECT_TRUE(game.IsShown("NormalModeTitle"));
+    EXPECT_TRUE(Shown("Level 6", "CurrentMarker"));
+}
+
 TEST_F(Screens, TheNextPageAfterTheHundredthLevelHoldsOnlyLockedLevelsAndKeepsTheScroll) {
     user().unlocked_stage = 99;
     Open(a().levelMenuID);
