@@ -456,6 +456,14 @@ void BuildGameOverMenu(MenuContext& c) {
 
     GameObject& panel = Panel(s, root, "Panel", CENTRE, {0, 30}, {940, 1320});
     Emoji(s, panel, "Sick", "🤢", TOP, {0, 0}, 220);
+    // What made it sick, held up beside the face.
+    GameObject& wrong = Box(s, panel, "WrongFood", TOP, {190, 30}, {150, 150});
+    Card(wrong, palette::ACCENT_SOFT, 75).raycastTarget = false;
+    UiImage& wrongPicture = Emoji(s, wrong, "Picture", "🍎", CENTRE, {}, 110);
+    Emoji(s, wrong, "Cross", "❌", {1, 1}, {-18, -18}, 56);
+    menu.wrongFood = &wrong;
+    menu.wrongFoodImage = &wrongPicture;
+    menu.foodCollection = &a.data.foodCollection;
     Title(LocalizedTextAt(s, panel, "Title", "Game Over", TOP, {0, 180}, {860, 110}, 80), palette::ACCENT);
     LocalizedTextAt(s, panel, "ScoreCaption", "Score", TOP, {0, 280}, {600, 60}, 40, palette::MUTED);
     menu.scoreText = &Title(TextAt(s, panel, "ScoreText", "0", TOP, {0, 370}, {700, 120}, 110), palette::INK);

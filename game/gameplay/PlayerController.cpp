@@ -97,6 +97,7 @@ void PlayerController::Eat(Food& food) {
     const int current = playerStateSO->currentSequence;
     if (current < 0 || current >= static_cast<int>(sequence.size())) return;
     if (id != sequence[static_cast<std::size_t>(current)]) {
+        playerStateSO->wrongFoodId = id;
         Sick();
         return;
     }

@@ -7,7 +7,9 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "game/ads/VideoAdsButton.h"
+#include "game/framework/FoodCollection.h"
 #include "game/framework/GameEvent.h"
+#include "game/framework/ImageLoader.h"
 #include "game/gameplay/GameStateSO.h"
 #include "game/gameplay/PlayerStateSO.h"
 #include "game/menus/MenuText.h"
@@ -22,6 +24,12 @@ void GameOverMenu::Init() {
 void GameOverMenu::OpenMenu() {
     Menu::OpenMenu();
     if (playerStateSO) MenuText::Show(scoreText, std::to_string(playerStateSO->score));
+    if (wrongFoodImage) {
+        const FoodModel* wrong =
+            foodCollection && playerStateSO ? foodCollection->Get(playerStateSO->wrongFoodId) : nullptr;
+        if (wrong) wrongFoodImage->sprite = ImageLoader::LoadSprite("emoji/" + wrong->emoji);
+        if (wrongFood) wrongFood->SetActive(wrong != nullptr);
+    }
     if (videoAdsHolder) videoAdsHolder->SetActive(gameStateSO && gameStateSO->canRevive);
     videoAdsCountdownCounter = GameStateSO::REVIVE_COUNTDOWN_TIME_LIMIT;
     if (videoAdsCountdownImage) videoAdsCountdownImage->fillAmount = 1.0f;

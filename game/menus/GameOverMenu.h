@@ -10,6 +10,7 @@ class UiText;
 
 namespace game {
 
+class FoodCollection;
 class GameEvent;
 class GameStateSO;
 class StringVariable;
@@ -39,6 +40,10 @@ class GameOverMenu : public Menu {
     engine::GameObject* continueText = nullptr;
     /// Shown once no revive is on offer, where the offer stood.
     engine::GameObject* retryButton = nullptr;
+    /// The food that made the character sick, beside the sick face; hidden when the round ended otherwise.
+    engine::GameObject* wrongFood = nullptr;
+    engine::UiImage* wrongFoodImage = nullptr;
+    const FoodCollection* foodCollection = nullptr;
 
     /// Seconds left of the revive offer.
     float videoAdsCountdownCounter = 0.0f;

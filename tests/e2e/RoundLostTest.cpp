@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "app/EditTimeData.h"
 #include "app/SharedAssets.h"
 #include "engine/Scene.h"
 #include "engine/ads/AdsService.h"
+#include "engine/ui/UiImage.h"
+#include "game/framework/ImageLoader.h"
 #include "tests/support/GameHarness.h"
 
 namespace {
@@ -85,4 +88,22 @@ TEST_F(RoundLost, ASkippedVideoGivesNothing) {
     WatchVideo();
     EXPECT_TRUE(game.IsShown("GameOverMenu"));
     EXPECT_EQ(a.gameStateSO.currentGameState, game::GameState::GameOver);
+}
+
+// The game-over card holds up the food that made the character sick.
+TEST_F(RoundLost, TheGameOverCardShowsTheWrongFood) {
+    StartRound();
+    const std::int64_t wrong = a.gameStateSO.foodList().back();
+    a.playerStateSO.wrongFoodId = wrong;  // as the character notes it when it eats the food
+    EatWrongFood();
+    game.Advance(0.5);
+    ASSERT_TRUE(game.IsShown("GameOverMenu/Panel/WrongFood"));
+    EXPECT_EQ(
+        game.Find("GameOverMenu/Panel/WrongFood/Picture")->GetComponent<engine::UiImage>()->sprite,
+        game::ImageLoader::LoadSprite("emoji/" + game.runtime().data().foodCollection.Get(wrong)->emoji));
+
+    // A new round starts with no wrong food noted.
+    game.Advance(5.5);
+    game.Click("RetryButton");
+    EXPECT_EQ(a.playerStateSO.wrongFoodId, -1);
 }

@@ -71,6 +71,7 @@ TEST_F(PlayerControllerTest, WrongFoodMakesTheCharacterSickAndEndsPlayWithoutSco
     EXPECT_EQ(camera.position, (engine::Vector2{0.0f, 0.0f}));
 
     EXPECT_EQ(events, (Events{"sfx:lose", "particle:wrong", "gameOver"}));
+    EXPECT_EQ(playerState.wrongFoodId, 22) << "the game-over card shows the wrong food";
     EXPECT_EQ(playerState.score, 0);
     EXPECT_EQ(playerState.currentSequence, 0);
     EXPECT_FALSE(wrong.gameObject().activeInHierarchy());
