@@ -94,7 +94,8 @@ TEST_P(ReadmeScreens, TheNewScreensOfARoundAndTheSettings) {
     game.Click("TutorialTapArea");
     game.Advance(2.0);
 
-    // Lost, with Retry once the revive offer is over.
+    // Lost to a wrong food, with Retry once the revive offer is over.
+    a().playerStateSO.wrongFoodId = a().gameStateSO.foodList().back();
     a().gameOverEvent.Raise();
     ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("GameOverMenu"); }));
     game.Advance(5.5);
