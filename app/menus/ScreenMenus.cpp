@@ -513,6 +513,28 @@ game::GachaMenu& BuildGachaMenu(engine::Scene& scene, GameObject& canvasRoot, Sh
     menu.videoButton = &video;
 
     menu.oddsPanel = &BuildOddsPanel(scene, root, a);
+
+    // The reveal over the preview: the won item large on a burst, "New!" or the duplicate's gold back.
+    GameObject& reveal = Box(scene, root, "Reveal", TOP, {0.0f, 280.0f}, {1000.0f, 520.0f}, TOP);
+    Card(reveal, Color(1.0f, 0.97f, 0.88f, 0.97f), 52.0f).raycastTarget = false;
+    GameObject& burst = Box(scene, reveal, "Burst", CENTRE, {0.0f, -20.0f}, {400.0f, 400.0f});
+    burst.AddComponent<UiImage>(Color(1.0f, 0.84f, 0.3f, 0.55f), engine::UiShape::Circle).raycastTarget =
+        false;
+    Emoji(scene, reveal, "Sparkles", "✨", CENTRE, {150.0f, -150.0f}, {110.0f, 110.0f});
+    Emoji(scene, reveal, "Sparkles2", "✨", CENTRE, {-160.0f, 110.0f}, {80.0f, 80.0f});
+    GameObject& won = Box(scene, reveal, "WonItem", CENTRE, {0.0f, -20.0f}, {300.0f, 300.0f});
+    auto& wonImage = won.AddComponent<UiImage>();
+    wonImage.preserveAspect = true;
+    wonImage.raycastTarget = false;
+    GameObject& isNew = Box(scene, reveal, "New", {0.5f, 1.0f}, {0.0f, -60.0f}, {360.0f, 90.0f});
+    Card(isNew, palette::ACCENT, 45.0f).raycastTarget = false;
+    Bold(LocalizedText(scene, isNew, "New!", 56, Color::White()), true);
+    GameObject& refund = Box(scene, reveal, "Refund", {0.5f, 1.0f}, {0.0f, -60.0f}, {900.0f, 90.0f});
+    menu.revealRefundText = &Bold(CodeText(scene, refund, "", 44, palette::ACCENT));
+    menu.revealPanel = &reveal;
+    menu.revealImage = &wonImage;
+    menu.revealNew = &isNew;
+    reveal.SetActive(false);
     return menu;
 }
 

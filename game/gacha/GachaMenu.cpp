@@ -1,4 +1,6 @@
 #include "game/gacha/GachaMenu.h"
+#include "engine/ui/UiImage.h"
+#include "game/menus/MenuText.h"
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -37,6 +39,7 @@ void GachaMenu::OpenMenu() {
     isSpinningGacha = false;
     if (videoAdsButton) videoAdsButton->Reset();
     if (oddsPanel) oddsPanel->Hide();
+    if (revealPanel) revealPanel->SetActive(false);
     UpdateSpinGachaIem(-1);
     UpdatePlayerInfo();
 }
@@ -104,7 +107,9 @@ void GachaMenu::OnSpinGachaClick() {
     // The button is off below the price, but a tap queued behind a refresh must not overdraw the gold.
     if (user.gold < GACHA_GOLD) return;
     const std::int32_t winSkinID = DrawItem();
-    if (playerPrefSO->HasEquip(winSkinID)) {
+    const bool isNew = !playerPrefSO->HasEquip(winSkinID);
+    if (revealPanel) revealPanel->SetActive(false);
+    if (!isNew) {
         user.gold -= GACHA_DUPLICATE_GOLD;
     } else {
         user.gold -= GACHA_GOLD;
@@ -112,10 +117,10 @@ void GachaMenu::OnSpinGachaClick() {
     }
     playerPrefSO->SaveUserInPlayerPref();
     if (networkSaveMeEvent) networkSaveMeEvent->Raise(true);
-    StartRoutine(SpinGacha(winSkinID));
+    StartRoutine(SpinGacha(winSkinID, isNew));
 }
 
-engine::Routine GachaMenu::SpinGacha(std::int32_t winSkinID) {
+engine::Routine GachaMenu::SpinGacha(std::int32_t winSkinID, bool isNew) {
     SetIsSpinningGacha(true);
     // A single-item catalogue has no other item to hop to.
     const bool canAvoidRepeat = equipCollection->Array().size() > 1;
@@ -132,6 +137,22 @@ engine::Routine GachaMenu::SpinGacha(std::int32_t winSkinID) {
     co_await engine::WaitSeconds(GACHA_SPIN_WAIT_SECOND);
     SetIsSpinningGacha(false);
     if (refreshPlayerInfoEvent) refreshPlayerInfoEvent->Raise();
+
+    // The reveal: the won item large, new or a duplicate's gold back.
+    const EquipModel* won = equipCollection->Get(winSkinID);
+    if (!revealPanel || !won) co_return;
+    if (revealImage) revealImage->sprite = won->image;
+    if (revealNew) revealNew->SetActive(isNew);
+    if (revealRefundText) {
+        revealRefundText->gameObject().SetActive(!isNew);
+        std::string text = MenuText::Localize("Duplicate Refund {0}");
+        if (const auto at = text.find("{0}"); at != std::string::npos)
+            text.replace(at, 3, GameUtil::FormatDouble(GACHA_GOLD - GACHA_DUPLICATE_GOLD));
+        MenuText::Show(revealRefundText, text);
+    }
+    revealPanel->SetActive(true);
+    co_await engine::WaitSeconds(REVEAL_SECONDS);
+    revealPanel->SetActive(false);
 }
 
 void GachaMenu::UpdateSpinGachaIem(std::int64_t id) {

@@ -65,6 +65,13 @@ class GachaMenu : public Menu {
     std::vector<GachaItemUiData> gachaItemUiDatas;
     /// The odds panel and the button that opens it; both optional.
     GachaOddsPanel* oddsPanel = nullptr;
+    /// The won item, shown large for a moment after the roll: "New!" or the gold a duplicate gives back.
+    /// It takes no taps. All optional.
+    engine::GameObject* revealPanel = nullptr;
+    engine::UiImage* revealImage = nullptr;
+    engine::GameObject* revealNew = nullptr;
+    engine::UiText* revealRefundText = nullptr;
+    static constexpr float REVEAL_SECONDS = 1.4f;
     engine::UiButton* oddsButton = nullptr;
 
     // Run time.
@@ -93,7 +100,7 @@ class GachaMenu : public Menu {
     void SetIsSpinningGacha(bool isSpinning);
     void UpdateSpinGachaIem(std::int64_t id);
     std::int32_t DrawItem() const;
-    engine::Routine SpinGacha(std::int32_t winSkinID);
+    engine::Routine SpinGacha(std::int32_t winSkinID, bool isNew);
 };
 
 }  // namespace game

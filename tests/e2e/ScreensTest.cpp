@@ -357,6 +357,18 @@ TEST_F(Gacha, ASpinOnANewItemCostsFiveThousandAndRollsForTwoPointEightSeconds) {
     EXPECT_TRUE(game.IsShown("SpinBlackOverlay"));
     EXPECT_TRUE(Interactable(("GachaItem " + std::to_string(prize)).c_str())) << "the prize is owned now";
     EXPECT_TRUE(Interactable("GachaCloseButton"));
+
+    // The reveal: the prize large, marked new, for a moment, and it takes no taps.
+    ASSERT_TRUE(game.IsShown("GachaMenu/Reveal"));
+    EXPECT_TRUE(game.IsShown("GachaMenu/Reveal/New"));
+    EXPECT_FALSE(game.IsShown("GachaMenu/Reveal/Refund/Label"));
+    EXPECT_EQ(game.Find("GachaMenu/Reveal/WonItem")->GetComponent<engine::UiImage>()->sprite,
+              a().data.equipCollection.Get(prize)->image);
+    EXPECT_EQ(game.TopmostAt({540, 540}) ? game.TopmostAt({540, 540})->name : "", "Preview")
+        << "the reveal takes the taps meant for the screen";
+    game.Snapshot("gacha-reveal");
+    game.Advance(game::GachaMenu::REVEAL_SECONDS);
+    EXPECT_FALSE(game.IsShown("GachaMenu/Reveal"));
 }
 
 TEST_F(Gacha, ASpinOnAnOwnedItemCostsHalfAndAddsNothing) {
@@ -373,6 +385,12 @@ TEST_F(Gacha, ASpinOnAnOwnedItemCostsHalfAndAddsNothing) {
     game.Advance(3.0);
     EXPECT_EQ(user().gold, 2500);
     EXPECT_FALSE(Interactable("SpinButton")) << "2,500 left: below the price of a spin";
+    // The reveal says what a duplicate gives back.
+    ASSERT_TRUE(game.IsShown("GachaMenu/Reveal"));
+    EXPECT_FALSE(game.IsShown("GachaMenu/Reveal/New"));
+    std::string refund = Text("Duplicate Refund {0}");
+    refund.replace(refund.find("{0}"), 3, "2,500");
+    EXPECT_EQ(game.Label("GachaMenu/Reveal/Refund"), refund);
     // The stored profile carries the charge.
     game.Restart();
     EXPECT_EQ(user().gold, 2500);
