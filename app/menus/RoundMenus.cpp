@@ -22,6 +22,7 @@
 #include "game/backend/BackendSettings.h"
 #include "game/menus/AskReviewMenu.h"
 #include "game/menus/Blocker.h"
+#include "game/menus/ConfettiBurst.h"
 #include "game/menus/FoodSequenceItem.h"
 #include "game/menus/GameModeMenu.h"
 #include "game/menus/GameOverMenu.h"
@@ -521,6 +522,7 @@ void BuildGameOverMenu(MenuContext& c) {
     menu.inGameMenuID = &a.inGameMenuID;
     menu.startGameEvent = &a.startGameEvent;
     menu.gamePendingEvent = &a.gamePendingEvent;
+
     menu.revivePlayerEvent = &a.revivePlayerEvent;
 }
 
@@ -615,6 +617,17 @@ void BuildLevelCompleteMenu(MenuContext& c) {
     menu.playerStateSO = &a.playerStateSO;
     menu.playerPrefSO = &a.playerPrefSO;
     menu.askReviewMenuID = &a.askReviewMenuID;
+    // Confetti over the card and the dimmed round, each time the menu opens.
+    GameObject& confetti = Fill(s, root, "Confetti");
+    auto& burst = confetti.AddComponent<game::ConfettiBurst>();
+    const Color colours[] = {palette::ACCENT, palette::FRESH, palette::SKY, palette::GOLD, palette::EXTREME};
+    for (int i = 0; i < 36; ++i) {
+        GameObject& piece =
+            Box(s, confetti, "Piece", CENTRE, {}, {i % 3 == 0 ? 34.0f : 22.0f, i % 2 ? 18.0f : 30.0f});
+        auto& image = piece.AddComponent<UiImage>(colours[i % 5], engine::UiShape::RoundedRectangle, 5.0f);
+        image.raycastTarget = false;
+        burst.pieces.push_back(&image);
+    }
 }
 
 void BuildAskReviewMenu(MenuContext& c) {

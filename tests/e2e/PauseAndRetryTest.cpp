@@ -164,6 +164,15 @@ TEST_F(PauseAndRetry, TheLevelCompleteMenuOffersHomeBesideNextStage) {
     StartRound();
     a().levelCompleteEvent.Raise();
     ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("LevelCompleteHomeButton"); }));
+    // Confetti bursts over the card and the dimmed round, and is gone again without taking a tap.
+    game.Advance(0.3);
+    engine::GameObject* confetti = game.Find("LevelCompleteMenu/Confetti");
+    ASSERT_NE(confetti, nullptr);
+    EXPECT_GT(confetti->GetSiblingIndex(), game.Find("LevelCompleteMenu/Panel")->GetSiblingIndex())
+        << "drawn over the card";
+    EXPECT_TRUE(confetti->GetChild(0)->activeInHierarchy());
+    game.Advance(1.5);
+    EXPECT_FALSE(confetti->GetChild(0)->activeInHierarchy());
     game.Click("LevelCompleteHomeButton");
     EXPECT_TRUE(game.IsShown("StartMenu"));
     EXPECT_EQ(a().gameStateSO.currentStage, 1) << "Home goes on to the next stage too";
