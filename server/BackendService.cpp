@@ -1,5 +1,7 @@
 #include "server/BackendService.h"
 
+#include <algorithm>
+
 #include <ctime>
 #include <filesystem>
 
@@ -50,6 +52,53 @@ std::optional<Record> ReadBody(std::string_view body, ApiResult& failure) {
     return record;
 }
 
+// The platforms the version endpoint serves.
+constexpr std::string_view PLATFORMS[] = {"android", "ios"};
+// The highest stage the game's level table reaches, and the largest gold a JSON peer still holds exactly.
+constexpr std::int32_t MAX_STAGE = 999'999;
+constexpr std::int64_t MAX_GOLD = 9'007'199'254'740'991;
+
+bool IsDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "yyyy-MM-ddTHH:mm:ss", an optional fraction, then "Z" or an offset "+hh:mm" / "-hh:mm".
+bool IsTimeWithOffset(std::string_view t) {
+    if (t.size() < 20 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':')
+        return false;
+    if (!IsDigits(t.substr(0, 4)) || !IsDigits(t.substr(5, 2)) || !IsDigits(t.substr(8, 2)) ||
+        !IsDigits(t.substr(11, 2)) || !IsDigits(t.substr(14, 2)) || !IsDigits(t.substr(17, 2)))
+        return false;
+    std::string_view rest = t.substr(19);
+    if (rest.starts_with('.')) {
+        std::size_t n = 1;
+        while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9')
+            ++n;
+        if (n == 1) return false;
+        rest.remove_prefix(n);
+    }
+    if (rest == "Z") return true;
+    return rest.size() == 6 && (rest[0] == '+' || rest[0] == '-') && IsDigits(rest.substr(1, 2)) &&
+           rest[3] == ':' && IsDigits(rest.substr(4, 2));
+}
+
+// The field of an uploaded profile that no profile can hold, or empty. A save id and a time may be absent.
+std::string ImpossibleField(const game::UserModel& user) {
+    if (user.gold < 0 || user.gold > MAX_GOLD) return "gold";
+    if (user.unlocked_stage < 0 || user.unlocked_stage > MAX_STAGE) return "unlocked_stage";
+    if (user.unlocked_extreme_stage < 0 || user.unlocked_extreme_stage > MAX_STAGE)
+        return "unlocked_extreme_stage";
+    if (!user.updated_at.empty() && !IsTimeWithOffset(user.updated_at)) return "updated_at";
+    const bool saveIdShape =
+        user.save_id.size() <= 64 && std::all_of(user.save_id.begin(), user.save_id.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+                   c == '_';
+        });
+    if (!saveIdShape) return "save_id";
+    return {};
+}
+
 }  // namespace
 
 BackendService::BackendService(const ServerConfig& config)
@@ -79,7 +128,9 @@ std::int64_t BackendService::Now() const {
     return std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
 }
 
-ApiResult BackendService::GetVersion(std::string_view) const {
+ApiResult BackendService::GetVersion(std::string_view platform) const {
+    if (std::find(std::begin(PLATFORMS), std::end(PLATFORMS), platform) == std::end(PLATFORMS))
+        return Error(404, "Unknown platform");
     game::VersionResponse response;
     response.version = minVersion_;
     return {200, game::ToJson(response)};
@@ -90,16 +141,18 @@ ApiResult BackendService::StartLogin(std::string_view body) {
     const auto params = ReadBody<game::LoginParams>(body, failure);
     if (!params) return failure;
     if (params->platform != MOBILE_PLATFORM) return Error(400, "Unsupported platform");
-    if (!PhoneNumber::IsValid(params->platform_user_id)) return Error(400, INVALID_PHONE);
-    return IssuePin(params->platform_user_id);
+    const auto phone = PhoneNumber::Normalize(params->platform_user_id);
+    if (!phone) return Error(400, INVALID_PHONE);
+    return IssuePin(*phone);
 }
 
 ApiResult BackendService::SendPin(std::string_view body) {
     ApiResult failure;
     const auto params = ReadBody<game::SendPhonePinParams>(body, failure);
     if (!params) return failure;
-    if (!PhoneNumber::IsValid(params->phone)) return Error(400, INVALID_PHONE);
-    return IssuePin(params->phone);
+    const auto phone = PhoneNumber::Normalize(params->phone);
+    if (!phone) return Error(400, INVALID_PHONE);
+    return IssuePin(*phone);
 }
 
 ApiResult BackendService::IssuePin(std::string_view phone) {
@@ -154,8 +207,9 @@ ApiResult BackendService::Auth(std::string_view body) {
     const auto params = ReadBody<game::LoginParams>(body, failure);
     if (!params) return failure;
     if (params->platform != MOBILE_PLATFORM) return Error(400, "Unsupported platform");
-    const std::string& phone = params->platform_user_id;
-    if (!PhoneNumber::IsValid(phone)) return Error(400, INVALID_PHONE);
+    const std::optional<std::string> normalized = PhoneNumber::Normalize(params->platform_user_id);
+    if (!normalized) return Error(400, INVALID_PHONE);
+    const std::string& phone = *normalized;
 
     const std::int64_t now = Now();
     std::lock_guard lock(mutex_);
@@ -332,6 +386,9 @@ ApiResult BackendService::PutMe(std::string_view authorization, std::string_view
     }
     const auto incoming = ReadBody<game::UserModel>(body, failure);
     if (!incoming) return failure;
+    // A profile the game could never have made is refused whole: nothing of it is written.
+    if (const std::string field = ImpossibleField(*incoming); !field.empty())
+        return Error(400, "Invalid profile field: " + field);
 
     std::lock_guard lock(mutex_);
     ServerDatabase::Transaction tx(db_);

@@ -136,6 +136,36 @@ TEST(ServerLogin, AtMostThreeSendsPerPhoneInTenMinutes) {
     EXPECT_EQ(server.Post("/api/v1/users/login", LoginBody(PHONE)).status, 429);
 }
 
+// Every spelling of one number shares one PIN budget and one account.
+TEST(ServerLogin, LeadingZerosSpellTheSameNumber) {
+    ServerHarness server;
+    for (const char* spelling : {"65-90000003", "065-90000003", "65-090000003"})
+        EXPECT_EQ(server.Post("/api/v1/users/login", LoginBody(spelling)).status, 200) << spelling;
+    EXPECT_EQ(server.Post("/api/v1/users/login", LoginBody("0065-0090000003")).status, 429)
+        << "a fourth send within ten minutes, however it is written";
+    EXPECT_EQ(server.OutboxLinesFor("65-90000003"), 3) << "the outbox names the one spelling";
+
+    server.Advance(std::chrono::seconds(11 * 60));
+    const std::string first = server.Login("65-90000003");
+    ASSERT_FALSE(first.empty());
+    server.Advance(std::chrono::seconds(11 * 60));
+    // Another spelling: the PIN arrives for the number, and logging in with that spelling finds the account.
+    ASSERT_EQ(server.Post("/api/v1/users/login", LoginBody("065-090000003")).status, 200);
+    const std::string pin = server.LastPinFor("65-90000003");
+    const HttpReply auth = server.Post("/api/v1/auth", LoginBody("065-090000003", pin));
+    ASSERT_EQ(auth.status, 200) << auth.body;
+    const std::string second = JsonText(auth.body, "token");
+    ASSERT_FALSE(second.empty());
+    const auto idOf = [&server](const std::string& token) {
+        const auto me = game::ParseRecord<game::UserModel>(server.Get("/api/v1/me", token).body);
+        return me ? me->id : 0;
+    };
+    EXPECT_NE(idOf(first), 0);
+    EXPECT_EQ(idOf(first), idOf(second)) << "one account";
+    EXPECT_EQ(server.Post("/api/v1/users/login", LoginBody("65-0000")).status, 400)
+        << "too short without its zeros";
+}
+
 TEST(ServerLogin, MalformedLoginRequestsAreRefusedWithoutSending) {
     ServerHarness server;
     const struct {

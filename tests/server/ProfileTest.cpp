@@ -108,6 +108,45 @@ TEST_F(ServerProfile, BadBodiesAreRefusedAndNothingIsStored) {
     EXPECT_EQ(Me(), stored);
 }
 
+// A profile the game could never have made is refused, naming the field, and nothing of it is written.
+TEST_F(ServerProfile, ImpossibleProfilesAreRefusedNamingTheField) {
+    game::UserModel good;
+    good.gold = 500;
+    good.save_id = "keepThisSaveId00";
+    good.updated_at = "2026-12-23T14:05:09.1234567+08:00";
+    ASSERT_EQ(server.Put("/api/v1/me", game::ToJson(good), token).status, 200);
+    const game::UserModel stored = Me();
+    const struct {
+        const char* body;
+        const char* field;
+    } cases[] = {
+        {R"({"gold":-5,"save_id":"a"})", "gold"},
+        {R"({"gold":9007199254740992,"save_id":"a"})", "gold"},
+        {R"({"gold":5,"unlocked_stage":-1,"save_id":"a"})", "unlocked_stage"},
+        {R"({"gold":5,"unlocked_stage":1000000,"save_id":"a"})", "unlocked_stage"},
+        {R"({"gold":5,"unlocked_extreme_stage":-3,"save_id":"a"})", "unlocked_extreme_stage"},
+        {R"({"gold":5,"save_id":"a","updated_at":"yesterday"})", "updated_at"},
+        {R"({"gold":5,"save_id":"a","updated_at":"2026-12-23T14:05:09"})", "updated_at"},
+        {R"({"gold":5,"save_id":"a","updated_at":"2026-12-23 14:05:09Z"})", "updated_at"},
+        {R"({"gold":5,"save_id":"a b"})", "save_id"},
+        {R"({"gold":5,"save_id":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})",
+         "save_id"},
+    };
+    for (const auto& c : cases) {
+        const HttpReply reply = server.Put("/api/v1/me", c.body, token);
+        EXPECT_EQ(reply.status, 400) << c.body;
+        const auto error = game::ParseRecord<game::NetworkError>(reply.body);
+        ASSERT_TRUE(error) << reply.body;
+        EXPECT_EQ(error->message, std::string("Invalid profile field: ") + c.field) << c.body;
+    }
+    EXPECT_EQ(Me(), stored);
+    // Times in UTC and with an offset, and a profile never saved (no time), are all fine.
+    for (const char* body :
+         {R"({"gold":7,"save_id":"s-1_x","updated_at":"2026-12-23T06:05:09Z"})",
+          R"({"gold":8,"save_id":"s","updated_at":"2026-12-23T06:05:09-05:00"})", R"({"gold":9})"})
+        EXPECT_EQ(server.Put("/api/v1/me", body, token).status, 200) << body;
+}
+
 TEST_F(ServerProfile, BodiesOverSixtyFourKibAreRefusedWith413) {
     const game::UserModel stored = Me();
     // A well-formed profile padded past the limit, so only its size is wrong.

@@ -25,6 +25,9 @@ TEST(ServerApp, VersionEndpointAnswersTheConfiguredMinimum) {
         EXPECT_EQ(version->version, "1.4.2");
     }
     EXPECT_EQ(server.Get("/api/v1/app/version/").status, 404);
+    const HttpReply unknown = server.Get("/api/v1/app/version/symbian");
+    EXPECT_EQ(unknown.status, 404) << "a platform the server does not serve";
+    EXPECT_TRUE(game::ParseRecord<game::NetworkError>(unknown.body)) << unknown.body;
 }
 
 TEST(ServerApp, UnknownPathsAndMethodsGetANetworkErrorBody) {
