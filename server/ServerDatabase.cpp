@@ -178,8 +178,9 @@ bool ServerDatabase::Open(const std::string& path, std::string* error) {
         SetError(error, "database " + path + " cannot use WAL mode");
         return false;
     }
-    // WAL with NORMAL still commits atomically; it only skips an fsync per transaction.
-    if (!Execute("PRAGMA synchronous=NORMAL") || !Execute("PRAGMA foreign_keys=ON") || !Execute(SCHEMA)) {
+    // FULL: a write the server has acknowledged is on the disk, and survives a power cut (NORMAL would keep
+    // the database whole but could lose the last acknowledged transactions).
+    if (!Execute("PRAGMA synchronous=FULL") || !Execute("PRAGMA foreign_keys=ON") || !Execute(SCHEMA)) {
         SetError(error, std::string("cannot prepare database ") + path + ": " + sqlite3_errmsg(db_));
         return false;
     }

@@ -55,3 +55,14 @@ TEST(ServerDatabaseFiles, ArePrivateAndNeverFollowASymbolicLink) {
         fs::remove(dir.path() / "linked.db");
     }
 }
+
+// An acknowledged write is on the disk before the answer goes out: a power cut cannot take it back.
+TEST(ServerDatabaseFiles, EveryCommitIsSyncedToTheDisk) {
+    testsupport::TempDataDir dir;
+    server::ServerDatabase database;
+    std::string error;
+    ASSERT_TRUE(database.Open((dir.path() / "dev.db").string(), &error)) << error;
+    auto mode = database.Prepare("PRAGMA synchronous");
+    ASSERT_TRUE(mode.Step());
+    EXPECT_EQ(mode.Int64(0), 2) << "synchronous=FULL";
+}
