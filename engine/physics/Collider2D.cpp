@@ -43,6 +43,13 @@ void Collider2D::SetIsTrigger(bool isTrigger) {
     ShapeChanged();
 }
 
+void Collider2D::SetLayers(std::uint16_t layers, std::uint16_t meets) {
+    if (layers_ == layers && meets_ == meets) return;
+    layers_ = layers;
+    meets_ = meets;
+    ShapeChanged();
+}
+
 void Collider2D::SetDensity(float density) {
     density_ = density;
     if (world_ && fixture_) world_->ApplyMaterial(*this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <array>
 
 #include "engine/Component.h"
@@ -50,6 +52,13 @@ class Collider2D : public Component {
     float bounciness() const { return bounciness_; }
     void SetBounciness(float bounciness);
 
+    /// Which layers this collider is on (bits), and which layers it meets: two colliders touch or overlap
+    /// only when each one's mask holds a layer of the other. Colliders that can never meet cost nothing to
+    /// the step. By default every collider is on layer 1 and meets every layer.
+    std::uint16_t layers() const { return layers_; }
+    std::uint16_t meets() const { return meets_; }
+    void SetLayers(std::uint16_t layers, std::uint16_t meets);
+
     /// The body this collider is attached to, or nullptr for a static collider.
     Rigidbody2D* attachedRigidbody() const;
     /// Whether the collider is in the physics world right now.
@@ -73,6 +82,8 @@ class Collider2D : public Component {
     float density_ = 1.0f;
     float friction_ = 0.4f;
     float bounciness_ = 0.0f;
+    std::uint16_t layers_ = 0x0001;
+    std::uint16_t meets_ = 0xFFFF;
 
     PhysicsWorld* world_ = nullptr;
     PhysicsBody* body_ = nullptr;

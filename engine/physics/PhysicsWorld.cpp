@@ -333,6 +333,8 @@ bool PhysicsWorld::BuildFixture(Collider2D& collider, PhysicsBody& body) {
     def.friction = collider.friction_;
     def.restitution = collider.bounciness_;
     def.isSensor = collider.isTrigger_;
+    def.filter.categoryBits = collider.layers_;
+    def.filter.maskBits = collider.meets_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&collider);
 
     b2CircleShape circle;

@@ -16,6 +16,7 @@
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/framework/FoodModel.h"
+#include "game/gameplay/CollisionLayers.h"
 #include "game/gameplay/Food.h"
 
 namespace game {
@@ -86,9 +87,11 @@ engine::GameObject& BuildFoodTemplate(engine::Scene& scene, const FoodLook& look
         auto& body = root.AddComponent<engine::Rigidbody2D>(engine::BodyType::Dynamic);
         body.SetGravityScale(0.0f);
         body.SetFreezeRotation(true);
-        root.AddComponent<engine::PolygonCollider2D>(points);
+        using namespace collision_layers;
+        root.AddComponent<engine::PolygonCollider2D>(points).SetLayers(FOOD, MOUTH | GROUND);
         auto& nearMiss = root.AddComponent<engine::CircleCollider2D>(nearMissRadius);
         nearMiss.SetIsTrigger(true);
+        nearMiss.SetLayers(FOOD, MOUTH);
 
         auto& food = root.AddComponent<Food>();
         food.dynamicPoolSO = links.dynamicPoolSO;

@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "game/gameplay/CollisionLayers.h"
 #include "game/gameplay/Food.h"
 
 namespace game {
@@ -17,6 +18,7 @@ void Ground::Start() {
     const float h = 2.0f * mainCamera->orthographicSize;
     const float w = h * mainCamera->pixelWidth / mainCamera->pixelHeight;
     box->SetSize({w, 1.0f});
+    box->SetLayers(collision_layers::GROUND, collision_layers::FOOD);
     // Far enough below the bottom edge that a food leaves play only once it is out of sight.
     gameObject().transform().SetPosition({mainCamera->position.x, -0.5f * h - 2.0f * box->size().y, 0.0f});
 }

@@ -1,5 +1,7 @@
 #include "game/gameplay/PlayerCharacter.h"
 
+#include "game/gameplay/CollisionLayers.h"
+
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -195,6 +197,7 @@ PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, engine::GameObject* p
     mouth.transform().localPosition = {MOUTH_AT.x, BODY_LIFT + MOUTH_AT.y};
     mouth.AddComponent<engine::Rigidbody2D>(engine::BodyType::Kinematic);
     auto& box = mouth.AddComponent<engine::BoxCollider2D>(Vector2{1.3f, 0.7f});
+    box.SetLayers(collision_layers::MOUTH, collision_layers::FOOD);
     box.SetOffset({0.0f, 0.15f});
     c.mouth = &mouth.AddComponent<PlayerMouth>();
 

@@ -105,6 +105,23 @@ TEST_F(PhysicsTest, ASensorOverlapEntersAndExitsOnceWithoutStoppingTheBody) {
                         "ball:TriggerExit:zone"}));
 }
 
+// Colliders on layers that do not meet never touch: a ball whose layers the floor does not meet falls
+// through, and one the floor meets lands.
+TEST_F(PhysicsTest, CollidersOnlyMeetTheLayersTheirMasksHold) {
+    GameObject& floor = Floor();
+    floor.GetComponent<BoxCollider2D>()->SetLayers(0x0008, 0x0002);
+    GameObject& meets = Ball("meets", {-2.0f, 3.0f});
+    meets.GetComponent<CircleCollider2D>()->SetLayers(0x0002, 0x0008);
+    GameObject& passes = Ball("passes", {2.0f, 3.0f});
+    passes.GetComponent<CircleCollider2D>()->SetLayers(0x0004, 0xFFFF);  // the floor does not meet it
+    scene.Start();
+    Frames(150);
+    EXPECT_NEAR(meets.transform().Position().y, 1.0f, 0.03f);
+    EXPECT_LT(passes.transform().Position().y, -5.0f);
+    EXPECT_EQ(Count(log, "meets:CollisionEnter:floor"), 1);
+    EXPECT_EQ(Count(log, "passes:CollisionEnter:floor"), 0);
+}
+
 TEST_F(PhysicsTest, DeactivatingAnObjectTakesItsBodyOutAndEndsItsContacts) {
     Floor();
     GameObject& holder = scene.CreateObject("holder");

@@ -1,0 +1,106 @@
+// One update frame of the real game (input, scene, routines, physics steps, layout; nothing drawn) with N
+// foods falling over the field: how the cost grows with the foods. Each food is the game's own, from its
+// pool, falling at stage 100's rate; one that nears the mouth starts again at the top, so the count stays
+// N. The mouth and the ground are in the world as in a round.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "app/EditTimeData.h"
+#include "app/GameRuntime.h"
+#include "app/SharedAssets.h"
+#include "bench/AllocationCounter.h"
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "game/framework/DynamicPoolSO.h"
+#include "game/gameplay/Food.h"
+
+namespace {
+
+constexpr float DROP_RATE = 10.0f;  // stage 100 and above
+
+void BM_FieldWithFoods(benchmark::State& state) {
+    const auto foods = static_cast<int>(state.range(0));
+    const auto profile =
+        std::filesystem::temp_directory_path() / ("chompchain-bench-field-" + std::to_string(getpid()));
+    std::filesystem::remove_all(profile);
+    app::GameRuntime::Config config;
+    config.dataDir = CHOMPCHAIN_BENCH_DATA_DIR;
+    config.profileDir = profile.string();
+    config.seed = 5;
+    config.headless = true;  // fixed 1/60 s frames, so the physics steps as in play
+    std::string error;
+    auto runtime = app::GameRuntime::Create(config, error);
+    if (!runtime) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    runtime->Step(false);
+    app::SharedAssets& a = *runtime->assets();
+    a.startGameEvent.Raise();  // a round, so the character and the field are as in play
+    runtime->Step(false);
+
+    engine::Random rng(9);
+    const auto& kinds = a.data.foodCollection.Array();
+    engine::GameObject& field = runtime->scene().CreateObject("BenchField");
+    std::vector<std::pair<game::Food*, std::int64_t>> falling;
+    for (int i = 0; i < foods; ++i) {
+        const game::FoodModel& model = kinds[static_cast<std::size_t>(i) % kinds.size()];
+        engine::GameObject& copy = a.dynamicPoolSO.GetObjectFromPool(*model.food, &field.transform(), 1000);
+        auto* food = copy.GetComponent<game::Food>();
+        food->Init(model.id, {rng.Range(-2.5f, 2.5f), rng.Range(-2.0f, 4.5f)}, DROP_RATE, 1000.0f);
+        falling.push_back({food, model.id});
+    }
+    const auto recycle = [&] {
+        for (const auto& [food, id] : falling)
+            if (food->gameObject().transform().Position().y < -2.5f)
+                food->Init(id, {rng.Range(-2.5f, 2.5f), 4.5f}, DROP_RATE, 1000.0f);
+    };
+    for (int i = 0; i < 60; ++i) {
+        recycle();
+        runtime->Step(false);
+    }
+    int inPlay = 0;
+    for (int i = 0; i < field.childCount(); ++i)
+        if (field.GetChild(i)->activeInHierarchy()) ++inPlay;
+    const auto* world = runtime->scene().GetSystem<engine::PhysicsWorld>();
+    state.counters["in_play"] = inPlay;
+    state.counters["bodies"] = world ? world->bodyCount() : -1;
+
+    std::vector<double> frameMs;
+    frameMs.reserve(1 << 16);
+    for (auto _ : state) {
+        state.PauseTiming();
+        recycle();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        runtime->Step(false);
+        frameMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(frameMs.begin(), frameMs.end());
+    state.counters["median_ms"] = frameMs[frameMs.size() / 2];
+    state.counters["p99_ms"] = frameMs[frameMs.size() * 99 / 100];
+    state.counters["foods"] = foods;
+    runtime.reset();
+    std::filesystem::remove_all(profile);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FieldWithFoods)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Iterations(1200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
