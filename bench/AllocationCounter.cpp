@@ -1,12 +1,26 @@
 #include "bench/AllocationCounter.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
+// The C allocator's own entry points in glibc: the counting versions below hand every request on to them.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* p);
+}
+
 namespace {
 std::atomic<std::size_t> g_allocations{0};
+
+void Count() {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
 }
+}  // namespace
 
 namespace bench {
 std::size_t AllocationCount() {
@@ -14,8 +28,43 @@ std::size_t AllocationCount() {
 }
 }  // namespace bench
 
+// Every heap allocation of the process goes through these, the libraries' (SDL, SQLite, Box2D, FreeType) as
+// much as ours, so a figure of allocations per frame counts what a frame really asks of the heap.
+extern "C" {
+void* malloc(std::size_t size) {
+    Count();
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+    Count();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size) {
+    Count();
+    return __libc_realloc(p, size);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+    Count();
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    Count();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    Count();
+    void* p = __libc_memalign(alignment, size);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+void free(void* p) {
+    __libc_free(p);
+}
+}
+
+// operator new takes its memory from malloc above, so it is counted there, once.
 void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }

@@ -4,7 +4,8 @@
 
 namespace bench {
 
-/// Counts calls of the global operator new in this process (replaced in AllocationCounter.cpp).
+/// Counts the heap allocations of this process: malloc, calloc, realloc and the aligned forms, whoever calls
+/// them (operator new included), replaced in AllocationCounter.cpp.
 std::size_t AllocationCount();
 
 /// Allocations made between construction and Count().
