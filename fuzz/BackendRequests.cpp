@@ -87,7 +87,10 @@ void FuzzPutMe(std::string_view body) {
     }
     CheckAnswer(answer);
     if (answer.status != 200) {
-        FUZZ_CHECK(!game::ParseRecord<game::UserModel>(body));
+        // Refused: either it is no profile at all, or it names the field no profile can hold.
+        const auto error = game::ParseRecord<game::NetworkError>(answer.body);
+        FUZZ_CHECK(!game::ParseRecord<game::UserModel>(body) ||
+                   (answer.status == 400 && error && error->message.starts_with("Invalid profile field: ")));
         return;
     }
     // The game's own fields are stored as sent; the rest stays the server's.
@@ -106,7 +109,9 @@ void FuzzPutMe(std::string_view body) {
 
 void FuzzLoginFlow(std::string_view body) {
     const auto params = game::ParseRecord<game::LoginParams>(body);
-    if (!params || params->platform != "mobile" || !server::PhoneNumber::IsValid(params->platform_user_id)) {
+    // A number that is one once its leading zeros are gone logs in; any other is refused.
+    if (!params || params->platform != "mobile" ||
+        !server::PhoneNumber::Normalize(params->platform_user_id)) {
         CheckAnswer(service->StartLogin(body));
         return;
     }

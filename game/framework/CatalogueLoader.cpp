@@ -78,11 +78,15 @@ FoodModel::Tint ReadTint(const json& entry, std::size_t index) {
     return {channels[0], channels[1], channels[2], channels[3]};
 }
 
+// World units; the view is about eleven high, so anything larger is a typo (and 1e200 would not even fit a
+// float).
+constexpr double MAX_BODY_SIZE = 100.0;
+
 float ReadBodySize(const json& entry, std::size_t index) {
     const json& v = Field(entry, "foods", index, "body_size");
-    if (!v.is_number() || !(v.get<double>() > 0.0) || !std::isfinite(v.get<double>()))
-        throw Problem{Where("foods", index, "body_size") + " must be a positive number (got " + v.dump() +
-                      ")"};
+    if (!v.is_number() || !(v.get<double>() > 0.0) || !(v.get<double>() <= MAX_BODY_SIZE))
+        throw Problem{Where("foods", index, "body_size") + " must be a positive number up to 100 (got " +
+                      v.dump() + ")"};
     return static_cast<float>(v.get<double>());
 }
 

@@ -120,7 +120,10 @@ TEST(CatalogueLoader, BadFoodFilesGiveOneMessageAndLeaveTheCollectionAlone) {
         {R"({"foods": [{"id": 1, "emoji": "a", "tint": [255, 0, 0], "body_size": 1}]})",
          "foods[0].tint must be"},
         {R"({"foods": [{"id": 1, "emoji": "a", "tint": "#FFFFFF", "body_size": -0.5}]})",
-         "foods[0].body_size must be a positive number (got -0.5)"},
+         "foods[0].body_size must be a positive number up to 100 (got -0.5)"},
+        // Found by the data fuzzer: beyond a float's range the size became infinite.
+        {R"({"foods": [{"id": 1, "emoji": "a", "tint": "#FFFFFF", "body_size": 1e200}]})",
+         "foods[0].body_size must be a positive number up to 100"},
         {R"({"foods": [{"id": 1, "emoji": "a", "tint": "#FFFFFF", "body_size": 0}]})",
          "foods[0].body_size must be a positive"},
         {R"({"foods": [{"id": 1, "emoji": "a", "tint": "#FFFFFF", "body_size": "1"}]})",
