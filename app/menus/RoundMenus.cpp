@@ -13,6 +13,7 @@
 #include "engine/Scene.h"
 #include "engine/animation/AnimationController.h"
 #include "engine/ui/UiButton.h"
+#include "engine/ui/UiFadeIn.h"
 #include "engine/ui/UiGridLayout.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
@@ -59,6 +60,7 @@ T& MakeMenu(MenuContext& c, game::StringVariable& id, bool backCloses, bool with
     menu.onCloseMenuEvent = &c.assets.onCloseMenuEvent;
     menu.openMenuEvent = &c.assets.openMenuEvent;
     menu.canCloseWithAndroidBackButton = backCloses;
+    object.AddComponent<engine::UiFadeIn>();
     if (withSounds) {
         menu.openMenuAudioSO = &c.assets.sounds.menuOpen;
         menu.closeMenuAudioSO = &c.assets.sounds.menuClose;

@@ -227,6 +227,7 @@ void Canvas::Draw() {
     UpdateLayout();
     drawnCount_ = 0;
     clipDepth_ = 0;
+    drawAlpha_ = 1.0f;
     clips_[0] = canvasRect_;
     DrawNode(root_);
     DrawNode(*overlay_);
@@ -235,6 +236,12 @@ void Canvas::Draw() {
 void Canvas::DrawNode(GameObject& object) {
     if (!object.activeInHierarchy()) return;
     const UiRect* r = object.GetComponent<UiRect>();
+    const float outerAlpha = drawAlpha_;
+    if (r) drawAlpha_ *= r->alpha;
+    if (r && drawAlpha_ <= 0.0f) {
+        drawAlpha_ = outerAlpha;
+        return;
+    }
     if (r) {
         // Off-screen or scrolled-out elements cost nothing but this test.
         if (RectsOverlap(r->rect(), currentClip())) {
@@ -249,6 +256,7 @@ void Canvas::DrawNode(GameObject& object) {
     for (int i = 0; i < object.childCount(); ++i)
         DrawNode(*object.GetChild(i));
     if (r && r->clipsChildren) PopClip();
+    drawAlpha_ = outerAlpha;
 }
 
 void Canvas::PushClip(const Rect& rect) {

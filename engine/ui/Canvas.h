@@ -90,6 +90,8 @@ class Canvas : public SceneSystem {
     double realTime() const { return realTime_; }
     /// Real seconds of the current frame.
     float deltaTime() const { return deltaTime_; }
+    /// While drawing: the opacity the elements above the one being drawn pass down (UiRect::alpha).
+    float drawAlpha() const { return drawAlpha_; }
     /// Elements drawn in the last frame.
     int drawnCount() const { return drawnCount_; }
 
@@ -128,6 +130,7 @@ class Canvas : public SceneSystem {
     int clipDepth_ = 0;
     std::vector<Vertex> scratchVertices_;
     double realTime_ = 0.0;
+    float drawAlpha_ = 1.0f;
     float deltaTime_ = 0.0f;
     int drawnCount_ = 0;
 };

@@ -25,7 +25,8 @@ Rect SpriteDest(const Sprite& sprite, const Rect& rect, bool preserveAspect) {
 }  // namespace
 
 void UiImage::Draw(Canvas& canvas, Renderer& renderer) {
-    const Color tint = drawColor();
+    Color tint = drawColor();
+    tint.a *= canvas.drawAlpha();
     if (tint.a <= 0.0f) return;
     const float amount = Clamp(fillAmount, 0.0f, 1.0f);
     if (fillMethod != UiFillMethod::None && amount <= 0.0f) return;

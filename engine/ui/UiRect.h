@@ -27,6 +27,8 @@ class UiRect final : public Component {
     Vector2 sizeDelta{100.0f, 100.0f};
     /// Children draw and take touches only inside this rect (a scroll view's viewport, a mask).
     bool clipsChildren = false;
+    /// Opacity of this rect and everything drawn under it, multiplied down the tree (0 … 1).
+    float alpha = 1.0f;
 
     /// The object's UiRect, added when it has none.
     static UiRect& Of(GameObject& object);

@@ -8,6 +8,14 @@
 namespace engine {
 namespace {
 
+Color Faded(Color c, float alpha) {
+    c.a *= alpha;
+    return c;
+}
+
+}  // namespace
+namespace {
+
 /// Code point starting at `i` and its length in bytes (a stray byte counts as one).
 char32_t DecodeAt(std::string_view s, std::size_t i, std::size_t& length) {
     const auto b = static_cast<unsigned char>(s[i]);
@@ -144,6 +152,7 @@ void UiText::BreakLines(FontCache& fonts, FontId font, int wrapWidth) {
 
 void UiText::Draw(Canvas& canvas, Renderer& renderer) {
     const float scale = canvas.scaleFactor();
+    const float fade = canvas.drawAlpha();
     FontCache& fonts = renderer.fonts();
     const int pixels = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize_) * scale)));
     if (fontDirty_ || pixels != fontPixels_) {
@@ -181,11 +190,12 @@ void UiText::Draw(Canvas& canvas, Renderer& renderer) {
                 const Vector2 offsets[8] = {{-o, 0},  {o, 0},  {0, -o}, {0, o},
                                             {-o, -o}, {o, -o}, {-o, o}, {o, o}};
                 for (Vector2 d : offsets)
-                    renderer.DrawText(*t, {x + d.x, y + d.y}, outlineColor);
+                    renderer.DrawText(*t, {x + d.x, y + d.y}, Faded(outlineColor, fade));
             }
             if (shadow)
-                renderer.DrawText(*t, {x + shadowOffset.x * scale, y + shadowOffset.y * scale}, shadowColor);
-            renderer.DrawText(*t, {x, y}, color);
+                renderer.DrawText(*t, {x + shadowOffset.x * scale, y + shadowOffset.y * scale},
+                                  Faded(shadowColor, fade));
+            renderer.DrawText(*t, {x, y}, Faded(color, fade));
         }
         y += lineHeight;
     }

@@ -23,7 +23,7 @@ TEST(ReadmeClip, TheBotPlaysARoundThatEatsItsWayThroughTheCombo) {
         if (i % 6 == 0) {
             char name[32];
             std::snprintf(name, sizeof name, "clip-%04d", frame++);
-            game.Snapshot(name);  // one frame, saved for `./dev clip`
+            game.Snapshot(name, /*settle=*/false);  // one frame, saved for `./dev clip`
         } else {
             game.Frames(1);
         }

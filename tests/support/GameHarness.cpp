@@ -202,7 +202,8 @@ std::string GameHarness::Label(std::string_view pathOrName) const {
     return o ? std::string(engine::Canvas::GetLabelText(*o)) : std::string();
 }
 
-void GameHarness::Snapshot(const std::string& name) {
+void GameHarness::Snapshot(const std::string& name, bool settle) {
+    if (settle) Frames(12);
     const char* dir = std::getenv("CHOMPCHAIN_SCREENSHOT_DIR");
     // One frame either way, so a test runs the same whether or not it saves its pictures.
     if (!dir || !*dir) return Frames(1);

@@ -80,8 +80,10 @@ class GameHarness {
     /// Draws one frame and saves it.
     bool Screenshot(const std::string& path);
     /// The README's pictures: when CHOMPCHAIN_SCREENSHOT_DIR names a folder (`./dev screenshots`), draws one
-    /// frame and saves it there as `name`.png; otherwise runs the frame without drawing it.
-    void Snapshot(const std::string& name);
+    /// frame and saves it there as `name`.png; otherwise runs the frame without drawing it. `settle` first
+    /// lets a fifth of a second pass, so screens that ease in are whole (either way, so a test runs the
+    /// same).
+    void Snapshot(const std::string& name, bool settle = true);
 
     const std::filesystem::path& profileDir() const { return profileDir_; }
 

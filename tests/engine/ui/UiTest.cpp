@@ -15,6 +15,7 @@
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiDemo.h"
 #include "engine/ui/UiDropdown.h"
+#include "engine/ui/UiFadeIn.h"
 #include "engine/ui/UiGridLayout.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiInputField.h"
@@ -609,5 +610,41 @@ TEST_F(UiDrawTest, TheDemoPanelDrawsItsControls) {
         std::string error;
         EXPECT_TRUE(window.renderer().SaveScreenshot(std::string(dir) + "/ui_demo_open.png", error)) << error;
     }
+    EndFrame();
+}
+
+TEST_F(UiDrawTest, AFadingPanelDimsEverythingUnderItUntilItHasEasedIn) {
+    window.renderer().clearColor = Color::White();
+    GameObject& panel = scene.CreateObject("Panel", root);
+    UiRect::Of(panel).SetAnchored({0, 0}, {0, 0}, {100, 100}, {400, 400});
+    panel.AddComponent<UiFadeIn>();
+    GameObject& child = scene.CreateObject("Child", &panel);
+    UiRect::Of(child).SetStretch(0, 0, 0, 0);
+    child.AddComponent<UiImage>(Color::Black());
+    GameObject& half = scene.CreateObject("Half", root);
+    UiRect::Of(half).SetAnchored({0, 0}, {0, 0}, {600, 100}, {200, 200});
+    UiRect::Of(half).alpha = 0.5f;
+    GameObject& inner = scene.CreateObject("Inner", &half);
+    UiRect::Of(inner).SetStretch(0, 0, 0, 0);
+    inner.AddComponent<UiImage>(Color::Black());
+    scene.Start();
+
+    DrawFrame();
+    EXPECT_GT(At({300, 300})[0], 150) << "the first frame is still mostly see-through";
+    EXPECT_NEAR(At({700, 200})[0], 128, 2) << "a parent's opacity carries to its children";
+    EndFrame();
+    for (int i = 0; i < 10; ++i) {
+        DrawFrame();
+        EndFrame();
+    }
+    DrawFrame();
+    EXPECT_EQ(At({300, 300}), (std::vector<int>{0, 0, 0}));
+    EndFrame();
+
+    // Shown again, it fades in again.
+    panel.SetActive(false);
+    panel.SetActive(true);
+    DrawFrame();
+    EXPECT_GT(At({300, 300})[0], 150);
     EndFrame();
 }
