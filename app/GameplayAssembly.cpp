@@ -5,8 +5,10 @@
 #include "app/SharedAssets.h"
 #include "app/Wiring.h"
 #include "engine/Camera.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/Window.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "game/gameplay/FoodSpawner.h"
@@ -51,15 +53,16 @@ engine::ParticleSystem::Settings Burst(int count, Color from, Color to, float sp
     return s;
 }
 
-// Soft stripes and hills behind the play field; drawn below everything.
-void BuildBackground(engine::Scene& scene) {
+// Soft stripes and hills behind the play field; drawn below everything. The sky is the colour every frame
+// is cleared to: a full-screen shape blended over it each frame would cost more than the rest of the frame.
+void BuildBackground(engine::Scene& scene, engine::Renderer& renderer) {
+    renderer.clearColor = Color::FromBytes(255, 244, 226);
     engine::GameObject& background = scene.CreateObject("Background");
     auto add = [&](const char* name, engine::Shape shape, Color color, engine::Vector2 position, int order) {
         engine::GameObject& o = scene.CreateObject(name, &background);
         o.transform().localPosition = position;
         o.AddComponent<engine::SpriteRenderer>(std::move(shape), color).sortingOrder = order;
     };
-    add("Sky", engine::Shape::Rectangle({12.0f, 11.0f}), Color::FromBytes(255, 244, 226), {0.0f, 0.5f}, -20);
     for (int i = 0; i < 6; ++i) {
         const float y = 4.6f - static_cast<float>(i) * 1.7f;
         add("Stripe", engine::Shape::Rectangle({12.0f, 0.55f}), Color::FromBytes(255, 236, 210), {0.0f, y},
@@ -73,7 +76,7 @@ void BuildBackground(engine::Scene& scene) {
 }  // namespace
 
 void BuildGameplay(engine::Scene& scene, SharedAssets& a, const Platform& platform) {
-    BuildBackground(scene);
+    BuildBackground(scene, platform.window.renderer());
 
     // Food templates, one per catalogue entry, fitted to their emoji outline.
     engine::GameObject& foods = scene.CreateObject("Foods");
