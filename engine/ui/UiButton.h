@@ -9,6 +9,8 @@ namespace engine {
 /// interactable. A drag that turns into scrolling cancels the press.
 class UiButton : public UiSelectable {
   public:
+    UiButton() { pressedScale = 0.95f; }
+
     UiEvent<> onClick;
 
   protected:

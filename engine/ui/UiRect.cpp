@@ -38,7 +38,10 @@ Rect UiRect::Compute(const Rect& parent, float scale) const {
     const float h = std::max(0.0f, ay1 - ay0 + sizeDelta.y * scale);
     const float px = ax0 + (ax1 - ax0) * pivot.x + anchoredPosition.x * scale;
     const float py = ay0 + (ay1 - ay0) * pivot.y + anchoredPosition.y * scale;
-    return {px - w * pivot.x, py - h * pivot.y, w, h};
+    const Rect laid{px - w * pivot.x, py - h * pivot.y, w, h};
+    if (this->scale == 1.0f) return laid;
+    const float k = std::max(0.0f, this->scale);
+    return {laid.x + laid.w * (1.0f - k) * 0.5f, laid.y + laid.h * (1.0f - k) * 0.5f, laid.w * k, laid.h * k};
 }
 
 bool UiRect::Contains(Vector2 point) const {

@@ -29,6 +29,9 @@ class UiRect final : public Component {
     bool clipsChildren = false;
     /// Opacity of this rect and everything drawn under it, multiplied down the tree (0 … 1).
     float alpha = 1.0f;
+    /// Grows or shrinks the laid-out rect around its centre, children included (a pressed button dips). Text
+    /// keeps its size.
+    float scale = 1.0f;
 
     /// The object's UiRect, added when it has none.
     static UiRect& Of(GameObject& object);

@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
 
 namespace engine {
 
@@ -34,6 +35,7 @@ void UiSelectable::OnPointerUp(Vector2) {
 }
 
 void UiSelectable::RefreshLook() {
+    if (UiRect* r = gameObject().GetComponent<UiRect>()) r->scale = pressed_ ? pressedScale : 1.0f;
     if (!targetGraphic) targetGraphic = gameObject().GetComponent<UiImage>();
     if (!targetGraphic) return;
     targetGraphic->stateTint = !interactable_ ? disabledColor : pressed_ ? pressedColor : normalColor;

@@ -18,6 +18,8 @@ class UiSelectable : public UiElement {
     Color normalColor = Color::White();
     Color pressedColor{0.8f, 0.8f, 0.82f, 1.0f};
     Color disabledColor{0.75f, 0.75f, 0.75f, 0.55f};
+    /// The size of the whole control while a finger is down on it (UiRect::scale).
+    float pressedScale = 1.0f;
 
     bool interactable() const { return interactable_; }
     void SetInteractable(bool value);

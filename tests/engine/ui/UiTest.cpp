@@ -233,15 +233,27 @@ TEST_F(UiInputTest, AButtonClicksOnlyWhenPressAndReleaseAreBothInside) {
     int clicks = 0;
     UiButton& button = ButtonAt("Button", {100, 100}, {300, 150}, clicks);
     UiImage& image = *button.gameObject().GetComponent<UiImage>();
+    GameObject& label = scene.CreateObject("Label", &button.gameObject());
+    UiRect::Of(label).SetStretch(10, 10, 10, 10);
     scene.Start();
     const Vector2 inside{250, 175}, outside{800, 800};
 
     Press(inside);
     EXPECT_TRUE(button.isPressed());
     EXPECT_EQ(image.stateTint, button.pressedColor);
+    // The button dips around its centre while held, its label with it.
+    canvas.UpdateLayout();
+    const Rect held = canvas.GetScreenRect(button.gameObject());
+    EXPECT_LT(held.w, 300);
+    EXPECT_FLOAT_EQ(held.w, 300 * button.pressedScale);
+    EXPECT_FLOAT_EQ(held.x + held.w * 0.5f, 250);
+    EXPECT_FLOAT_EQ(held.y + held.h * 0.5f, 175);
+    EXPECT_FLOAT_EQ(canvas.GetScreenRect(label).w, 300 * button.pressedScale - 20);
     Release(inside);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(image.stateTint, button.normalColor);
+    canvas.UpdateLayout();
+    EXPECT_FLOAT_EQ(canvas.GetScreenRect(button.gameObject()).w, 300);
 
     Press(inside);
     Release(outside);
