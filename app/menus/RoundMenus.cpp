@@ -69,6 +69,13 @@ T& MakeMenu(MenuContext& c, game::StringVariable& id, bool backCloses, bool with
     return menu;
 }
 
+// The card of a dialog, centred on its menu, growing into place as the menu fades in.
+GameObject& Dialog(engine::Scene& s, GameObject& menu, Vector2 position, Vector2 size) {
+    GameObject& panel = Panel(s, menu, "Panel", CENTRE, position, size);
+    if (auto* fade = menu.GetComponent<engine::UiFadeIn>()) fade->grow = &panel;
+    return panel;
+}
+
 // Bold, and a touch of shadow so it lifts off the card.
 UiText& Title(UiText& label, Color color) {
     label.SetBold(true);
@@ -187,7 +194,7 @@ void BuildGameModeMenu(MenuContext& c) {
     engine::Scene& s = c.scene;
     ModalBackdrop(c, root);
 
-    GameObject& panel = Panel(s, root, "Panel", CENTRE, {0, 0}, {940, 1120});
+    GameObject& panel = Dialog(s, root, {0, 0}, {940, 1120});
     Title(LocalizedTextAt(s, panel, "Title", "Choose Mode", TOP, {0, 110}, {860, 110}, 68), palette::INK);
 
     engine::UiButton& normal =
@@ -412,7 +419,7 @@ void BuildTutorialMenu(MenuContext& c) {
     Card(tapArea, palette::SCRIM, 0);
     tapArea.AddComponent<engine::UiButton>().onClick.AddListener([&menu] { menu.CloseMenu(); });
 
-    GameObject& panel = Panel(s, root, "Panel", CENTRE, {0, -20}, {960, 1320});
+    GameObject& panel = Dialog(s, root, {0, -20}, {960, 1320});
     panel.Find("Face")->GetComponent<UiImage>()->raycastTarget = false;  // a tap on the card starts too
     Title(LocalizedTextAt(s, panel, "Title", "How to Play", TOP, {0, 100}, {880, 110}, 70), palette::INK);
 
@@ -457,7 +464,7 @@ void BuildGameOverMenu(MenuContext& c) {
     engine::Scene& s = c.scene;
     ModalBackdrop(c, root);
 
-    GameObject& panel = Panel(s, root, "Panel", CENTRE, {0, 30}, {940, 1320});
+    GameObject& panel = Dialog(s, root, {0, 30}, {940, 1320});
     Emoji(s, panel, "Sick", "🤢", TOP, {0, 0}, 220);
     // What made it sick, held up beside the face.
     GameObject& wrong = Box(s, panel, "WrongFood", TOP, {190, 30}, {150, 150});
@@ -539,7 +546,7 @@ void BuildPauseMenu(MenuContext& c) {
     engine::Scene& s = c.scene;
     ModalBackdrop(c, root);
 
-    GameObject& panel = Panel(s, root, "Panel", CENTRE, {0, 0}, {860, 1000});
+    GameObject& panel = Dialog(s, root, {0, 0}, {860, 1000});
     Emoji(s, panel, "Icon", "⏸️", TOP, {0, 40}, 150);
     Title(LocalizedTextAt(s, panel, "Title", "Paused", TOP, {0, 210}, {780, 110}, 76), palette::INK);
     engine::UiButton& resume =
@@ -563,7 +570,7 @@ void BuildQuitMenu(MenuContext& c) {
     engine::Scene& s = c.scene;
     ModalBackdrop(c, root);
 
-    GameObject& panel = Panel(s, root, "Panel", CENTRE, {0, 0}, {860, 640});
+    GameObject& panel = Dialog(s, root, {0, 0}, {860, 640});
     Emoji(s, panel, "Icon", "👋", TOP, {0, 40}, 130);
     Title(LocalizedTextAt(s, panel, "Title", "Quit?", TOP, {0, 200}, {780, 110}, 64), palette::INK);
     Button(s, panel, "QuitCancelButton", "Cancel", TOP, {-185, 420}, {330, 150}, palette::SKY)
@@ -583,7 +590,7 @@ void BuildLevelCompleteMenu(MenuContext& c) {
     engine::Scene& s = c.scene;
     ModalBackdrop(c, root);
 
-    GameObject& panel = Panel(s, root, "Panel", CENTRE, {0, 20}, {940, 1200});
+    GameObject& panel = Dialog(s, root, {0, 20}, {940, 1200});
     Emoji(s, panel, "Party", "🎉", TOP, {0, 0}, 220);
     Title(LocalizedTextAt(s, panel, "Title", "Level Complete", TOP, {0, 180}, {880, 110}, 76),
           palette::FRESH);
@@ -639,7 +646,7 @@ void BuildAskReviewMenu(MenuContext& c) {
     engine::Scene& s = c.scene;
     ModalBackdrop(c, root);
 
-    GameObject& panel = Panel(s, root, "Panel", CENTRE, {0, 0}, {920, 980});
+    GameObject& panel = Dialog(s, root, {0, 0}, {920, 980});
     for (int i = 0; i < 5; ++i)
         Emoji(s, panel, "Star", "⭐", TOP, {-280.0f + 140.0f * static_cast<float>(i), 110}, 110);
     Title(LocalizedTextAt(s, panel, "Title", "Enjoying Chomp Chain?", TOP, {0, 260}, {840, 100}, 60),
@@ -668,7 +675,7 @@ void BuildMessageMenu(MenuContext& c) {
     engine::Scene& s = c.scene;
     ModalBackdrop(c, root);
 
-    GameObject& panel = Panel(s, root, "Panel", CENTRE, {0, 0}, {900, 720});
+    GameObject& panel = Dialog(s, root, {0, 0}, {900, 720});
     Emoji(s, panel, "Icon", "💬", TOP, {0, 110}, 130);
     UiText& message = TextAt(s, panel, "MessageText", "", TOP, {0, 340}, {800, 280}, 46, palette::INK);
     menu.messageText = &message;

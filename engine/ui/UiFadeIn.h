@@ -4,11 +4,16 @@
 
 namespace engine {
 
+class GameObject;
+
 /// Fades its rect and everything under it in whenever the object is shown: a screen that opens eases in
-/// instead of popping up. It changes only what is drawn; touches work from the first frame.
+/// instead of popping up. Touches work from the first frame.
 class UiFadeIn : public Component {
   public:
     float seconds = 0.15f;
+    /// A part that also grows from `growFrom` to its full size meanwhile (a dialog's card), or none.
+    GameObject* grow = nullptr;
+    float growFrom = 0.92f;
 
   protected:
     void OnEnable() override;

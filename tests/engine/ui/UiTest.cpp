@@ -629,10 +629,11 @@ TEST_F(UiDrawTest, AFadingPanelDimsEverythingUnderItUntilItHasEasedIn) {
     window.renderer().clearColor = Color::White();
     GameObject& panel = scene.CreateObject("Panel", root);
     UiRect::Of(panel).SetAnchored({0, 0}, {0, 0}, {100, 100}, {400, 400});
-    panel.AddComponent<UiFadeIn>();
+    auto& fade = panel.AddComponent<UiFadeIn>();
     GameObject& child = scene.CreateObject("Child", &panel);
     UiRect::Of(child).SetStretch(0, 0, 0, 0);
     child.AddComponent<UiImage>(Color::Black());
+    fade.grow = &child;
     GameObject& half = scene.CreateObject("Half", root);
     UiRect::Of(half).SetAnchored({0, 0}, {0, 0}, {600, 100}, {200, 200});
     UiRect::Of(half).alpha = 0.5f;
@@ -643,6 +644,9 @@ TEST_F(UiDrawTest, AFadingPanelDimsEverythingUnderItUntilItHasEasedIn) {
 
     DrawFrame();
     EXPECT_GT(At({300, 300})[0], 150) << "the first frame is still mostly see-through";
+    const Rect growing = canvas->GetScreenRect(child);
+    EXPECT_LT(growing.w, 400.0f) << "the card grows into place";
+    EXPECT_FLOAT_EQ(growing.x + growing.w * 0.5f, 300.0f);
     EXPECT_NEAR(At({700, 200})[0], 128, 2) << "a parent's opacity carries to its children";
     EndFrame();
     for (int i = 0; i < 10; ++i) {
@@ -651,6 +655,7 @@ TEST_F(UiDrawTest, AFadingPanelDimsEverythingUnderItUntilItHasEasedIn) {
     }
     DrawFrame();
     EXPECT_EQ(At({300, 300}), (std::vector<int>{0, 0, 0}));
+    EXPECT_FLOAT_EQ(canvas->GetScreenRect(child).w, 400.0f);
     EndFrame();
 
     // Shown again, it fades in again.
