@@ -23,6 +23,7 @@
 #include "game/backend/BackendSettings.h"
 #include "game/menus/AskReviewMenu.h"
 #include "game/menus/Blocker.h"
+#include "game/menus/CoinFlight.h"
 #include "game/menus/ConfettiBurst.h"
 #include "game/menus/FoodSequenceItem.h"
 #include "game/menus/GameModeMenu.h"
@@ -626,6 +627,15 @@ void BuildLevelCompleteMenu(MenuContext& c) {
     menu.playerStateSO = &a.playerStateSO;
     menu.playerPrefSO = &a.playerPrefSO;
     menu.askReviewMenuID = &a.askReviewMenuID;
+    // The pay flies from the character into the gold card, each time the menu opens.
+    GameObject& flight = Fill(s, root, "CoinFlight");
+    auto& coins = flight.AddComponent<game::CoinFlight>();
+    coins.target = goldCard.Find("Coin");
+    for (int i = 0; i < 8; ++i) {
+        UiImage& coin = Emoji(s, flight, "FlyingCoin", "🪙", CENTRE, {}, 90);
+        coin.raycastTarget = false;
+        coins.coins.push_back(&coin);
+    }
     // Confetti over the card and the dimmed round, each time the menu opens.
     GameObject& confetti = Fill(s, root, "Confetti");
     auto& burst = confetti.AddComponent<game::ConfettiBurst>();

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/ui/UiRect.h"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "app/Wiring.h"
 #include "engine/Scene.h"
 #include "engine/Window.h"
+#include "engine/ui/UiRect.h"
 #include "tests/support/GameHarness.h"
 
 namespace {
@@ -164,8 +167,21 @@ TEST_F(PauseAndRetry, TheLevelCompleteMenuOffersHomeBesideNextStage) {
     StartRound();
     a().levelCompleteEvent.Raise();
     ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("LevelCompleteHomeButton"); }));
+    // The coins fly up from the character into the gold card's coin and are gone on arrival.
+    engine::GameObject* coin = game.Find("LevelCompleteMenu/CoinFlight")->GetChild(0);
+    const engine::Vector2 target =
+        engine::UiRect::Of(*game.Find("LevelCompleteMenu/Panel/GoldCard/Coin")).centre();
+    game.Frames(2);
+    ASSERT_TRUE(coin->activeInHierarchy());
+    const float early = engine::UiRect::Of(*coin).centre().y;
+    EXPECT_GT(early, target.y + 400.0f) << "it leaves from down by the character";
+    game.Advance(0.25);
+    ASSERT_TRUE(coin->activeInHierarchy());
+    EXPECT_NEAR(engine::UiRect::Of(*coin).centre().y, target.y, 120.0f) << "nearly there";
+    EXPECT_LT(engine::UiRect::Of(*coin).centre().y, early);
     // Confetti bursts over the card and the dimmed round, and is gone again without taking a tap.
     game.Advance(0.3);
+    EXPECT_FALSE(coin->activeInHierarchy()) << "landed";
     engine::GameObject* confetti = game.Find("LevelCompleteMenu/Confetti");
     ASSERT_NE(confetti, nullptr);
     EXPECT_GT(confetti->GetSiblingIndex(), game.Find("LevelCompleteMenu/Panel")->GetSiblingIndex())
@@ -173,6 +189,7 @@ TEST_F(PauseAndRetry, TheLevelCompleteMenuOffersHomeBesideNextStage) {
     EXPECT_TRUE(confetti->GetChild(0)->activeInHierarchy());
     game.Advance(1.5);
     EXPECT_FALSE(confetti->GetChild(0)->activeInHierarchy());
+    EXPECT_FALSE(game.Find("LevelCompleteMenu/CoinFlight")->GetChild(7)->activeInHierarchy()) << "all landed";
     game.Click("LevelCompleteHomeButton");
     EXPECT_TRUE(game.IsShown("StartMenu"));
     EXPECT_EQ(a().gameStateSO.currentStage, 1) << "Home goes on to the next stage too";
