@@ -218,8 +218,8 @@ TEST(Backend, FirstStartWithoutATokenAsksOnlyForTheVersionAndPlaysOffline) {
     EXPECT_EQ(Assets(game).gameStateSO.CurrentServerEnv(), game::ServerEnvEnum::Production);
 }
 
-// The shipped settings name placeholder hosts that never resolve: without --server-url the start asks nothing,
-// says once that it plays offline, and logs no error.
+// The shipped settings name placeholder hosts that never resolve: without --server-url the start asks
+// nothing, says once that it plays offline, and logs no error.
 TEST(Backend, WithNoBackendConfiguredTheStartMakesNoRequestAndLogsNoError) {
     Spy spy;
     testsupport::LogCapture log;
@@ -227,7 +227,8 @@ TEST(Backend, WithNoBackendConfiguredTheStartMakesNoRequestAndLogsNoError) {
     game.Frames(30);
     EXPECT_EQ(spy.events, (std::vector<std::string>{"complete"}));
     EXPECT_FALSE(game.IsShown("LoadingText"));
-    EXPECT_EQ(log.Count(engine::LogLevel::Debug, "No backend is configured: playing offline"), 1) << log.Dump();
+    EXPECT_EQ(log.Count(engine::LogLevel::Debug, "No backend is configured: playing offline"), 1)
+        << log.Dump();
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << log.Dump();
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0) << log.Dump();
 }
