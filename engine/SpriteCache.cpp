@@ -8,37 +8,10 @@
 #include <filesystem>
 
 #include "engine/Sprite.h"
+#include "engine/Utf8.h"
 
 namespace engine {
 namespace {
-
-// The first code point of UTF-8 text, 0 when the text does not start with a valid sequence.
-std::uint32_t FirstCodePoint(std::string_view s) {
-    if (s.empty()) return 0;
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    int length = 0;
-    std::uint32_t cp = 0;
-    if (b0 < 0x80) return b0;
-    if ((b0 & 0xE0) == 0xC0) {
-        length = 2;
-        cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        length = 3;
-        cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        length = 4;
-        cp = b0 & 0x07;
-    } else {
-        return 0;
-    }
-    if (s.size() < static_cast<std::size_t>(length)) return 0;
-    for (int i = 1; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    return cp;
-}
 
 // Lets the renderer pick its own pixel format: the software renderer blits much faster when the texture
 // matches its target.
@@ -87,7 +60,7 @@ SpriteCache::Result SpriteCache::Emoji(std::string_view utf8) {
         return result;
     }
     if (!OpenEmojiFont(result.error)) return result;
-    const std::uint32_t cp = FirstCodePoint(utf8);
+    const std::uint32_t cp = Utf8FirstCodePoint(utf8);
     if (cp == 0 || !TTF_GlyphIsProvided32(emojiFont_, cp)) {
         emoji_.emplace(std::move(key), nullptr);
         return result;

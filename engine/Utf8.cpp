@@ -30,6 +30,17 @@ std::size_t Utf8SequenceLength(std::string_view text) {
     return length;
 }
 
+std::uint32_t Utf8FirstCodePoint(std::string_view text) {
+    const std::size_t length = Utf8SequenceLength(text);
+    if (length == 0) return 0;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    static constexpr unsigned char LEAD_BITS[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    std::uint32_t cp = lead & LEAD_BITS[length];
+    for (std::size_t i = 1; i < length; ++i)
+        cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+    return cp;
+}
+
 bool IsUtf8(std::string_view text) {
     while (!text.empty()) {
         const std::size_t n = Utf8SequenceLength(text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@ namespace engine {
 /// byte that begins no such sequence (a stray continuation byte, an overlong form, a surrogate, a cut-off
 /// end).
 std::size_t Utf8SequenceLength(std::string_view text);
+
+/// The first code point of `text`, or 0 when it does not start with a well-formed sequence.
+std::uint32_t Utf8FirstCodePoint(std::string_view text);
 
 /// Whether all of `text` is well-formed UTF-8.
 bool IsUtf8(std::string_view text);

@@ -29,3 +29,13 @@ TEST(Utf8, QuotingForTheLogEscapesControlsAndBadBytesAndCutsLongText) {
     EXPECT_EQ(engine::QuotedForLog(std::string(50, 'a'), 10), std::string(10, 'a') + "...");
     EXPECT_EQ(engine::QuotedForLog("🍎🍎🍎", 2), "🍎🍎...") << "counts characters, not bytes";
 }
+
+TEST(Utf8, TheFirstCodePointIsDecodedOrZeroForBadBytes) {
+    EXPECT_EQ(engine::Utf8FirstCodePoint("A"), 0x41u);
+    EXPECT_EQ(engine::Utf8FirstCodePoint("\xC3\xA9t\xC3\xA9"), 0xE9u);
+    EXPECT_EQ(engine::Utf8FirstCodePoint("\xE5\xA5\xBD"), 0x597Du);
+    EXPECT_EQ(engine::Utf8FirstCodePoint("\xF0\x9F\x8D\x8E"), 0x1F34Eu);  // an apple
+    EXPECT_EQ(engine::Utf8FirstCodePoint(""), 0u);
+    EXPECT_EQ(engine::Utf8FirstCodePoint("\xF0\x9F\x8D"), 0u) << "cut off";
+    EXPECT_EQ(engine::Utf8FirstCodePoint("\xC0\xAF"), 0u) << "overlong";
+}
