@@ -236,12 +236,11 @@ void Canvas::Draw() {
 void Canvas::DrawNode(GameObject& object) {
     if (!object.activeInHierarchy()) return;
     const UiRect* r = object.GetComponent<UiRect>();
+    // A see-through subtree costs nothing to draw.
     const float outerAlpha = drawAlpha_;
-    if (r) drawAlpha_ *= r->alpha;
-    if (r && drawAlpha_ <= 0.0f) {
-        drawAlpha_ = outerAlpha;
-        return;
-    }
+    const float alpha = r ? outerAlpha * r->alpha : outerAlpha;
+    if (alpha <= 0.0f) return;
+    drawAlpha_ = alpha;
     if (r) {
         // Off-screen or scrolled-out elements cost nothing but this test.
         if (RectsOverlap(r->rect(), currentClip())) {

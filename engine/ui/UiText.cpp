@@ -13,9 +13,6 @@ Color Faded(Color c, float alpha) {
     return c;
 }
 
-}  // namespace
-namespace {
-
 /// Code point starting at `i` and its length in bytes (a stray byte counts as one).
 char32_t DecodeAt(std::string_view s, std::size_t i, std::size_t& length) {
     const auto b = static_cast<unsigned char>(s[i]);
