@@ -12,7 +12,7 @@
 #include "game/framework/StringGameEvent.h"
 #include "game/framework/StringStringGameEvent.h"
 #include "game/framework/StringStringStringGameEvent.h"
-#include "game/menus/localization/LocalizationService.h"
+#include "game/menus/MenuText.h"
 #include "game/menus/localization/UILocalization.h"
 #include "game/profile/PlayerPrefSO.h"
 #include "game/profile/records/RecordJson.h"
@@ -20,20 +20,6 @@
 namespace game {
 
 namespace {
-
-std::string Localized(const std::string& key) {
-    if (const auto* service = Localization::LocalizationService::Instance())
-        return service->GetTextByKey(key);
-    return key;
-}
-
-// Texts this menu composes carry the language's font, as the localized labels do.
-void SetLocalizedText(engine::UiText& label, const std::string& text) {
-    if (const auto* service = Localization::LocalizationService::Instance())
-        label.SetFontFamily(
-            static_cast<engine::FontFamily>(Localization::FontFamilyForLanguage(service->Localization())));
-    label.SetText(text);
-}
 
 std::string_view Trim(std::string_view text) {
     constexpr std::string_view SPACE = " \t\r\n\v\f";
@@ -108,27 +94,24 @@ void AccountMenu::CloseMenu() {
 void AccountMenu::UpdateLocalization() {
     if (accountUi && accountUi->activeSelf()) ShowAccountUi();
     if (linkedIdentityText && linkedIdentityText->gameObject().activeSelf())
-        SetLocalizedText(*linkedIdentityText, LinkedDescription());
+        MenuText::Show(linkedIdentityText, LinkedDescription());
     if (!isResendPinButtonTickActive && resendPinButtonText)
-        SetLocalizedText(*resendPinButtonText, ResendCaption());
+        MenuText::Show(resendPinButtonText, ResendCaption());
 }
 
 void AccountMenu::ShowAccountUi() {
     if (accountUi) accountUi->SetActive(true);
     if (loginUi) loginUi->SetActive(false);
     if (!accountInformationText) return MissingWiring("accountInformationText");
-    SetLocalizedText(*accountInformationText, LinkedDescription());
+    MenuText::Show(accountInformationText, LinkedDescription());
 }
 
 std::string AccountMenu::LinkedDescription() const {
     const std::vector<UserIdentityModel>* identities =
         playerPrefSO ? &playerPrefSO->userModel().user_identities : nullptr;
     // A server profile without a linked number still belongs to an account; say so without a number.
-    if (!identities || identities->empty()) return Localized("Account Linked Description");
-    std::string text = Localized("Account Link Up Description {0}");
-    if (const auto at = text.find("{0}"); at != std::string::npos)
-        text.replace(at, 3, identities->front().masked_platform_user_id);
-    return text;
+    if (!identities || identities->empty()) return MenuText::Localize("Account Linked Description");
+    return MenuText::Filled("Account Link Up Description {0}", identities->front().masked_platform_user_id);
 }
 
 void AccountMenu::ShowLoginUi() {
@@ -141,7 +124,7 @@ void AccountMenu::ShowLoginUi() {
     if (loginDescription) loginDescription->SetActive(!linked);
     if (linkedIdentityText) {
         linkedIdentityText->gameObject().SetActive(linked);
-        if (linked) SetLocalizedText(*linkedIdentityText, LinkedDescription());
+        if (linked) MenuText::Show(linkedIdentityText, LinkedDescription());
     }
     ShowPinInput(false);
     CheckInputsToEnableButtons();
@@ -206,7 +189,7 @@ void AccountMenu::CheckInputsToEnableButtons() {
 }
 
 std::string AccountMenu::ResendCaption() const {
-    return Localized("Resend OTP");
+    return MenuText::Localize("Resend OTP");
 }
 
 engine::Routine AccountMenu::enableResendPinButtonTick() {
@@ -216,11 +199,11 @@ engine::Routine AccountMenu::enableResendPinButtonTick() {
     int counter = RESEND_PIN_WAIT_TIME;
     while (counter > 0) {
         if (resendPinButtonText)
-            SetLocalizedText(*resendPinButtonText, text + " (" + std::to_string(counter) + "s)");
+            MenuText::Show(resendPinButtonText, text + " (" + std::to_string(counter) + "s)");
         co_await engine::WaitRealSeconds(1.0);
         --counter;
     }
-    if (resendPinButtonText) SetLocalizedText(*resendPinButtonText, text);
+    if (resendPinButtonText) MenuText::Show(resendPinButtonText, text);
     isResendPinButtonTickActive = false;
     resendTick_ = {};
     CheckInputsToEnableButtons();

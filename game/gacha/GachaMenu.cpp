@@ -145,10 +145,9 @@ engine::Routine GachaMenu::SpinGacha(std::int32_t winSkinID, bool isNew) {
     if (revealNew) revealNew->SetActive(isNew);
     if (revealRefundText) {
         revealRefundText->gameObject().SetActive(!isNew);
-        std::string text = MenuText::Localize("Duplicate Refund {0}");
-        if (const auto at = text.find("{0}"); at != std::string::npos)
-            text.replace(at, 3, GameUtil::FormatDouble(GACHA_GOLD - GACHA_DUPLICATE_GOLD));
-        MenuText::Show(revealRefundText, text);
+        MenuText::Show(revealRefundText,
+                       MenuText::Filled("Duplicate Refund {0}",
+                                        GameUtil::FormatDouble(GACHA_GOLD - GACHA_DUPLICATE_GOLD)));
     }
     revealPanel->SetActive(true);
     co_await engine::WaitSeconds(REVEAL_SECONDS);

@@ -35,10 +35,8 @@ bool GameModeMenu::IsExtremeModeUnlocked() const {
 namespace {
 
 std::string LockedText() {
-    std::string text = MenuText::Localize("Extreme Mode Locked Description");
-    if (const auto at = text.find("{0}"); at != std::string::npos)
-        text.replace(at, 3, std::to_string(GameStateSO::EXTREME_MODE_UNLOCKED_STAGE));
-    return text;
+    return MenuText::Filled("Extreme Mode Locked Description",
+                            std::to_string(GameStateSO::EXTREME_MODE_UNLOCKED_STAGE));
 }
 
 }  // namespace

@@ -16,22 +16,11 @@
 #include "game/gameplay/GameStateSO.h"
 #include "game/menus/LevelItem.h"
 #include "game/menus/LocaleText.h"
-#include "game/menus/localization/LocalizationService.h"
+#include "game/menus/MenuText.h"
 #include "game/profile/PlayerPrefSO.h"
 
 namespace game {
 namespace {
-
-std::string ReplaceFirst(std::string text, const std::string& placeholder, const std::string& value) {
-    if (const auto pos = text.find(placeholder); pos != std::string::npos)
-        text.replace(pos, placeholder.size(), value);
-    return text;
-}
-
-std::string Localized(const std::string& key) {
-    const auto* service = Localization::LocalizationService::Instance();
-    return service ? service->GetTextByKey(key) : key;
-}
 
 void SetShown(engine::GameObject* object, bool shown) {
     if (object) object->SetActive(shown);
@@ -159,17 +148,14 @@ void LevelMenu::SetButtonsDisplay() {
     const UiLook& arrow = extreme ? extremeModeArrow : normalModeArrow;
     arrow.ApplyTo(nextPageButton);
     arrow.ApplyTo(previousPageButton);
-    if (pageText)
-        pageText->SetText(ReplaceFirst(Localized("Page {0}"), "{0}", std::to_string(currentPage + 1)));
+    if (pageText) pageText->SetText(MenuText::Filled("Page {0}", std::to_string(currentPage + 1)));
 }
 
 void LevelMenu::UpdateLocalization() {
     if (extremeModeLockedText)
-        extremeModeLockedText->SetText(
-            ReplaceFirst(Localized("Extreme Mode Locked Description"), "{0}",
-                         std::to_string(GameStateSO::EXTREME_MODE_UNLOCKED_STAGE)));
-    if (pageText)
-        pageText->SetText(ReplaceFirst(Localized("Page {0}"), "{0}", std::to_string(currentPage + 1)));
+        extremeModeLockedText->SetText(MenuText::Filled(
+            "Extreme Mode Locked Description", std::to_string(GameStateSO::EXTREME_MODE_UNLOCKED_STAGE)));
+    if (pageText) pageText->SetText(MenuText::Filled("Page {0}", std::to_string(currentPage + 1)));
     std::vector<LocaleText*> labels;
     gameObject().GetComponentsInChildren(labels);
     for (LocaleText* label : labels)

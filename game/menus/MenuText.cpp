@@ -19,6 +19,12 @@ void MenuText::Show(engine::UiText* label, std::string_view text) {
     label->SetText(text);
 }
 
+std::string MenuText::Filled(const std::string& key, std::string_view value) {
+    std::string text = Localize(key);
+    if (const auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, value);
+    return text;
+}
+
 std::string MenuText::Captioned(const std::string& key, std::string_view value) {
     std::string text = Localize(key);
     text += ' ';

@@ -17,6 +17,8 @@ class MenuText {
     static std::string Localize(const std::string& key);
     /// Sets the label's text and the font that writes the current language. Does nothing without a label.
     static void Show(engine::UiText* label, std::string_view text);
+    /// The key's text with its "{0}" replaced by `value` ("Page {0}" → "Page 3").
+    static std::string Filled(const std::string& key, std::string_view value);
     /// "{0} {1}": a localized caption, a space and a value.
     static std::string Captioned(const std::string& key, std::string_view value);
 };
