@@ -14,7 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiDropdown.h"
-#include "engine/ui/UiFadeIn.h"
+#include "engine/ui/UiFade.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiInputField.h"
 #include "engine/ui/UiRect.h"
@@ -65,7 +65,7 @@ engine::UiText& Paragraph(engine::Scene& scene, engine::GameObject& panel, std::
 }
 
 void Wire(game::Menu& menu, SharedAssets& a, game::StringVariable& id) {
-    menu.gameObject().AddComponent<engine::UiFadeIn>();
+    menu.gameObject().AddComponent<engine::UiFade>();
     menu.id = &id;
     menu.onCloseMenuEvent = &a.onCloseMenuEvent;
     menu.openMenuEvent = &a.openMenuEvent;

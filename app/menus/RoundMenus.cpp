@@ -13,7 +13,7 @@
 #include "engine/Scene.h"
 #include "engine/animation/AnimationController.h"
 #include "engine/ui/UiButton.h"
-#include "engine/ui/UiFadeIn.h"
+#include "engine/ui/UiFade.h"
 #include "engine/ui/UiGridLayout.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
@@ -61,7 +61,7 @@ T& MakeMenu(MenuContext& c, game::StringVariable& id, bool backCloses, bool with
     menu.onCloseMenuEvent = &c.assets.onCloseMenuEvent;
     menu.openMenuEvent = &c.assets.openMenuEvent;
     menu.canCloseWithAndroidBackButton = backCloses;
-    object.AddComponent<engine::UiFadeIn>();
+    object.AddComponent<engine::UiFade>();
     if (withSounds) {
         menu.openMenuAudioSO = &c.assets.sounds.menuOpen;
         menu.closeMenuAudioSO = &c.assets.sounds.menuClose;
@@ -73,7 +73,7 @@ T& MakeMenu(MenuContext& c, game::StringVariable& id, bool backCloses, bool with
 // The card of a dialog, centred on its menu, growing into place as the menu fades in.
 GameObject& Dialog(engine::Scene& s, GameObject& menu, Vector2 position, Vector2 size) {
     GameObject& panel = Panel(s, menu, "Panel", CENTRE, position, size);
-    if (auto* fade = menu.GetComponent<engine::UiFadeIn>()) fade->grow = &panel;
+    if (auto* fade = menu.GetComponent<engine::UiFade>()) fade->grow = &panel;
     return panel;
 }
 

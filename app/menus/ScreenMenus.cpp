@@ -14,7 +14,7 @@
 #include "engine/Scene.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiDropdown.h"
-#include "engine/ui/UiFadeIn.h"
+#include "engine/ui/UiFade.h"
 #include "engine/ui/UiGridLayout.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
@@ -57,7 +57,7 @@ const Color TRACK_OFF = Color::FromBytes(214, 218, 230);
 const Color TEXT_SHADOW{0.2f, 0.1f, 0.05f, 0.3f};
 
 void WireMenu(game::Menu& menu, SharedAssets& a, game::StringVariable& id) {
-    menu.gameObject().AddComponent<engine::UiFadeIn>();
+    menu.gameObject().AddComponent<engine::UiFade>();
     menu.id = &id;
     menu.onCloseMenuEvent = &a.onCloseMenuEvent;
     menu.openMenuEvent = &a.openMenuEvent;

@@ -152,6 +152,9 @@ Canvas::Pointer* Canvas::PointerFor(int fingerId, bool create) {
 void Canvas::BeginFrame(float deltaTime) {
     deltaTime_ = deltaTime;
     realTime_ += deltaTime;
+    for (Fading& f : fadingOut_)
+        f.left -= deltaTime;
+    std::erase_if(fadingOut_, [](const Fading& f) { return f.left <= 0.0f; });
     UpdateLayout();
     if (input_) HandlePointers();
     // Tickers may leave the list (a scroll view hidden by a callback); holes are compacted afterwards.
@@ -233,19 +236,45 @@ void Canvas::Draw() {
     DrawNode(*overlay_);
 }
 
-void Canvas::DrawNode(GameObject& object) {
-    if (!object.activeInHierarchy()) return;
+void Canvas::FadeOut(GameObject& object, float seconds) {
+    ForgetFadeOut(object);
+    if (seconds > 0.0f) fadingOut_.push_back({&object, seconds, seconds});
+}
+
+void Canvas::ForgetFadeOut(const GameObject& object) {
+    std::erase_if(fadingOut_, [&](const Fading& f) { return f.object == &object; });
+}
+
+float Canvas::FadeOutOpacity(const GameObject& object) const {
+    for (const Fading& f : fadingOut_)
+        if (f.object == &object) {
+            const float t = std::clamp(f.left / f.seconds, 0.0f, 1.0f);
+            return t * t;  // leaves quickly, then trails off
+        }
+    return 0.0f;
+}
+
+void Canvas::DrawNode(GameObject& object, bool fading) {
+    float fade = 1.0f;
+    if (fading) {
+        if (!object.activeSelf()) return;
+    } else if (!object.activeInHierarchy()) {
+        // Only a hidden subtree that is fading out is visited, and only when its parent is drawn.
+        if (fadingOut_.empty() || (fade = FadeOutOpacity(object)) <= 0.0f) return;
+        fading = true;
+    }
     const UiRect* r = object.GetComponent<UiRect>();
     // A see-through subtree costs nothing to draw.
     const float outerAlpha = drawAlpha_;
-    const float alpha = r ? outerAlpha * r->alpha : outerAlpha;
+    const float alpha = (r ? outerAlpha * r->alpha : outerAlpha) * fade;
     if (alpha <= 0.0f) return;
     drawAlpha_ = alpha;
     if (r) {
         // Off-screen or scrolled-out elements cost nothing but this test.
         if (RectsOverlap(r->rect(), currentClip())) {
             for (const auto& c : object.components())
-                if (auto* e = dynamic_cast<UiElement*>(c.get()); e && e->isActiveAndEnabled()) {
+                if (auto* e = dynamic_cast<UiElement*>(c.get());
+                    e && (fading ? e->enabled() : e->isActiveAndEnabled())) {
                     e->Draw(*this, *renderer_);
                     ++drawnCount_;
                 }
@@ -253,7 +282,7 @@ void Canvas::DrawNode(GameObject& object) {
         if (r->clipsChildren) PushClip(r->rect());
     }
     for (int i = 0; i < object.childCount(); ++i)
-        DrawNode(*object.GetChild(i));
+        DrawNode(*object.GetChild(i), fading);
     if (r && r->clipsChildren) PopClip();
     drawAlpha_ = outerAlpha;
 }

@@ -23,7 +23,7 @@ class UiRect;
 /// Order: the tree draws in sibling order (parents before children), after the world, then the overlay root
 /// (open dropdown lists) above everything. Touches go to the topmost hit: the overlay first, then the tree in
 /// reverse drawing order (last sibling first, deepest child first). Inactive subtrees neither draw nor take
-/// touches.
+/// touches, except that a hidden subtree fading out (FadeOut) goes on drawing for a moment.
 ///
 /// Construct it after the Input and after the RenderSystem were added to the scene (systems run in the order
 /// they were added; the canvas reads this frame's touches and draws over the world). Destroy it before the
@@ -63,6 +63,12 @@ class Canvas : public SceneSystem {
     UiElement* Raycast(Vector2 point) const;
     /// What Input::IsPointerOverUi answers: a raycast target is under the point.
     bool IsPointerOverUi(Vector2 point);
+
+    /// Goes on drawing the hidden `object` and its subtree for `seconds`, as it looked last, fading to
+    /// nothing (a closing screen that lingers for a moment). It takes no touches and gets no layout
+    /// meanwhile. Showing the object again or destroying it must call ForgetFadeOut.
+    void FadeOut(GameObject& object, float seconds);
+    void ForgetFadeOut(const GameObject& object);
 
     /// The element with keyboard focus (a text input), or nullptr.
     UiElement* focused() const { return focused_; }
@@ -109,7 +115,11 @@ class Canvas : public SceneSystem {
     void Unregister(UiElement& element);
     void LayoutNode(GameObject& object, const Rect& parentRect);
     UiElement* RaycastNode(const GameObject& object, Vector2 point) const;
-    void DrawNode(GameObject& object);
+    /// `fading`: inside a hidden subtree that is fading out, where objects and elements count their own
+    /// switches only.
+    void DrawNode(GameObject& object, bool fading = false);
+    /// 1 … 0 for a hidden object fading out, 0 for any other.
+    float FadeOutOpacity(const GameObject& object) const;
     void HandlePointers();
     Pointer* PointerFor(int fingerId, bool create);
     UiElement* HandlerAbove(UiElement* hit, bool press) const;
@@ -124,6 +134,12 @@ class Canvas : public SceneSystem {
     Rect canvasRect_;
     std::array<Pointer, MAX_POINTERS> pointers_{};
     std::vector<UiElement*> tickers_;
+    struct Fading {
+        GameObject* object;
+        float left;
+        float seconds;
+    };
+    std::vector<Fading> fadingOut_;
     bool tickersDirty_ = false;
     UiElement* focused_ = nullptr;
     std::array<Rect, 16> clips_{};

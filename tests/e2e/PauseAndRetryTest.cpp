@@ -1,8 +1,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/ui/UiRect.h"
-
 #include <cstdint>
 #include <functional>
 #include <vector>

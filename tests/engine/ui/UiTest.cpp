@@ -15,7 +15,7 @@
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiDemo.h"
 #include "engine/ui/UiDropdown.h"
-#include "engine/ui/UiFadeIn.h"
+#include "engine/ui/UiFade.h"
 #include "engine/ui/UiGridLayout.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiInputField.h"
@@ -625,11 +625,11 @@ TEST_F(UiDrawTest, TheDemoPanelDrawsItsControls) {
     EndFrame();
 }
 
-TEST_F(UiDrawTest, AFadingPanelDimsEverythingUnderItUntilItHasEasedIn) {
+TEST_F(UiDrawTest, AFadingPanelEasesInWhenShownAndOutWhenHidden) {
     window.renderer().clearColor = Color::White();
     GameObject& panel = scene.CreateObject("Panel", root);
     UiRect::Of(panel).SetAnchored({0, 0}, {0, 0}, {100, 100}, {400, 400});
-    auto& fade = panel.AddComponent<UiFadeIn>();
+    auto& fade = panel.AddComponent<UiFade>();
     GameObject& child = scene.CreateObject("Child", &panel);
     UiRect::Of(child).SetStretch(0, 0, 0, 0);
     child.AddComponent<UiImage>(Color::Black());
@@ -658,7 +658,33 @@ TEST_F(UiDrawTest, AFadingPanelDimsEverythingUnderItUntilItHasEasedIn) {
     EXPECT_FLOAT_EQ(canvas->GetScreenRect(child).w, 400.0f);
     EndFrame();
 
-    // Shown again, it fades in again.
+    // Hidden, it lingers for a moment as it fades, taking no touches; then it is gone.
+    panel.SetActive(false);
+    DrawFrame();
+    const int lingering = At({300, 300})[0];
+    EXPECT_LT(lingering, 200) << "the panel is still seen fading";
+    EXPECT_GT(lingering, 0);
+    EXPECT_EQ(canvas->Raycast({300, 300}), nullptr) << "a fading panel takes no touches";
+    EndFrame();
+    for (int i = 0; i < 3; ++i) {
+        DrawFrame();
+        EndFrame();
+    }
+    DrawFrame();
+    EXPECT_GT(At({300, 300})[0], lingering) << "it keeps fading";
+    EndFrame();
+    for (int i = 0; i < 10; ++i) {
+        DrawFrame();
+        EndFrame();
+    }
+    DrawFrame();
+    EXPECT_EQ(At({300, 300}), (std::vector<int>{255, 255, 255}));
+    EndFrame();
+
+    // Shown again, it fades in again, also when it is shown again while it is still fading out.
+    panel.SetActive(true);
+    DrawFrame();
+    EndFrame();
     panel.SetActive(false);
     panel.SetActive(true);
     DrawFrame();
