@@ -148,14 +148,42 @@ void LevelMenu::SetButtonsDisplay() {
     const UiLook& arrow = extreme ? extremeModeArrow : normalModeArrow;
     arrow.ApplyTo(nextPageButton);
     arrow.ApplyTo(previousPageButton);
-    if (pageText) pageText->SetText(MenuText::Filled("Page {0}", std::to_string(currentPage + 1)));
+    ShowLevelsInView(true);
+}
+
+void LevelMenu::Update(float /*deltaTime*/) {
+    ShowLevelsInView(false);
+}
+
+void LevelMenu::ShowLevelsInView(bool force) {
+    if (!pageText) return;
+    // A row is in view when its middle is; the rects are this frame's layout.
+    int first = -1;
+    int last = -1;
+    if (scrollRect) {
+        const engine::Rect viewport = engine::UiRect::Of(*scrollRect).rect();
+        for (const LevelItem* item : levelItems) {
+            if (!item->gameObject().activeSelf()) continue;
+            const engine::Rect r = engine::UiRect::Of(item->gameObject()).rect();
+            const float middle = r.y + r.h * 0.5f;
+            if (middle < viewport.y || middle > viewport.y + viewport.h) continue;
+            first = first < 0 ? item->level : std::min(first, item->level);
+            last = std::max(last, item->level);
+        }
+    }
+    if (!force && first == firstInView_ && last == lastInView_) return;
+    firstInView_ = first;
+    lastInView_ = last;
+    std::string label = MenuText::Filled("Page {0}", std::to_string(currentPage + 1));
+    if (first >= 0) label += " · " + std::to_string(first + 1) + "–" + std::to_string(last + 1);
+    pageText->SetText(label);
 }
 
 void LevelMenu::UpdateLocalization() {
     if (extremeModeLockedText)
         extremeModeLockedText->SetText(MenuText::Filled(
             "Extreme Mode Locked Description", std::to_string(GameStateSO::EXTREME_MODE_UNLOCKED_STAGE)));
-    if (pageText) pageText->SetText(MenuText::Filled("Page {0}", std::to_string(currentPage + 1)));
+    ShowLevelsInView(true);
     std::vector<LocaleText*> labels;
     gameObject().GetComponentsInChildren(labels);
     for (LocaleText* label : labels)

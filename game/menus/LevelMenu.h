@@ -51,7 +51,7 @@ class LevelMenu : public Menu {
     engine::UiButton* extremeModeButton = nullptr;
     engine::GameObject* extremeModeLocked = nullptr;
     engine::UiText* extremeModeLockedText = nullptr;
-    /// "Page n" under the grid; optional.
+    /// "Page n · 6–30" under the grid, the levels in view following the scroll; optional.
     engine::UiText* pageText = nullptr;
 
     // Run time.
@@ -76,6 +76,15 @@ class LevelMenu : public Menu {
     void InitPage();
     void SetButtonsDisplay();
     void UpdateLocalization() override;
+
+  protected:
+    void Update(float deltaTime) override;
+
+  private:
+    /// Writes the page label when the levels in view changed since it was last written (or `force`).
+    void ShowLevelsInView(bool force);
+    int firstInView_ = -1;
+    int lastInView_ = -1;
 };
 
 }  // namespace game

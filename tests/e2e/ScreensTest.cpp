@@ -158,9 +158,42 @@ TEST_F(Screens, TheNextPageAfterTheHundredthLevelHoldsOnlyLockedLevelsAndKeepsTh
     EXPECT_FALSE(game.IsShown("NextPageButton"));
     EXPECT_TRUE(game.IsShown("PreviousPageButton"));
     EXPECT_FLOAT_EQ(view->scrollOffset().y, offset);
-    EXPECT_EQ(game.Label("PageText"), "Page 2");
+    EXPECT_EQ(game.Label("PageText").rfind("Page 2 · ", 0), 0u) << game.Label("PageText");
     game.Click("PreviousPageButton");
     EXPECT_EQ(game.Label("Level 100"), "100");
+}
+
+TEST_F(Screens, LevelSelectsPageLabelNamesTheLevelsInViewAsTheGridScrolls) {
+    user().unlocked_stage = 24;
+    Open(a().levelMenuID);
+    engine::Canvas& canvas = *scene().GetSystem<engine::Canvas>();
+    const engine::Rect view = canvas.GetScreenRect(*game.Find("LevelScroll"));
+    // The first and the last level whose row has its middle inside the scroll view, as the player sees them.
+    auto inView = [&] {
+        int first = 0;
+        int last = 0;
+        for (int level = 1; level <= 100; ++level) {
+            const engine::Rect r = canvas.GetScreenRect(*game.Find("Level " + std::to_string(level)));
+            const float middle = r.y + r.h * 0.5f;
+            if (middle < view.y || middle > view.y + view.h) continue;
+            if (first == 0) first = level;
+            last = level;
+        }
+        return "Page 1 · " + std::to_string(first) + "–" + std::to_string(last);
+    };
+    game.Frames(1);
+    const std::string opened = game.Label("PageText");
+    EXPECT_EQ(opened, inView());
+    const engine::Vector2 middle{view.x + view.w * 0.5f, view.y + view.h * 0.5f};
+    game.Drag(middle, {middle.x, middle.y - 500.0f});
+    game.Advance(1.5);
+    EXPECT_NE(game.Label("PageText"), opened);
+    EXPECT_EQ(game.Label("PageText"), inView());
+    game.Drag({middle.x, view.y + 20.0f}, {middle.x, view.y + view.h - 20.0f});
+    game.Drag({middle.x, view.y + 20.0f}, {middle.x, view.y + view.h - 20.0f});
+    game.Advance(1.5);
+    EXPECT_EQ(game.Label("PageText").rfind("Page 1 · 1–", 0), 0u) << game.Label("PageText");
+    EXPECT_EQ(game.Label("PageText"), inView());
 }
 
 TEST_F(Screens, ExtremeModeStaysLockedUntilTenNormalStagesAreDone) {
