@@ -18,13 +18,18 @@ struct ServerConfig {
     std::string dbPath = "chompchain-dev.db";
     std::string minVersion = CHOMPCHAIN_VERSION;  // lowest client version the version endpoint answers
 
-    // Each open connection holds a worker for its whole life (keep-alive included), so there are enough
-    // workers for a busy phone farm; beyond workers + maxPendingConnections new connections get 503.
-    std::size_t workerThreads = 64;
-    std::size_t maxPendingConnections = 256;
-    std::chrono::seconds readTimeout{5};
-    std::chrono::seconds writeTimeout{5};
-    std::chrono::seconds keepAliveTimeout{5};
+    // A few event-loop threads serve every connection; an idle connection costs a little memory, not a
+    // thread.
+    std::size_t workerThreads = 4;
+    /// Open connections at most; a connection beyond them is answered 503 at once, its request unread.
+    std::size_t maxConnections = 1024;
+    /// Open connections one client address may hold; more get 503 the same way.
+    std::size_t maxConnectionsPerClient = 64;
+    /// A request's head and body must have arrived this long after the connection was made or the previous
+    /// answer was sent, however slowly they trickle in; otherwise the connection is closed.
+    std::chrono::seconds requestDeadline{10};
+    /// A connection with nothing to read or write for this long is closed (an idle keep-alive one too).
+    std::chrono::seconds idleTimeout{5};
     std::size_t keepAliveMaxRequests = 100;
 
     Clock clock;      // empty: the system clock

@@ -69,7 +69,7 @@ void CutOffPut(int port, const std::string& token, const std::string& body) {
 TEST(ProfileLoad, UploadsCutOffUnderLoadNeverLeaveAMixedOrHalfProfile) {
     ServerHarness server([](server::ServerConfig& config) {
         config.workerThreads = PHONES + 4;
-        config.maxPendingConnections = 64;
+        config.maxConnections = 64;
     });
     std::vector<std::string> tokens(PHONES);
     // The last profile each phone sent whole and had accepted.

@@ -59,13 +59,13 @@ int ConnectIdle(int port) {
     return fd;
 }
 
-TEST(ServerApp, ConnectionsBeyondTheWorkersAndQueueGet503) {
+TEST(ServerApp, ConnectionsBeyondTheCapGet503) {
     ServerHarness server([](server::ServerConfig& config) {
         config.workerThreads = 2;
-        config.maxPendingConnections = 2;
-        config.readTimeout = std::chrono::seconds(20);
+        config.maxConnections = 4;
+        config.idleTimeout = std::chrono::seconds(20);
     });
-    // Four silent connections: two hold the workers, two wait in the queue.
+    // Four silent connections fill the cap.
     std::vector<int> idle;
     for (int i = 0; i < 4; ++i) {
         idle.push_back(ConnectIdle(server.port()));

@@ -22,7 +22,7 @@ ServerHarness::ServerHarness(const std::function<void(server::ServerConfig&)>& t
     config.port = 0;
     config.dbPath = dir_ + "/test.db";
     config.workerThreads = 4;
-    config.maxPendingConnections = 16;
+    config.maxConnections = 16;
     config.clock = [this] {
         return std::chrono::system_clock::now() + std::chrono::seconds(offsetSeconds_.load());
     };
