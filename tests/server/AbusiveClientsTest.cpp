@@ -1,0 +1,176 @@
+// Clients that hold connections without finishing requests: they must not take the server from others.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "server/ServerApp.h"
+#include "tests/server/ServerHarness.h"
+
+namespace servertest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// A TCP connection to the server from a chosen loopback address; -1 when it cannot be made.
+int ConnectFrom(const char* localAddress, int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, localAddress, &local.sin_addr);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<std::uint16_t>(port));
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+/// Whatever the server has sent on `fd` within `wait`, until it closes or the wait is over.
+std::string ReadFor(int fd, std::chrono::milliseconds wait, bool* closed = nullptr) {
+    std::string got;
+    const auto end = Clock::now() + wait;
+    if (closed) *closed = false;
+    while (Clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (::poll(&p, 1, static_cast<int>(std::max<long long>(1, left))) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            if (closed) *closed = true;
+            break;
+        }
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+/// One GET on a keep-alive connection: the status, or 0 when no whole answer came within two seconds.
+int GetOn(int fd, const std::string& path) {
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+        return 0;
+    std::string answer;
+    const auto end = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < end) {
+        const std::size_t headEnd = answer.find("\r\n\r\n");
+        if (headEnd != std::string::npos) {
+            const std::size_t at = answer.find("Content-Length: ");
+            const std::size_t length = at == std::string::npos ? 0 : std::stoul(answer.substr(at + 16));
+            if (answer.size() >= headEnd + 4 + length) return std::stoi(answer.substr(9, 3));
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return 0;
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+TEST(AbusiveClients, HundredsOfIdleAndTricklingConnectionsFromOneAddressLeaveOthersServed) {
+    ServerHarness server([](server::ServerConfig& config) {
+        config.maxConnections = 1024;
+        config.maxConnectionsPerClient = 64;
+    });
+    const int port = server.port();
+    // 400 connections that never send anything, and 100 that send a request's head a byte a second.
+    std::vector<int> idle;
+    for (int i = 0; i < 400; ++i)
+        idle.push_back(ConnectFrom("127.0.0.1", port));
+    std::vector<int> trickling;
+    for (int i = 0; i < 100; ++i)
+        trickling.push_back(ConnectFrom("127.0.0.1", port));
+    ASSERT_EQ(std::count(idle.begin(), idle.end(), -1) + std::count(trickling.begin(), trickling.end(), -1),
+              0);
+
+    // Connections beyond the address's share are refused at once with a 503, before they send anything.
+    const std::string refused = ReadFor(idle.back(), std::chrono::milliseconds(1000));
+    EXPECT_EQ(refused.rfind("HTTP/1.1 503", 0), 0u) << refused;
+    EXPECT_NE(refused.find("\"err_code\":503"), std::string::npos) << refused;
+    EXPECT_EQ(ReadFor(idle.front(), std::chrono::milliseconds(50)), "")
+        << "the first ones are held, unanswered";
+
+    // Meanwhile a player from another address gets every answer, on a fresh connection each time and on
+    // one kept alive.
+    const std::string head = "GET /api/v1/app/version/android HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    int answered = 0;
+    int asked = 0;
+    int kept = ConnectFrom("127.0.0.2", port);
+    ASSERT_GE(kept, 0);
+    for (int second = 0; second < 3; ++second) {
+        for (int fd : trickling)
+            if (fd >= 0) ::send(fd, head.data() + second, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        for (int i = 0; i < 10; ++i) {
+            const int fresh = ConnectFrom("127.0.0.2", port);
+            asked += 2;
+            answered += GetOn(fresh, "/api/v1/app/version/android") == 200;
+            answered += GetOn(kept, "/api/v1/app/version/android") == 200;
+            ::close(fresh);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    EXPECT_EQ(answered, asked);
+    ::close(kept);
+    for (int fd : idle)
+        ::close(fd);
+    for (int fd : trickling)
+        ::close(fd);
+}
+
+TEST(AbusiveClients, ARequestTricklingInPastItsDeadlineIsCutOff) {
+    ServerHarness server([](server::ServerConfig& config) {
+        config.requestDeadline = std::chrono::seconds(1);
+        config.idleTimeout = std::chrono::seconds(30);  // every byte would keep it alive by this measure
+    });
+    const int fd = ConnectFrom("127.0.0.1", server.port());
+    ASSERT_GE(fd, 0);
+    const std::string head = "GET /api/v1/app/version/android HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    bool closed = false;
+    for (std::size_t i = 0; i < 40 && !closed; ++i) {
+        ::send(fd, head.data() + i % head.size(), 1, MSG_NOSIGNAL);
+        ReadFor(fd, std::chrono::milliseconds(200), &closed);
+    }
+    EXPECT_TRUE(closed) << "the server kept a request that took 8 s to trickle in";
+    ::close(fd);
+
+    // A connection kept alive between requests gets a fresh deadline for each of them.
+    const int alive = ConnectFrom("127.0.0.1", server.port());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(GetOn(alive, "/api/v1/app/version/android"), 200) << i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }
+    ::close(alive);
+}
+
+TEST(AbusiveClients, StopClosesIdleKeepAliveConnectionsAtOnce) {
+    auto server = std::make_unique<ServerHarness>(
+        [](server::ServerConfig& config) { config.idleTimeout = std::chrono::seconds(60); });
+    const int fd = ConnectFrom("127.0.0.1", server->port());
+    ASSERT_EQ(GetOn(fd, "/api/v1/app/version/android"), 200);
+    const auto start = Clock::now();
+    server.reset();  // stops the server while the connection idles
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << "the stop waited for the idle connection";
+    bool closed = false;
+    ReadFor(fd, std::chrono::milliseconds(500), &closed);
+    EXPECT_TRUE(closed);
+    ::close(fd);
+}
+
+}  // namespace
+}  // namespace servertest
