@@ -112,6 +112,28 @@ bool BackendService::Open(std::string* error) {
     return db_.Open(dbPath_, error);
 }
 
+BackendService::ReaderLease::ReaderLease(BackendService& service) : service_(service) {
+    {
+        std::lock_guard lock(service.readersMutex_);
+        if (!service.idleReaders_.empty()) {
+            reader_ = std::move(service.idleReaders_.back());
+            service.idleReaders_.pop_back();
+        }
+    }
+    if (!reader_) {
+        auto fresh = std::make_unique<ServerDatabase>();
+        std::string error;
+        if (fresh->OpenReader(service.dbPath_, &error)) reader_ = std::move(fresh);
+    }
+    if (!reader_) writerLock_ = std::unique_lock(service.mutex_);
+}
+
+BackendService::ReaderLease::~ReaderLease() {
+    if (!reader_) return;
+    std::lock_guard lock(service_.readersMutex_);
+    service_.idleReaders_.push_back(std::move(reader_));
+}
+
 ApiResult BackendService::Error(int status, std::string_view message) {
     game::NetworkError error;
     error.err_code = status;
@@ -299,12 +321,13 @@ ApiResult BackendService::IssueToken(std::int64_t userId, std::int64_t now) {
     return {200, game::ToJson(model)};
 }
 
-std::optional<std::int64_t> BackendService::Authenticate(std::string_view authorization, std::int64_t now) {
+std::optional<std::int64_t> BackendService::Authenticate(ServerDatabase& db, std::string_view authorization,
+                                                         std::int64_t now) {
     if (!authorization.starts_with(BEARER_PREFIX)) return std::nullopt;
     const std::string_view token = authorization.substr(BEARER_PREFIX.size());
     if (token.size() != TOKEN_BYTES * 2) return std::nullopt;
 
-    auto row = db_.Prepare("SELECT user_id, expires_at FROM tokens WHERE token_hash = ?");
+    auto row = db.Prepare("SELECT user_id, expires_at FROM tokens WHERE token_hash = ?");
     row.BindBlob(1, ServerCrypto::AsText(ServerCrypto::Sha256(token)));
     if (!row.Step() || now >= row.Int64(1)) return std::nullopt;
     return row.Int64(0);
@@ -315,7 +338,7 @@ ApiResult BackendService::RefreshToken(std::string_view authorization) {
     std::lock_guard lock(mutex_);
     ServerDatabase::Transaction tx(db_);
     if (!tx.begun()) return Error(500, INTERNAL_ERROR);
-    const auto userId = Authenticate(authorization, now);
+    const auto userId = Authenticate(db_, authorization, now);
     if (!userId) return Unauthorized();
 
     const std::string_view oldToken = authorization.substr(BEARER_PREFIX.size());
@@ -329,9 +352,9 @@ ApiResult BackendService::RefreshToken(std::string_view authorization) {
     return token;
 }
 
-bool BackendService::LoadProfile(std::int64_t userId, game::UserModel& out) {
+bool BackendService::LoadProfile(ServerDatabase& db, std::int64_t userId, game::UserModel& out) {
     {
-        auto user = db_.Prepare(
+        auto user = db.Prepare(
             "SELECT name, gold, unlocked_stage, unlocked_extreme_stage, save_id, updated_at FROM users "
             "WHERE id = ?");
         user.Bind(1, userId);
@@ -347,7 +370,7 @@ bool BackendService::LoadProfile(std::int64_t userId, game::UserModel& out) {
     out.user_identities.clear();
     {
         auto identities =
-            db_.Prepare("SELECT id, platform_user_id FROM user_identities WHERE user_id = ? ORDER BY id");
+            db.Prepare("SELECT id, platform_user_id FROM user_identities WHERE user_id = ? ORDER BY id");
         identities.Bind(1, userId);
         while (identities.Step()) {
             game::UserIdentityModel identity;
@@ -359,7 +382,7 @@ bool BackendService::LoadProfile(std::int64_t userId, game::UserModel& out) {
     }
     out.user_equips.clear();
     auto equips =
-        db_.Prepare("SELECT equip_id, is_equipped FROM user_equips WHERE user_id = ? ORDER BY position");
+        db.Prepare("SELECT equip_id, is_equipped FROM user_equips WHERE user_id = ? ORDER BY position");
     equips.Bind(1, userId);
     while (equips.Step())
         out.user_equips.push_back({equips.Int64(0), equips.Int64(1) != 0});
@@ -368,11 +391,13 @@ bool BackendService::LoadProfile(std::int64_t userId, game::UserModel& out) {
 
 ApiResult BackendService::GetMe(std::string_view authorization) {
     const std::int64_t now = Now();
-    std::lock_guard lock(mutex_);
-    const auto userId = Authenticate(authorization, now);
+    ReaderLease reader(*this);
+    ServerDatabase::Snapshot snapshot(reader.db());
+    if (!snapshot.begun()) return Error(500, INTERNAL_ERROR);
+    const auto userId = Authenticate(reader.db(), authorization, now);
     if (!userId) return Unauthorized();
     game::UserModel profile;
-    if (!LoadProfile(*userId, profile)) return Error(500, INTERNAL_ERROR);
+    if (!LoadProfile(reader.db(), *userId, profile)) return Error(500, INTERNAL_ERROR);
     return {200, game::ToJson(profile)};
 }
 
@@ -381,8 +406,8 @@ ApiResult BackendService::PutMe(std::string_view authorization, std::string_view
     ApiResult failure;
     {
         // The token is checked before the body so that a stranger learns nothing about what a body needs.
-        std::lock_guard lock(mutex_);
-        if (!Authenticate(authorization, now)) return Unauthorized();
+        ReaderLease reader(*this);
+        if (!Authenticate(reader.db(), authorization, now)) return Unauthorized();
     }
     const auto incoming = ReadBody<game::UserModel>(body, failure);
     if (!incoming) return failure;
@@ -394,7 +419,7 @@ ApiResult BackendService::PutMe(std::string_view authorization, std::string_view
     ServerDatabase::Transaction tx(db_);
     if (!tx.begun()) return Error(500, INTERNAL_ERROR);
     // Checked again inside the transaction: a refresh may have revoked the token meanwhile.
-    const auto userId = Authenticate(authorization, now);
+    const auto userId = Authenticate(db_, authorization, now);
     if (!userId) return Unauthorized();
 
     // id, name and identities belong to the server; only the game's own fields are taken from the body.
@@ -421,7 +446,7 @@ ApiResult BackendService::PutMe(std::string_view authorization, std::string_view
                  .Run();
     }
     game::UserModel stored;
-    if (!ok || !LoadProfile(*userId, stored) || !tx.Commit()) return Error(500, INTERNAL_ERROR);
+    if (!ok || !LoadProfile(db_, *userId, stored) || !tx.Commit()) return Error(500, INTERNAL_ERROR);
     return {200, game::ToJson(stored)};
 }
 

@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/ApiResult.h"
 #include "server/ServerConfig.h"
@@ -20,7 +22,8 @@ namespace server {
 
 /// The backend's behaviour without HTTP: logins by phone and PIN, bearer tokens, profiles. Each call takes
 /// the raw request parts and returns the status and JSON body to send. Every call is safe from any thread:
-/// one mutex guards the single database connection, and every write is one transaction.
+/// one mutex guards the writing database connection, and every write is one transaction; reads run on a
+/// pool of reading connections beside it, each on a snapshot.
 class BackendService {
   public:
     static constexpr std::chrono::seconds PIN_LIFETIME{5 * 60};
@@ -54,16 +57,35 @@ class BackendService {
     std::int64_t Now() const;
     ApiResult IssuePin(std::string_view phone);
     /// The account the bearer token belongs to; nothing for a missing, unknown or expired token.
-    std::optional<std::int64_t> Authenticate(std::string_view authorization, std::int64_t now);
+    static std::optional<std::int64_t> Authenticate(ServerDatabase& db, std::string_view authorization,
+                                                    std::int64_t now);
     /// Stores a fresh token for the account and answers it as a TokenModel.
     ApiResult IssueToken(std::int64_t userId, std::int64_t now);
-    bool LoadProfile(std::int64_t userId, game::UserModel& out);
+    static bool LoadProfile(ServerDatabase& db, std::int64_t userId, game::UserModel& out);
+
+    /// A reading connection for the time it is held; it goes back to the pool when it goes away. When no
+    /// reader can be opened, the lease holds the writer and its lock instead.
+    class ReaderLease {
+      public:
+        explicit ReaderLease(BackendService& service);
+        ~ReaderLease();
+        ReaderLease(const ReaderLease&) = delete;
+        ReaderLease& operator=(const ReaderLease&) = delete;
+        ServerDatabase& db() { return reader_ ? *reader_ : service_.db_; }
+
+      private:
+        BackendService& service_;
+        std::unique_ptr<ServerDatabase> reader_;
+        std::unique_lock<std::mutex> writerLock_;
+    };
 
     ServerConfig::Clock clock_;
     std::string minVersion_;
     std::string dbPath_;
     std::mutex mutex_;
     ServerDatabase db_;
+    std::mutex readersMutex_;
+    std::vector<std::unique_ptr<ServerDatabase>> idleReaders_;
     SmsOutbox outbox_;
 };
 

@@ -24,7 +24,7 @@ struct ServerConfig {
     /// Open connections at most; a connection beyond them is answered 503 at once, its request unread.
     std::size_t maxConnections = 1024;
     /// Open connections one client address may hold; more get 503 the same way.
-    std::size_t maxConnectionsPerClient = 64;
+    std::size_t maxConnectionsPerClient = 128;
     /// A request's head and body must have arrived this long after the connection was made or the previous
     /// answer was sent, however slowly they trickle in; otherwise the connection is closed.
     std::chrono::seconds requestDeadline{10};

@@ -187,6 +187,17 @@ bool ServerDatabase::Open(const std::string& path, std::string* error) {
     return true;
 }
 
+bool ServerDatabase::OpenReader(const std::string& path, std::string* error) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+        SQLITE_OK) {
+        SetError(error, "cannot open database " + path +
+                            " for reading: " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+        return false;
+    }
+    sqlite3_busy_timeout(db_, 2000);
+    return true;
+}
+
 ServerDatabase::Statement ServerDatabase::Prepare(const char* sql) {
     // Keyed by the literal's address: every caller passes a string literal, so this is stable and cheap.
     const auto it = statements_.find(sql);

@@ -42,6 +42,22 @@ class ServerDatabase {
         bool ok_ = true;
     };
 
+    /// A read transaction: its statements all see one snapshot. Ends when it goes away.
+    class Snapshot {
+      public:
+        explicit Snapshot(ServerDatabase& db) : db_(db), begun_(db.Execute("BEGIN")) {}
+        ~Snapshot() {
+            if (begun_) db_.Execute("COMMIT");
+        }
+        Snapshot(const Snapshot&) = delete;
+        Snapshot& operator=(const Snapshot&) = delete;
+        bool begun() const { return begun_; }
+
+      private:
+        ServerDatabase& db_;
+        bool begun_;
+    };
+
     /// BEGIN IMMEDIATE on creation, ROLLBACK on destruction unless committed: a failed write leaves nothing.
     class Transaction {
       public:
@@ -66,6 +82,9 @@ class ServerDatabase {
 
     /// Opens or creates the file (private to the user), switches to WAL and creates missing tables.
     bool Open(const std::string& path, std::string* error);
+    /// Opens a file the writer has opened, for reading only: in WAL mode readers run beside the writer and
+    /// each other, every read transaction on a snapshot of the last commit.
+    bool OpenReader(const std::string& path, std::string* error);
 
     /// The cached statement for `sql`, prepared on first use. An invalid statement fails every step.
     Statement Prepare(const char* sql);
