@@ -23,6 +23,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "server/ServerApp.h"
+#include "server/ServerCrypto.h"
 
 namespace {
 
@@ -117,6 +118,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string error;
     FUZZ_CHECK(app->Start(&error));
     std::thread([] { app->Run(); }).detach();
+    // The crypto library cleans up at exit too, and exit handlers run last-registered first: started here,
+    // before Stop is registered, it is cleaned up after the server's threads have ended and freed their
+    // per-thread random generators, instead of leaving them behind.
+    FUZZ_CHECK(server::ServerCrypto::RandomBytes(1));
     std::atexit(Stop);
 
     const std::string phone = R"({"platform":"mobile","platform_user_id":"1-5550100")";

@@ -23,8 +23,11 @@ constexpr std::string_view TOO_MANY_SENDS = "Too many PINs sent to this phone; t
 constexpr std::string_view INVALID_PHONE = "Invalid phone number";
 constexpr std::string_view INTERNAL_ERROR = "Internal server error";
 
-std::string OutboxPathFor(const std::string& dbPath) {
-    return (std::filesystem::path(dbPath).parent_path() / "sms-outbox.txt").string();
+// Beside an SQLite file; for a database elsewhere, in the working folder unless the config names a file.
+std::string OutboxPathFor(const ServerConfig& config) {
+    if (!config.outboxPath.empty()) return config.outboxPath;
+    if (ServerDatabase::IsPostgresUri(config.dbPath)) return "sms-outbox.txt";
+    return (std::filesystem::path(config.dbPath).parent_path() / "sms-outbox.txt").string();
 }
 
 std::string IsoUtc(std::int64_t seconds) {
@@ -105,11 +108,12 @@ BackendService::BackendService(const ServerConfig& config)
     : clock_(config.clock),
       minVersion_(config.minVersion),
       dbPath_(config.dbPath),
-      outbox_(OutboxPathFor(config.dbPath)) {}
+      db_(ServerDatabase::For(config.dbPath)),
+      outbox_(OutboxPathFor(config)) {}
 
 bool BackendService::Open(std::string* error) {
     std::lock_guard lock(mutex_);
-    return db_.Open(dbPath_, error);
+    return db_->Open(dbPath_, error);
 }
 
 BackendService::ReaderLease::ReaderLease(BackendService& service) : service_(service) {
@@ -121,7 +125,7 @@ BackendService::ReaderLease::ReaderLease(BackendService& service) : service_(ser
         }
     }
     if (!reader_) {
-        auto fresh = std::make_unique<ServerDatabase>();
+        auto fresh = ServerDatabase::For(service.dbPath_);
         std::string error;
         if (fresh->OpenReader(service.dbPath_, &error)) reader_ = std::move(fresh);
     }
@@ -187,34 +191,36 @@ ApiResult BackendService::IssuePin(std::string_view phone) {
     const auto hash = ServerCrypto::SaltedSha256(*salt, *pin);
 
     std::lock_guard lock(mutex_);
-    ServerDatabase::Transaction tx(db_);
+    ServerDatabase::Transaction tx(*db_);
     if (!tx.begun()) return Error(500, INTERNAL_ERROR);
-    if (!db_.Prepare("DELETE FROM pin_sends WHERE sent_at <= ?")
+    if (!db_->Prepare("DELETE FROM pin_sends WHERE sent_at <= ?")
              .Bind(1, now - PIN_SEND_WINDOW.count())
              .Run()) {
         return Error(500, INTERNAL_ERROR);
     }
     std::int64_t recentSends = 0;
     {
-        auto count = db_.Prepare("SELECT COUNT(*) FROM pin_sends WHERE phone = ?");
+        auto count = db_->Prepare("SELECT COUNT(*) FROM pin_sends WHERE phone = ?");
         count.Bind(1, phone);
         if (!count.Step()) return Error(500, INTERNAL_ERROR);
         recentSends = count.Int64(0);
     }
     if (recentSends >= PIN_MAX_SENDS) return Error(429, TOO_MANY_SENDS);
 
-    const bool stored = db_.Prepare("INSERT INTO pin_sends (phone, sent_at) VALUES (?, ?)")
-                            .Bind(1, phone)
-                            .Bind(2, now)
-                            .Run() &&
-                        db_.Prepare(
-                               "INSERT OR REPLACE INTO pins (phone, salt, pin_hash, expires_at, wrong_tries) "
-                               "VALUES (?, ?, ?, ?, 0)")
-                            .Bind(1, phone)
-                            .BindBlob(2, *salt)
-                            .BindBlob(3, ServerCrypto::AsText(hash))
-                            .Bind(4, now + PIN_LIFETIME.count())
-                            .Run();
+    const bool stored =
+        db_->Prepare("INSERT INTO pin_sends (phone, sent_at) VALUES (?, ?)")
+            .Bind(1, phone)
+            .Bind(2, now)
+            .Run() &&
+        db_->Prepare(
+               "INSERT INTO pins (phone, salt, pin_hash, expires_at, wrong_tries) "
+               "VALUES (?, ?, ?, ?, 0) ON CONFLICT (phone) DO UPDATE SET salt = excluded.salt, "
+               "pin_hash = excluded.pin_hash, expires_at = excluded.expires_at, wrong_tries = 0")
+            .Bind(1, phone)
+            .BindBlob(2, *salt)
+            .BindBlob(3, ServerCrypto::AsText(hash))
+            .Bind(4, now + PIN_LIFETIME.count())
+            .Run();
     // The message goes out before the commit: a PIN that was stored but never delivered would still use up
     // one of the phone's sends.
     if (!stored || !outbox_.Send(phone, *pin, IsoUtc(now)) || !tx.Commit()) return Error(500, INTERNAL_ERROR);
@@ -235,13 +241,13 @@ ApiResult BackendService::Auth(std::string_view body) {
 
     const std::int64_t now = Now();
     std::lock_guard lock(mutex_);
-    ServerDatabase::Transaction tx(db_);
+    ServerDatabase::Transaction tx(*db_);
     if (!tx.begun()) return Error(500, INTERNAL_ERROR);
 
     std::string salt, storedHash;
     std::int64_t expiresAt = 0, wrongTries = 0;
     {
-        auto row = db_.Prepare("SELECT salt, pin_hash, expires_at, wrong_tries FROM pins WHERE phone = ?");
+        auto row = db_->Prepare("SELECT salt, pin_hash, expires_at, wrong_tries FROM pins WHERE phone = ?");
         row.Bind(1, phone);
         if (!row.Step()) return row.ok() ? Error(400, WRONG_PIN) : Error(500, INTERNAL_ERROR);
         salt = row.Text(0);
@@ -250,7 +256,7 @@ ApiResult BackendService::Auth(std::string_view body) {
         wrongTries = row.Int64(3);
     }
     if (now >= expiresAt) {
-        db_.Prepare("DELETE FROM pins WHERE phone = ?").Bind(1, phone).Run();
+        db_->Prepare("DELETE FROM pins WHERE phone = ?").Bind(1, phone).Run();
         tx.Commit();
         return Error(400, WRONG_PIN);
     }
@@ -258,7 +264,7 @@ ApiResult BackendService::Auth(std::string_view body) {
 
     const auto hash = ServerCrypto::SaltedSha256(salt, params->pin);
     if (!ServerCrypto::ConstantTimeEquals(ServerCrypto::AsText(hash), storedHash)) {
-        const bool counted = db_.Prepare("UPDATE pins SET wrong_tries = wrong_tries + 1 WHERE phone = ?")
+        const bool counted = db_->Prepare("UPDATE pins SET wrong_tries = wrong_tries + 1 WHERE phone = ?")
                                  .Bind(1, phone)
                                  .Run() &&
                              tx.Commit();
@@ -267,13 +273,13 @@ ApiResult BackendService::Auth(std::string_view body) {
     }
 
     // A PIN opens one session only.
-    if (!db_.Prepare("DELETE FROM pins WHERE phone = ?").Bind(1, phone).Run())
+    if (!db_->Prepare("DELETE FROM pins WHERE phone = ?").Bind(1, phone).Run())
         return Error(500, INTERNAL_ERROR);
 
     std::optional<std::int64_t> userId;
     {
         auto identity =
-            db_.Prepare("SELECT user_id FROM user_identities WHERE platform = ? AND platform_user_id = ?");
+            db_->Prepare("SELECT user_id FROM user_identities WHERE platform = ? AND platform_user_id = ?");
         identity.Bind(1, MOBILE_PLATFORM).Bind(2, phone);
         if (identity.Step())
             userId = identity.Int64(0);
@@ -281,14 +287,17 @@ ApiResult BackendService::Auth(std::string_view body) {
             return Error(500, INTERNAL_ERROR);
     }
     if (!userId) {
-        if (!db_.Prepare("INSERT INTO users DEFAULT VALUES").Run()) return Error(500, INTERNAL_ERROR);
-        userId = db_.LastInsertId();
+        {
+            auto created = db_->Prepare("INSERT INTO users DEFAULT VALUES RETURNING id");
+            if (!created.Step()) return Error(500, INTERNAL_ERROR);
+            userId = created.Int64(0);
+        }
         const bool created =
-            db_.Prepare("UPDATE users SET name = ? WHERE id = ?")
+            db_->Prepare("UPDATE users SET name = ? WHERE id = ?")
                 .Bind(1, "Player " + std::to_string(*userId))
                 .Bind(2, *userId)
                 .Run() &&
-            db_.Prepare("INSERT INTO user_identities (user_id, platform, platform_user_id) VALUES (?, ?, ?)")
+            db_->Prepare("INSERT INTO user_identities (user_id, platform, platform_user_id) VALUES (?, ?, ?)")
                 .Bind(1, *userId)
                 .Bind(2, MOBILE_PLATFORM)
                 .Bind(3, phone)
@@ -311,8 +320,8 @@ ApiResult BackendService::IssueToken(std::int64_t userId, std::int64_t now) {
     model.expire = IsoUtc(expiresAt);
 
     // Only the token's hash is kept: a copy of the database does not let anyone in.
-    const bool stored = db_.Prepare("DELETE FROM tokens WHERE expires_at <= ?").Bind(1, now).Run() &&
-                        db_.Prepare("INSERT INTO tokens (token_hash, user_id, expires_at) VALUES (?, ?, ?)")
+    const bool stored = db_->Prepare("DELETE FROM tokens WHERE expires_at <= ?").Bind(1, now).Run() &&
+                        db_->Prepare("INSERT INTO tokens (token_hash, user_id, expires_at) VALUES (?, ?, ?)")
                             .BindBlob(1, ServerCrypto::AsText(ServerCrypto::Sha256(model.token)))
                             .Bind(2, userId)
                             .Bind(3, expiresAt)
@@ -336,13 +345,13 @@ std::optional<std::int64_t> BackendService::Authenticate(ServerDatabase& db, std
 ApiResult BackendService::RefreshToken(std::string_view authorization) {
     const std::int64_t now = Now();
     std::lock_guard lock(mutex_);
-    ServerDatabase::Transaction tx(db_);
+    ServerDatabase::Transaction tx(*db_);
     if (!tx.begun()) return Error(500, INTERNAL_ERROR);
-    const auto userId = Authenticate(db_, authorization, now);
+    const auto userId = Authenticate(*db_, authorization, now);
     if (!userId) return Unauthorized();
 
     const std::string_view oldToken = authorization.substr(BEARER_PREFIX.size());
-    if (!db_.Prepare("DELETE FROM tokens WHERE token_hash = ?")
+    if (!db_->Prepare("DELETE FROM tokens WHERE token_hash = ?")
              .BindBlob(1, ServerCrypto::AsText(ServerCrypto::Sha256(oldToken)))
              .Run()) {
         return Error(500, INTERNAL_ERROR);
@@ -407,6 +416,8 @@ ApiResult BackendService::PutMe(std::string_view authorization, std::string_view
     {
         // The token is checked before the body so that a stranger learns nothing about what a body needs.
         ReaderLease reader(*this);
+        ServerDatabase::Snapshot snapshot(reader.db());
+        if (!snapshot.begun()) return Error(500, INTERNAL_ERROR);
         if (!Authenticate(reader.db(), authorization, now)) return Unauthorized();
     }
     const auto incoming = ReadBody<game::UserModel>(body, failure);
@@ -416,14 +427,14 @@ ApiResult BackendService::PutMe(std::string_view authorization, std::string_view
         return Error(400, "Invalid profile field: " + field);
 
     std::lock_guard lock(mutex_);
-    ServerDatabase::Transaction tx(db_);
+    ServerDatabase::Transaction tx(*db_);
     if (!tx.begun()) return Error(500, INTERNAL_ERROR);
     // Checked again inside the transaction: a refresh may have revoked the token meanwhile.
-    const auto userId = Authenticate(db_, authorization, now);
+    const auto userId = Authenticate(*db_, authorization, now);
     if (!userId) return Unauthorized();
 
     // id, name and identities belong to the server; only the game's own fields are taken from the body.
-    bool ok = db_.Prepare(
+    bool ok = db_->Prepare(
                      "UPDATE users SET gold = ?, unlocked_stage = ?, unlocked_extreme_stage = ?, "
                      "save_id = ?, updated_at = ? WHERE id = ?")
                   .Bind(1, incoming->gold)
@@ -433,11 +444,11 @@ ApiResult BackendService::PutMe(std::string_view authorization, std::string_view
                   .Bind(5, incoming->updated_at)
                   .Bind(6, *userId)
                   .Run() &&
-              db_.Prepare("DELETE FROM user_equips WHERE user_id = ?").Bind(1, *userId).Run();
+              db_->Prepare("DELETE FROM user_equips WHERE user_id = ?").Bind(1, *userId).Run();
     std::int64_t position = 0;
     for (const auto& equip : incoming->user_equips) {
         if (!ok) break;
-        ok = db_.Prepare(
+        ok = db_->Prepare(
                     "INSERT INTO user_equips (user_id, position, equip_id, is_equipped) VALUES (?, ?, ?, ?)")
                  .Bind(1, *userId)
                  .Bind(2, position++)
@@ -446,7 +457,7 @@ ApiResult BackendService::PutMe(std::string_view authorization, std::string_view
                  .Run();
     }
     game::UserModel stored;
-    if (!ok || !LoadProfile(db_, *userId, stored) || !tx.Commit()) return Error(500, INTERNAL_ERROR);
+    if (!ok || !LoadProfile(*db_, *userId, stored) || !tx.Commit()) return Error(500, INTERNAL_ERROR);
     return {200, game::ToJson(stored)};
 }
 

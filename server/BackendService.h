@@ -71,7 +71,7 @@ class BackendService {
         ~ReaderLease();
         ReaderLease(const ReaderLease&) = delete;
         ReaderLease& operator=(const ReaderLease&) = delete;
-        ServerDatabase& db() { return reader_ ? *reader_ : service_.db_; }
+        ServerDatabase& db() { return reader_ ? *reader_ : *service_.db_; }
 
       private:
         BackendService& service_;
@@ -83,7 +83,7 @@ class BackendService {
     std::string minVersion_;
     std::string dbPath_;
     std::mutex mutex_;
-    ServerDatabase db_;
+    std::unique_ptr<ServerDatabase> db_;
     std::mutex readersMutex_;
     std::vector<std::unique_ptr<ServerDatabase>> idleReaders_;
     SmsOutbox outbox_;

@@ -15,7 +15,10 @@ struct ServerConfig {
 
     std::string host = "127.0.0.1";
     int port = 9003;  // 0 picks a free port; ServerApp::Port() tells which
+    /// An SQLite file, or a PostgreSQL database as `postgresql://user@host:port/dbname`.
     std::string dbPath = "chompchain-dev.db";
+    /// Where "sent" PINs are written; empty: sms-outbox.txt beside the SQLite file, or in the working folder.
+    std::string outboxPath;
     std::string minVersion = CHOMPCHAIN_VERSION;  // lowest client version the version endpoint answers
 
     // A few event-loop threads serve every connection; an idle connection costs a little memory, not a

@@ -2,29 +2,43 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace server {
 
-/// One SQLite connection in WAL mode with the backend's tables and a cache of prepared statements.
-/// Not thread-safe by itself: its owner serialises every use.
+/// One connection to the backend's storage: an SQLite file (the embedded default) or a PostgreSQL database
+/// (`postgresql://…`), with the backend's tables and a cache of prepared statements. The backend's SQL is
+/// written once for both: `?` placeholders, `ON CONFLICT`, `RETURNING`. Not thread-safe by itself: its owner
+/// serialises every use of one connection; several connections (and several server processes, on
+/// PostgreSQL) may work on one database at once.
 class ServerDatabase {
   public:
+    /// What one engine does with a prepared statement.
+    class Cursor {
+      public:
+        virtual ~Cursor() = default;
+        virtual bool BindInt64(int index, std::int64_t value) = 0;
+        virtual bool BindText(int index, std::string_view text) = 0;
+        virtual bool BindBlob(int index, std::string_view bytes) = 0;
+        /// 1: a row is there; 0: the end; -1: an error.
+        virtual int Step() = 0;
+        virtual std::int64_t Int64(int column) const = 0;
+        /// A text or blob column's bytes.
+        virtual std::string Text(int column) const = 0;
+        /// Ready for the next use, its bindings cleared.
+        virtual void Reset() = 0;
+    };
+
     /// A cached statement with its parameters bound; reset (and its bindings cleared) when it goes away.
     class Statement {
       public:
-        explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+        explicit Statement(Cursor* cursor) : cursor_(cursor) {}
         ~Statement();
         Statement(const Statement&) = delete;
         Statement& operator=(const Statement&) = delete;
 
-        bool valid() const { return stmt_ != nullptr; }
+        bool valid() const { return cursor_ != nullptr; }
         Statement& Bind(int index, std::int64_t value);
         Statement& Bind(int index, std::string_view text);
         Statement& BindBlob(int index, std::string_view bytes);
@@ -38,27 +52,12 @@ class ServerDatabase {
         std::string Text(int column) const;
 
       private:
-        sqlite3_stmt* stmt_;
+        Cursor* cursor_;
         bool ok_ = true;
     };
 
-    /// A read transaction: its statements all see one snapshot. Ends when it goes away.
-    class Snapshot {
-      public:
-        explicit Snapshot(ServerDatabase& db) : db_(db), begun_(db.Execute("BEGIN")) {}
-        ~Snapshot() {
-            if (begun_) db_.Execute("COMMIT");
-        }
-        Snapshot(const Snapshot&) = delete;
-        Snapshot& operator=(const Snapshot&) = delete;
-        bool begun() const { return begun_; }
-
-      private:
-        ServerDatabase& db_;
-        bool begun_;
-    };
-
-    /// BEGIN IMMEDIATE on creation, ROLLBACK on destruction unless committed: a failed write leaves nothing.
+    /// A write transaction that excludes every other writer of the database, in any process, until it ends;
+    /// ROLLBACK on destruction unless committed: a failed write leaves nothing.
     class Transaction {
       public:
         explicit Transaction(ServerDatabase& db);
@@ -75,25 +74,52 @@ class ServerDatabase {
         bool done_ = false;
     };
 
-    ServerDatabase() = default;
-    ~ServerDatabase();
-    ServerDatabase(const ServerDatabase&) = delete;
-    ServerDatabase& operator=(const ServerDatabase&) = delete;
+    /// A read transaction: its statements all see one snapshot of the last commit. Ends when it goes away.
+    class Snapshot {
+      public:
+        explicit Snapshot(ServerDatabase& db) : db_(db), begun_(db.BeginRead()) {}
+        ~Snapshot() {
+            if (begun_) db_.Execute("COMMIT");
+        }
+        Snapshot(const Snapshot&) = delete;
+        Snapshot& operator=(const Snapshot&) = delete;
+        bool begun() const { return begun_; }
 
-    /// Opens or creates the file (private to the user), switches to WAL and creates missing tables.
-    bool Open(const std::string& path, std::string* error);
-    /// Opens a file the writer has opened, for reading only: in WAL mode readers run beside the writer and
-    /// each other, every read transaction on a snapshot of the last commit.
-    bool OpenReader(const std::string& path, std::string* error);
+      private:
+        ServerDatabase& db_;
+        bool begun_;
+    };
+
+    /// A PostgreSQL connection URI (`postgresql://` or `postgres://`); anything else names an SQLite file.
+    static bool IsPostgresUri(std::string_view location);
+    /// An unopened connection of the engine the location names.
+    static std::unique_ptr<ServerDatabase> For(std::string_view location);
+    /// The location as it may be shown: a PostgreSQL URI without its password.
+    static std::string Printable(std::string_view location);
+
+    virtual ~ServerDatabase() = default;
+
+    /// Opens the database for writing (an SQLite file is created, private to the user) and brings its
+    /// tables to the newest schema version, each missing step in one transaction.
+    virtual bool Open(const std::string& location, std::string* error) = 0;
+    /// Opens a database the writer has opened, for reads beside the writer and each other.
+    virtual bool OpenReader(const std::string& location, std::string* error) = 0;
 
     /// The cached statement for `sql`, prepared on first use. An invalid statement fails every step.
-    Statement Prepare(const char* sql);
-    bool Execute(const char* sql);
-    std::int64_t LastInsertId() const;
+    virtual Statement Prepare(const char* sql) = 0;
+    virtual bool Execute(const char* sql) = 0;
+
+    /// The schema version the database holds (0 before Open).
+    int schemaVersion() const { return schemaVersion_; }
+
+  protected:
+    virtual bool BeginWrite() = 0;
+    virtual bool BeginRead() = 0;
+    /// Applies the engine's numbered schema steps that the database lacks, recording each.
+    bool Migrate(const char* const* steps, int count, std::string* error);
 
   private:
-    sqlite3* db_ = nullptr;
-    std::unordered_map<const char*, sqlite3_stmt*> statements_;
+    int schemaVersion_ = 0;
 };
 
 }  // namespace server

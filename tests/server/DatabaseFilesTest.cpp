@@ -25,18 +25,18 @@ TEST(ServerDatabaseFiles, ArePrivateAndNeverFollowASymbolicLink) {
     testsupport::TempDataDir dir;
     const fs::path db = dir.path() / "dev.db";
     {
-        server::ServerDatabase first;
+        auto first = server::ServerDatabase::For(db.string());
         std::string error;
-        ASSERT_TRUE(first.Open(db.string(), &error)) << error;
+        ASSERT_TRUE(first->Open(db.string(), &error)) << error;
     }
     fs::permissions(
         db, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     std::ofstream(db.string() + "-wal").close();
     fs::permissions(db.string() + "-wal", fs::perms::all);
     {
-        server::ServerDatabase again;
+        auto again = server::ServerDatabase::For(db.string());
         std::string error;
-        ASSERT_TRUE(again.Open(db.string(), &error)) << error;
+        ASSERT_TRUE(again->Open(db.string(), &error)) << error;
         EXPECT_EQ(ModeOf(db), 0600u);
         EXPECT_EQ(ModeOf(db.string() + "-wal"), 0600u);
     }
@@ -46,9 +46,9 @@ TEST(ServerDatabaseFiles, ArePrivateAndNeverFollowASymbolicLink) {
         SCOPED_TRACE(suffix);
         const fs::path linked = dir.path() / (std::string("linked.db") + suffix);
         fs::create_symlink(outside, linked);
-        server::ServerDatabase database;
+        auto database = server::ServerDatabase::For("linked.db");
         std::string error;
-        EXPECT_FALSE(database.Open((dir.path() / "linked.db").string(), &error));
+        EXPECT_FALSE(database->Open((dir.path() / "linked.db").string(), &error));
         EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
         EXPECT_FALSE(fs::exists(outside)) << "a file was made where the link points";
         fs::remove(linked);
@@ -59,10 +59,10 @@ TEST(ServerDatabaseFiles, ArePrivateAndNeverFollowASymbolicLink) {
 // An acknowledged write is on the disk before the answer goes out: a power cut cannot take it back.
 TEST(ServerDatabaseFiles, EveryCommitIsSyncedToTheDisk) {
     testsupport::TempDataDir dir;
-    server::ServerDatabase database;
+    auto database = server::ServerDatabase::For("dev.db");
     std::string error;
-    ASSERT_TRUE(database.Open((dir.path() / "dev.db").string(), &error)) << error;
-    auto mode = database.Prepare("PRAGMA synchronous");
+    ASSERT_TRUE(database->Open((dir.path() / "dev.db").string(), &error)) << error;
+    auto mode = database->Prepare("PRAGMA synchronous");
     ASSERT_TRUE(mode.Step());
     EXPECT_EQ(mode.Int64(0), 2) << "synchronous=FULL";
 }

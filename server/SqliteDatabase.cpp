@@ -1,0 +1,213 @@
+// The embedded engine: one SQLite file in WAL mode.
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "server/DatabaseEngines.h"
+
+namespace server {
+
+namespace {
+
+// Numbered schema steps; a database records the ones it has. The first one creates what databases made
+// before steps were numbered already hold, so they adopt it unchanged.
+constexpr const char* STEPS[] = {
+    R"sql(
+CREATE TABLE IF NOT EXISTS users (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL DEFAULT '',
+    gold INTEGER NOT NULL DEFAULT 0,
+    unlocked_stage INTEGER NOT NULL DEFAULT 0,
+    unlocked_extreme_stage INTEGER NOT NULL DEFAULT 0,
+    save_id TEXT NOT NULL DEFAULT '',
+    updated_at TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS user_identities (
+    id INTEGER PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    platform TEXT NOT NULL,
+    platform_user_id TEXT NOT NULL,
+    UNIQUE (platform, platform_user_id)
+);
+CREATE INDEX IF NOT EXISTS user_identities_by_user ON user_identities(user_id);
+CREATE TABLE IF NOT EXISTS user_equips (
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    position INTEGER NOT NULL,
+    equip_id INTEGER NOT NULL,
+    is_equipped INTEGER NOT NULL,
+    PRIMARY KEY (user_id, position)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS tokens (
+    token_hash BLOB PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    expires_at INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS pins (
+    phone TEXT PRIMARY KEY,
+    salt BLOB NOT NULL,
+    pin_hash BLOB NOT NULL,
+    expires_at INTEGER NOT NULL,
+    wrong_tries INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS pin_sends (
+    phone TEXT NOT NULL,
+    sent_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS pin_sends_by_phone ON pin_sends(phone, sent_at);
+)sql",
+};
+
+void SetError(std::string* out, std::string text) {
+    if (out) *out = std::move(text);
+}
+
+class SqliteCursor final : public ServerDatabase::Cursor {
+  public:
+    explicit SqliteCursor(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~SqliteCursor() override { sqlite3_finalize(stmt_); }
+
+    bool BindInt64(int index, std::int64_t value) override {
+        return sqlite3_bind_int64(stmt_, index, value) == SQLITE_OK;
+    }
+    bool BindText(int index, std::string_view text) override {
+        return sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                                 SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    bool BindBlob(int index, std::string_view bytes) override {
+        return sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
+                                 SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    int Step() override {
+        const int rc = sqlite3_step(stmt_);
+        return rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
+    }
+    std::int64_t Int64(int column) const override { return sqlite3_column_int64(stmt_, column); }
+    std::string Text(int column) const override {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+        const int size = sqlite3_column_bytes(stmt_, column);
+        return data ? std::string(data, static_cast<std::size_t>(size)) : std::string();
+    }
+    void Reset() override {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+
+  private:
+    sqlite3_stmt* stmt_;
+};
+
+class SqliteDatabase final : public ServerDatabase {
+  public:
+    ~SqliteDatabase() override {
+        statements_.clear();
+        if (db_) sqlite3_close(db_);
+    }
+
+    bool Open(const std::string& path, std::string* error) override {
+        // The database holds every player's tokens: its files are private, tightened on the open
+        // descriptor, and a symbolic link planted at one of their names is refused rather than followed.
+        // SQLite gives the -wal and -shm files it creates the database's mode.
+        for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
+            const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | (file == path ? O_CREAT : 0);
+            const int fd = ::open(file.c_str(), flags, 0600);
+            if (fd < 0) {
+                if (errno == ENOENT && file != path) continue;
+                SetError(error, errno == ELOOP
+                                    ? file + " is a symbolic link; the database files must be plain files"
+                                    : "cannot open database file " + file + ": " + std::strerror(errno));
+                return false;
+            }
+            struct stat st {};
+            const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+            const bool private_ = regular && ::fchmod(fd, 0600) == 0;
+            ::close(fd);
+            if (!private_) {
+                SetError(error,
+                         regular ? "cannot make " + file + " private" : file + " is not a regular file");
+                return false;
+            }
+        }
+
+        if (sqlite3_open_v2(path.c_str(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                            nullptr) != SQLITE_OK) {
+            SetError(error,
+                     "cannot open database " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+            return false;
+        }
+        sqlite3_busy_timeout(db_, 2000);
+
+        std::string mode;
+        {
+            Statement wal = Prepare("PRAGMA journal_mode=WAL");
+            if (wal.Step()) mode = wal.Text(0);
+        }
+        if (mode != "wal") {
+            SetError(error, "database " + path + " cannot use WAL mode");
+            return false;
+        }
+        // FULL: a write the server has acknowledged is on the disk, and survives a power cut (NORMAL would
+        // keep the database whole but could lose the last acknowledged transactions).
+        if (!Execute("PRAGMA synchronous=FULL") || !Execute("PRAGMA foreign_keys=ON")) {
+            SetError(error, std::string("cannot prepare database ") + path + ": " + sqlite3_errmsg(db_));
+            return false;
+        }
+        std::string why;
+        if (!Migrate(STEPS, static_cast<int>(std::size(STEPS)), &why)) {
+            SetError(error, "cannot prepare database " + path + ": " + why + ": " + sqlite3_errmsg(db_));
+            return false;
+        }
+        return true;
+    }
+
+    bool OpenReader(const std::string& path, std::string* error) override {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+            SQLITE_OK) {
+            SetError(error, "cannot open database " + path +
+                                " for reading: " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+            return false;
+        }
+        sqlite3_busy_timeout(db_, 2000);
+        return true;
+    }
+
+    Statement Prepare(const char* sql) override {
+        // Keyed by the literal's address: every caller passes a string literal, so this is stable and cheap.
+        const auto it = statements_.find(sql);
+        if (it != statements_.end()) return Statement(it->second.get());
+        sqlite3_stmt* stmt = nullptr;
+        if (!db_ || sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "database statement failed to prepare: %s\n",
+                         db_ ? sqlite3_errmsg(db_) : "closed");
+            return Statement(nullptr);
+        }
+        auto& cursor = statements_[sql] = std::make_unique<SqliteCursor>(stmt);
+        return Statement(cursor.get());
+    }
+
+    bool Execute(const char* sql) override {
+        return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+  protected:
+    bool BeginWrite() override { return Execute("BEGIN IMMEDIATE"); }
+    bool BeginRead() override { return Execute("BEGIN"); }
+
+  private:
+    sqlite3* db_ = nullptr;
+    std::unordered_map<const char*, std::unique_ptr<SqliteCursor>> statements_;
+};
+
+}  // namespace
+
+std::unique_ptr<ServerDatabase> MakeSqliteDatabase() {
+    return std::make_unique<SqliteDatabase>();
+}
+
+}  // namespace server
