@@ -23,6 +23,7 @@
 #include "server/ServerApp.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ThrowawayPostgres.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ class RestartableServer {
             (std::filesystem::temp_directory_path() / "chompchain-e2e-faults-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
         dir_ = pattern;
+        storage_ = testsupport::TestStorage(dir_ + "/dev.db");
         Start(0);
     }
     ~RestartableServer() {
@@ -46,7 +48,8 @@ class RestartableServer {
     void Start(int port) {
         server::ServerConfig config;
         config.port = port;
-        config.dbPath = dir_ + "/dev.db";
+        config.dbPath = storage_;
+        config.outboxPath = dir_ + "/sms-outbox.txt";
         config.workerThreads = 4;
         config.logSink = [](std::string_view) {};
         app_ = std::make_unique<server::ServerApp>(config);
@@ -89,6 +92,7 @@ class RestartableServer {
 
   private:
     std::string dir_;
+    std::string storage_;  // the same database across restarts
     int port_ = -1;
     std::unique_ptr<server::ServerApp> app_;
     std::thread thread_;

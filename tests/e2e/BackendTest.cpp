@@ -29,6 +29,7 @@
 #include "tests/support/GameHarness.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/ThrowawayPostgres.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ class DevServer {
         dir_ = pattern;
         server::ServerConfig config;
         config.port = 0;
-        config.dbPath = dir_ + "/dev.db";
+        config.dbPath = testsupport::TestStorage(dir_ + "/dev.db");
+        config.outboxPath = dir_ + "/sms-outbox.txt";
         config.minVersion = std::move(minVersion);
         config.workerThreads = 4;
         config.clock = [this] {

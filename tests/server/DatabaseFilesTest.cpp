@@ -7,6 +7,7 @@
 
 #include "server/ServerDatabase.h"
 #include "tests/support/TestData.h"
+#include "tests/support/ThrowawayPostgres.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +23,7 @@ unsigned ModeOf(const fs::path& path) {
 // The backend's database holds every player's tokens: its files end up private even when they were created
 // wider, and a symbolic link in their place is refused without touching what it points to.
 TEST(ServerDatabaseFiles, ArePrivateAndNeverFollowASymbolicLink) {
+    if (testsupport::TestsUsePostgres()) GTEST_SKIP() << "the SQLite file's own safety";
     testsupport::TempDataDir dir;
     const fs::path db = dir.path() / "dev.db";
     {
@@ -58,6 +60,7 @@ TEST(ServerDatabaseFiles, ArePrivateAndNeverFollowASymbolicLink) {
 
 // An acknowledged write is on the disk before the answer goes out: a power cut cannot take it back.
 TEST(ServerDatabaseFiles, EveryCommitIsSyncedToTheDisk) {
+    if (testsupport::TestsUsePostgres()) GTEST_SKIP() << "the SQLite file's own setting";
     testsupport::TempDataDir dir;
     auto database = server::ServerDatabase::For("dev.db");
     std::string error;

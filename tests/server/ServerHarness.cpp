@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/ServerApp.h"
+#include "tests/support/ThrowawayPostgres.h"
 
 namespace servertest {
 
@@ -20,7 +21,8 @@ ServerHarness::ServerHarness(const std::function<void(server::ServerConfig&)>& t
 
     server::ServerConfig config;
     config.port = 0;
-    config.dbPath = dir_ + "/test.db";
+    config.dbPath = testsupport::TestStorage(dir_ + "/test.db");
+    config.outboxPath = outboxPath();
     config.workerThreads = 4;
     config.maxConnections = 16;
     config.clock = [this] {
@@ -31,6 +33,7 @@ ServerHarness::ServerHarness(const std::function<void(server::ServerConfig&)>& t
         log_.emplace_back(line);
     };
     if (tweak) tweak(config);
+    storage_ = config.dbPath;
 
     app_ = std::make_unique<server::ServerApp>(config);
     std::string error;

@@ -32,6 +32,8 @@ class ServerHarness {
     int port() const { return port_; }
     const std::string& dir() const { return dir_; }
     std::string outboxPath() const { return dir_ + "/sms-outbox.txt"; }
+    /// The database it keeps its data in (an SQLite file or a PostgreSQL URI), for a second server on it.
+    const std::string& storage() const { return storage_; }
 
     HttpReply Get(const std::string& path, const std::string& token = {});
     HttpReply Put(const std::string& path, const std::string& body, const std::string& token = {});
@@ -55,6 +57,7 @@ class ServerHarness {
 
   private:
     std::string dir_;
+    std::string storage_;
     int port_ = -1;
     std::atomic<long long> offsetSeconds_{0};
     mutable std::mutex logMutex_;
