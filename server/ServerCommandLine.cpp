@@ -1,5 +1,7 @@
 #include "server/ServerCommandLine.h"
 
+#include "server/ServerDatabase.h"
+
 #include <sys/stat.h>
 
 #include <charconv>
@@ -40,8 +42,14 @@ std::string ServerCommandLine::UsageText() {
            "  --help               show this text and exit\n"
            "  --port N             port to listen on at 127.0.0.1 (0 to 65535, 0 picks a free one; default "
            "9003)\n"
-           "  --db FILE            SQLite database file (default ./chompchain-dev.db); PINs are \"sent\" to\n"
-           "                       sms-outbox.txt beside it\n"
+           "  --db FILE|URI        SQLite database file (default ./chompchain-dev.db), or a PostgreSQL\n"
+           "                       database shared by several servers: postgresql://user@host:port/dbname\n"
+           "  --outbox FILE        where PINs are \"sent\" (default sms-outbox.txt beside the SQLite file, "
+           "or\n"
+           "                       in the working folder for PostgreSQL)\n"
+           "  --client-connections N\n"
+           "                       open connections one client address may hold (default 128; behind a\n"
+           "                       reverse proxy the proxy is that one client)\n"
            "  --min-version X.Y.Z  lowest client version the server accepts (default " CHOMPCHAIN_VERSION
            ")\n";
 }
@@ -62,7 +70,8 @@ ServerCommandLine::Result ServerCommandLine::Parse(const std::vector<std::string
             result.help = true;
             continue;
         }
-        if (flag != "--port" && flag != "--db" && flag != "--min-version") {
+        if (flag != "--port" && flag != "--db" && flag != "--min-version" && flag != "--outbox" &&
+            flag != "--client-connections") {
             result.error = "unknown option '" + args[i] + "' (try --help)";
             return result;
         }
@@ -82,18 +91,27 @@ ServerCommandLine::Result ServerCommandLine::Parse(const std::vector<std::string
                 result.error = "--port needs a whole number from 0 to 65535, got '" + value + "'";
                 return result;
             }
-        } else if (flag == "--db") {
+        } else if (flag == "--db" || flag == "--outbox") {
             if (value.empty()) {
-                result.error = "--db needs a file path";
+                result.error = flag + " needs a file path";
                 return result;
             }
+            const bool uri = flag == "--db" && ServerDatabase::IsPostgresUri(value);
             const std::filesystem::path folder = std::filesystem::path(value).parent_path();
             struct stat st {};
-            if (!folder.empty() && (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
-                result.error = "--db names a folder that does not exist: '" + folder.string() + "'";
+            if (!uri && !folder.empty() && (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+                result.error = flag + " names a folder that does not exist: '" + folder.string() + "'";
                 return result;
             }
-            result.config.dbPath = value;
+            (flag == "--db" ? result.config.dbPath : result.config.outboxPath) = value;
+        } else if (flag == "--client-connections") {
+            int count = 0;
+            if (!ParsePort(value, count) || count < 1) {
+                result.error =
+                    "--client-connections needs a whole number from 1 to 65535, got '" + value + "'";
+                return result;
+            }
+            result.config.maxConnectionsPerClient = static_cast<std::size_t>(count);
         } else {
             if (!IsVersionText(value)) {
                 result.error =

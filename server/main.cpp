@@ -8,6 +8,7 @@
 
 #include "server/ServerApp.h"
 #include "server/ServerCommandLine.h"
+#include "server/ServerDatabase.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -36,8 +37,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "chompchain-server %s listening on http://%s:%d (database %s, PINs in %s)\n",
-                 CHOMPCHAIN_VERSION, parsed.config.host.c_str(), app.Port(), parsed.config.dbPath.c_str(),
-                 app.OutboxPath().c_str());
+                 CHOMPCHAIN_VERSION, parsed.config.host.c_str(), app.Port(),
+                 server::ServerDatabase::Printable(parsed.config.dbPath).c_str(), app.OutboxPath().c_str());
 
     std::thread stopper([&] {
         int signal = 0;

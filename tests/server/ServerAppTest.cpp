@@ -10,6 +10,7 @@
 
 #include "game/profile/records/RecordJson.h"
 #include "server/ServerCommandLine.h"
+#include "server/ServerDatabase.h"
 #include "tests/server/ServerHarness.h"
 
 namespace servertest {
@@ -103,6 +104,20 @@ TEST(ServerCommandLine, FlagsAndTheirErrors) {
     EXPECT_EQ(set.config.dbPath, "/tmp/x.db");
     EXPECT_EQ(set.config.minVersion, "2.0");
     EXPECT_TRUE(ServerCommandLine::Parse({"--help"}).help);
+    const auto shared =
+        ServerCommandLine::Parse({"--db", "postgresql://game:secret@db.internal:5432/chompchain",
+                                  "--outbox=/tmp/pins.txt", "--client-connections", "4000"});
+    EXPECT_TRUE(shared.error.empty()) << shared.error;
+    EXPECT_EQ(shared.config.dbPath, "postgresql://game:secret@db.internal:5432/chompchain");
+    EXPECT_EQ(shared.config.outboxPath, "/tmp/pins.txt");
+    EXPECT_EQ(shared.config.maxConnectionsPerClient, 4000u);
+    // What the server prints of where its data is never shows a password.
+    EXPECT_EQ(server::ServerDatabase::Printable(shared.config.dbPath),
+              "postgresql://game:***@db.internal:5432/chompchain");
+    EXPECT_EQ(server::ServerDatabase::Printable(
+                  "postgresql://db.internal/chompchain?user=game&password=secret&x=1"),
+              "postgresql://db.internal/chompchain?user=game&password=***&x=1");
+    EXPECT_EQ(server::ServerDatabase::Printable("/srv/chompchain-dev.db"), "/srv/chompchain-dev.db");
 
     const struct {
         std::vector<std::string> args;
@@ -122,6 +137,8 @@ TEST(ServerCommandLine, FlagsAndTheirErrors) {
         {{"--help=yes"}, "--help=yes"},
         {{"--port", "9100", "--port=9200"}, "--port is given twice"},
         {{"--db", "/nonexistent-folder/x.db"}, "/nonexistent-folder"},
+        {{"--outbox", "/nonexistent-folder/pins.txt"}, "/nonexistent-folder"},
+        {{"--client-connections", "0"}, "--client-connections"},
         {{"--port", " 9100"}, "--port"},
         {{"--port", "0x10"}, "--port"},
     };
