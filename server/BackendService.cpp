@@ -1,6 +1,7 @@
 #include "server/BackendService.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include <ctime>
 #include <filesystem>
@@ -100,6 +101,35 @@ std::string ImpossibleField(const game::UserModel& user) {
         });
     if (!saveIdShape) return "save_id";
     return {};
+}
+
+// A profile's items as its row keeps them: "equip_id:0" or "equip_id:1", in order, joined by commas.
+std::string WriteEquips(const std::vector<game::UserEquipModel>& equips) {
+    std::string text;
+    for (const auto& equip : equips) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(equip.equip_id);
+        text += equip.is_equipped ? ":1" : ":0";
+    }
+    return text;
+}
+
+bool ReadEquips(std::string_view text, std::vector<game::UserEquipModel>& out) {
+    out.clear();
+    while (!text.empty()) {
+        const std::size_t comma = std::min(text.find(','), text.size());
+        const std::string_view item = text.substr(0, comma);
+        const std::size_t colon = item.find(':');
+        game::UserEquipModel equip;
+        if (colon == std::string_view::npos ||
+            std::from_chars(item.data(), item.data() + colon, equip.equip_id).ec != std::errc{} ||
+            (item.substr(colon + 1) != "0" && item.substr(colon + 1) != "1"))
+            return false;
+        equip.is_equipped = item.substr(colon + 1) == "1";
+        out.push_back(equip);
+        text.remove_prefix(std::min(comma + 1, text.size()));
+    }
+    return true;
 }
 
 }  // namespace
@@ -364,7 +394,8 @@ ApiResult BackendService::RefreshToken(std::string_view authorization) {
 bool BackendService::LoadProfile(ServerDatabase& db, std::int64_t userId, game::UserModel& out) {
     {
         auto user = db.Prepare(
-            "SELECT name, gold, unlocked_stage, unlocked_extreme_stage, save_id, updated_at FROM users "
+            "SELECT name, gold, unlocked_stage, unlocked_extreme_stage, save_id, updated_at, equips FROM "
+            "users "
             "WHERE id = ?");
         user.Bind(1, userId);
         if (!user.Step()) return false;
@@ -375,6 +406,7 @@ bool BackendService::LoadProfile(ServerDatabase& db, std::int64_t userId, game::
         out.unlocked_extreme_stage = static_cast<std::int32_t>(user.Int64(3));
         out.save_id = user.Text(4);
         out.updated_at = user.Text(5);
+        if (!ReadEquips(user.Text(6), out.user_equips)) return false;
     }
     out.user_identities.clear();
     {
@@ -389,13 +421,7 @@ bool BackendService::LoadProfile(ServerDatabase& db, std::int64_t userId, game::
         }
         if (!identities.ok()) return false;
     }
-    out.user_equips.clear();
-    auto equips =
-        db.Prepare("SELECT equip_id, is_equipped FROM user_equips WHERE user_id = ? ORDER BY position");
-    equips.Bind(1, userId);
-    while (equips.Step())
-        out.user_equips.push_back({equips.Int64(0), equips.Int64(1) != 0});
-    return equips.ok();
+    return true;
 }
 
 ApiResult BackendService::GetMe(std::string_view authorization) {
@@ -434,28 +460,17 @@ ApiResult BackendService::PutMe(std::string_view authorization, std::string_view
     if (!userId) return Unauthorized();
 
     // id, name and identities belong to the server; only the game's own fields are taken from the body.
-    bool ok = db_->Prepare(
-                     "UPDATE users SET gold = ?, unlocked_stage = ?, unlocked_extreme_stage = ?, "
-                     "save_id = ?, updated_at = ? WHERE id = ?")
-                  .Bind(1, incoming->gold)
-                  .Bind(2, incoming->unlocked_stage)
-                  .Bind(3, incoming->unlocked_extreme_stage)
-                  .Bind(4, incoming->save_id)
-                  .Bind(5, incoming->updated_at)
-                  .Bind(6, *userId)
-                  .Run() &&
-              db_->Prepare("DELETE FROM user_equips WHERE user_id = ?").Bind(1, *userId).Run();
-    std::int64_t position = 0;
-    for (const auto& equip : incoming->user_equips) {
-        if (!ok) break;
-        ok = db_->Prepare(
-                    "INSERT INTO user_equips (user_id, position, equip_id, is_equipped) VALUES (?, ?, ?, ?)")
-                 .Bind(1, *userId)
-                 .Bind(2, position++)
-                 .Bind(3, equip.equip_id)
-                 .Bind(4, equip.is_equipped ? 1 : 0)
-                 .Run();
-    }
+    const bool ok = db_->Prepare(
+                           "UPDATE users SET gold = ?, unlocked_stage = ?, unlocked_extreme_stage = ?, "
+                           "save_id = ?, updated_at = ?, equips = ? WHERE id = ?")
+                        .Bind(1, incoming->gold)
+                        .Bind(2, incoming->unlocked_stage)
+                        .Bind(3, incoming->unlocked_extreme_stage)
+                        .Bind(4, incoming->save_id)
+                        .Bind(5, incoming->updated_at)
+                        .Bind(6, WriteEquips(incoming->user_equips))
+                        .Bind(7, *userId)
+                        .Run();
     game::UserModel stored;
     if (!ok || !LoadProfile(*db_, *userId, stored) || !tx.Commit()) return Error(500, INTERNAL_ERROR);
     return {200, game::ToJson(stored)};

@@ -59,6 +59,13 @@ CREATE TABLE pin_sends (
 );
 CREATE INDEX pin_sends_by_phone ON pin_sends(phone, sent_at);
 )sql",
+    // A profile's items move into one column of its row ("id:0,id:1", in order): an upload is one UPDATE.
+    R"sql(
+ALTER TABLE users ADD COLUMN equips TEXT NOT NULL DEFAULT '';
+UPDATE users SET equips = COALESCE((SELECT string_agg(equip_id || ':' || is_equipped, ',' ORDER BY position)
+    FROM user_equips e WHERE e.user_id = users.id), '');
+DROP TABLE user_equips;
+)sql",
 };
 
 // Every write transaction of every server on the database takes this lock first, so writes follow each

@@ -92,7 +92,8 @@ std::string ServerDatabase::Printable(std::string_view location) {
 bool ServerDatabase::Migrate(const char* const* steps, int count, std::string* error) {
     // One server at a time brings the schema up (the write transaction excludes the others), and each
     // step is recorded with the step itself, so a failed step leaves the database at the one before.
-    for (int version = 1; version <= count; ++version) {
+    const int last = lastStep_ >= 0 && lastStep_ < count ? lastStep_ : count;
+    for (int version = 1; version <= last; ++version) {
         Transaction tx(*this);
         if (!tx.begun() ||
             !Execute("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY)")) {

@@ -111,6 +111,8 @@ class ServerDatabase {
 
     /// The schema version the database holds (0 before Open).
     int schemaVersion() const { return schemaVersion_; }
+    /// Open brings the schema only this far (an older server's database, for the upgrade's tests).
+    void StopAtSchemaStep(int step) { lastStep_ = step; }
 
   protected:
     virtual bool BeginWrite() = 0;
@@ -120,6 +122,7 @@ class ServerDatabase {
 
   private:
     int schemaVersion_ = 0;
+    int lastStep_ = -1;
 };
 
 }  // namespace server

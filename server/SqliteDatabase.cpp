@@ -61,6 +61,14 @@ CREATE TABLE IF NOT EXISTS pin_sends (
 );
 CREATE INDEX IF NOT EXISTS pin_sends_by_phone ON pin_sends(phone, sent_at);
 )sql",
+    // A profile's items move into one column of its row ("id:0,id:1", in order): an upload is one UPDATE.
+    R"sql(
+ALTER TABLE users ADD COLUMN equips TEXT NOT NULL DEFAULT '';
+UPDATE users SET equips = COALESCE((SELECT group_concat(item, ',') FROM (
+    SELECT equip_id || ':' || is_equipped AS item FROM user_equips e WHERE e.user_id = users.id
+    ORDER BY position)), '');
+DROP TABLE user_equips;
+)sql",
 };
 
 void SetError(std::string* out, std::string text) {
