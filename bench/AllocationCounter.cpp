@@ -15,16 +15,29 @@ void __libc_free(void* p);
 }
 
 namespace {
-std::atomic<std::size_t> g_allocations{0};
+// One counter per thread (threads beyond the slots share them), each on a cache line of its own: a single
+// shared counter made every allocation of a many-threaded benchmark (the backend's) fight over one line.
+struct alignas(64) Slot {
+    std::atomic<std::size_t> count{0};
+};
+constexpr unsigned SLOTS = 128;
+Slot g_slots[SLOTS];
+std::atomic<unsigned> g_nextSlot{0};
+// A plain value, so the thread's copy needs no allocation to exist.
+thread_local unsigned t_slot = SLOTS;
 
 void Count() {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (t_slot == SLOTS) t_slot = g_nextSlot.fetch_add(1, std::memory_order_relaxed) % SLOTS;
+    g_slots[t_slot].count.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
 
 namespace bench {
 std::size_t AllocationCount() {
-    return g_allocations.load(std::memory_order_relaxed);
+    std::size_t total = 0;
+    for (const Slot& slot : g_slots)
+        total += slot.count.load(std::memory_order_relaxed);
+    return total;
 }
 }  // namespace bench
 

@@ -3,11 +3,14 @@
 // The server runs in this process with its request log discarded (stderr would measure the terminal).
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,6 +59,60 @@ std::string ProfileBody(int n) {
     return body.append("]}");
 }
 
+// 64 keep-alive connections, each sending `path` (GET, or PUT with the connection's body) as fast as
+// answers come, for RUN_TIME; the counters say how many answers per second and how long each took.
+void Load(benchmark::State& state, int port, bool put, const std::string& path,
+          const std::vector<std::string>& tokens) {
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        std::atomic<long> failures{0};
+        std::vector<std::vector<double>> latencies(CONNECTIONS);
+        std::vector<std::thread> clients;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < CONNECTIONS; ++i) {
+            clients.emplace_back([&, i] {
+                httplib::Client client("127.0.0.1", port);
+                client.set_keep_alive(true);
+                // Without it the body's separate write waits for a delayed ACK (40 ms); curl sets it too.
+                client.set_tcp_nodelay(true);
+                httplib::Headers headers;
+                if (!tokens.empty()) headers.emplace("Authorization", "Bearer " + tokens[i]);
+                const std::string body = ProfileBody(i);
+                latencies[i].reserve(200000);
+                while (!stop.load(std::memory_order_relaxed)) {
+                    const auto t0 = std::chrono::steady_clock::now();
+                    auto res =
+                        put ? client.Put(path, headers, body, "application/json") : client.Get(path, headers);
+                    const auto t1 = std::chrono::steady_clock::now();
+                    if (!res || res->status != 200) ++failures;
+                    latencies[i].push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+                }
+            });
+        }
+        std::this_thread::sleep_for(RUN_TIME);
+        stop = true;
+        for (auto& t : clients)
+            t.join();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+        std::vector<double> all;
+        for (auto& l : latencies)
+            all.insert(all.end(), l.begin(), l.end());
+        std::sort(all.begin(), all.end());
+        const auto pct = [&](double p) {
+            return all.empty() ? 0.0
+                               : all[std::min(all.size() - 1, static_cast<std::size_t>(p * all.size()))];
+        };
+        state.counters["requests_per_s"] = static_cast<double>(all.size()) / seconds;
+        state.counters["p50_us"] = pct(0.50);
+        state.counters["p90_us"] = pct(0.90);
+        state.counters["p99_us"] = pct(0.99);
+        state.counters["max_us"] = all.empty() ? 0.0 : all.back();
+        state.counters["failures"] = static_cast<double>(failures.load());
+    }
+}
+
 void RunLoad(benchmark::State& state, bool put) {
     const fs::path dir = fs::temp_directory_path() / ("chompchain-serverbench-" + std::to_string(getpid()));
     fs::remove_all(dir);
@@ -86,57 +143,46 @@ void RunLoad(benchmark::State& state, bool put) {
         tokens.push_back(auth ? TokenOf(auth->body) : std::string());
         if (tokens.back().empty()) state.SkipWithError("login failed");
     }
-
-    for (auto _ : state) {
-        std::atomic<bool> stop{false};
-        std::atomic<long> failures{0};
-        std::vector<std::vector<double>> latencies(CONNECTIONS);
-        std::vector<std::thread> clients;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < CONNECTIONS; ++i) {
-            clients.emplace_back([&, i] {
-                httplib::Client client("127.0.0.1", port);
-                client.set_keep_alive(true);
-                // Without it the body's separate write waits for a delayed ACK (40 ms); curl sets it too.
-                client.set_tcp_nodelay(true);
-                const httplib::Headers headers{{"Authorization", "Bearer " + tokens[i]}};
-                const std::string body = ProfileBody(i);
-                latencies[i].reserve(200000);
-                while (!stop.load(std::memory_order_relaxed)) {
-                    const auto t0 = std::chrono::steady_clock::now();
-                    auto res = put ? client.Put("/api/v1/me", headers, body, "application/json")
-                                   : client.Get("/api/v1/me", headers);
-                    const auto t1 = std::chrono::steady_clock::now();
-                    if (!res || res->status != 200) ++failures;
-                    latencies[i].push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-                }
-            });
-        }
-        std::this_thread::sleep_for(RUN_TIME);
-        stop = true;
-        for (auto& t : clients)
-            t.join();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-        std::vector<double> all;
-        for (auto& l : latencies)
-            all.insert(all.end(), l.begin(), l.end());
-        std::sort(all.begin(), all.end());
-        const auto pct = [&](double p) {
-            return all.empty() ? 0.0
-                               : all[std::min(all.size() - 1, static_cast<std::size_t>(p * all.size()))];
-        };
-        state.counters["requests_per_s"] = static_cast<double>(all.size()) / seconds;
-        state.counters["p50_us"] = pct(0.50);
-        state.counters["p90_us"] = pct(0.90);
-        state.counters["p99_us"] = pct(0.99);
-        state.counters["max_us"] = all.empty() ? 0.0 : all.back();
-        state.counters["failures"] = static_cast<double>(failures.load());
-    }
-
+    Load(state, port, put, "/api/v1/me", tokens);
     app.Stop();
     serverThread.join();
+    fs::remove_all(dir);
+}
+
+// The same load on json-server 0.17.4 serving the same record as /me from a file (installed by
+// `./dev bench` under build/json-server; skipped without it).
+void RunJsonServer(benchmark::State& state, bool put) {
+    const fs::path program = CHOMPCHAIN_JSON_SERVER;
+    if (!fs::exists(program)) {
+        state.SkipWithError("json-server is not installed (./dev bench installs it)");
+        return;
+    }
+    const fs::path dir = fs::temp_directory_path() / ("chompchain-jsonserver-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "db.json") << "{\"me\":" << ProfileBody(0) << "}";
+    const int port = 20000 + getpid() % 20000;
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string db = (dir / "db.json").string();
+        const std::string portText = std::to_string(port);
+        freopen("/dev/null", "w", stdout);
+        execl(program.c_str(), "json-server", "--quiet", "--port", portText.c_str(), db.c_str(), nullptr);
+        _exit(127);
+    }
+    bool up = false;
+    for (int i = 0; i < 200 && !up; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        httplib::Client probe("127.0.0.1", port);
+        up = static_cast<bool>(probe.Get("/me"));
+    }
+    if (up) {
+        Load(state, port, put, "/me", {});
+    } else {
+        state.SkipWithError("json-server did not start");
+    }
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
     fs::remove_all(dir);
 }
 
@@ -146,10 +192,18 @@ void BM_GetMe(benchmark::State& state) {
 void BM_PutMe(benchmark::State& state) {
     RunLoad(state, true);
 }
+void BM_JsonServerGetMe(benchmark::State& state) {
+    RunJsonServer(state, false);
+}
+void BM_JsonServerPutMe(benchmark::State& state) {
+    RunJsonServer(state, true);
+}
 
 }  // namespace
 
 BENCHMARK(BM_GetMe)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_PutMe)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_JsonServerGetMe)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_JsonServerPutMe)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -452,28 +452,73 @@ ApiResult BackendService::PutMe(std::string_view authorization, std::string_view
     if (const std::string field = ImpossibleField(*incoming); !field.empty())
         return Error(400, "Invalid profile field: " + field);
 
+    game::UserModel stored;
+    ApiResult written = Write([&](ServerDatabase& db) {
+        // Checked again inside the transaction: a refresh may have revoked the token meanwhile.
+        const auto userId = Authenticate(db, authorization, now);
+        if (!userId) return Unauthorized();
+        // id, name and identities belong to the server; only the game's own fields are taken from the body.
+        const bool ok = db.Prepare(
+                              "UPDATE users SET gold = ?, unlocked_stage = ?, unlocked_extreme_stage = ?, "
+                              "save_id = ?, updated_at = ?, equips = ? WHERE id = ?")
+                            .Bind(1, incoming->gold)
+                            .Bind(2, incoming->unlocked_stage)
+                            .Bind(3, incoming->unlocked_extreme_stage)
+                            .Bind(4, incoming->save_id)
+                            .Bind(5, incoming->updated_at)
+                            .Bind(6, WriteEquips(incoming->user_equips))
+                            .Bind(7, *userId)
+                            .Run();
+        if (!ok || !LoadProfile(db, *userId, stored)) return Error(500, INTERNAL_ERROR);
+        return ApiResult{200, {}};
+    });
+    // The answer is written out after the commit, off the writer's time.
+    if (written.status == 200) written.body = game::ToJson(stored);
+    return written;
+}
+
+ApiResult BackendService::Write(const WriteWork& work) {
+    PendingWrite mine{&work, {}, false};
+    std::unique_lock queue(queueMutex_);
+    queue_.push_back(&mine);
+    while (!mine.done) {
+        if (committing_) {
+            queueDone_.wait(queue);
+            continue;
+        }
+        // Nobody is committing: this request commits every write waiting now, its own among them.
+        committing_ = true;
+        std::vector<PendingWrite*> batch(queue_.begin(), queue_.end());
+        queue_.clear();
+        queue.unlock();
+        CommitTogether(batch);
+        queue.lock();
+        committing_ = false;
+        for (PendingWrite* write : batch)
+            write->done = true;
+        queueDone_.notify_all();
+    }
+    return std::move(mine.result);
+}
+
+void BackendService::CommitTogether(const std::vector<PendingWrite*>& batch) {
     std::lock_guard lock(mutex_);
     ServerDatabase::Transaction tx(*db_);
-    if (!tx.begun()) return Error(500, INTERNAL_ERROR);
-    // Checked again inside the transaction: a refresh may have revoked the token meanwhile.
-    const auto userId = Authenticate(*db_, authorization, now);
-    if (!userId) return Unauthorized();
-
-    // id, name and identities belong to the server; only the game's own fields are taken from the body.
-    const bool ok = db_->Prepare(
-                           "UPDATE users SET gold = ?, unlocked_stage = ?, unlocked_extreme_stage = ?, "
-                           "save_id = ?, updated_at = ?, equips = ? WHERE id = ?")
-                        .Bind(1, incoming->gold)
-                        .Bind(2, incoming->unlocked_stage)
-                        .Bind(3, incoming->unlocked_extreme_stage)
-                        .Bind(4, incoming->save_id)
-                        .Bind(5, incoming->updated_at)
-                        .Bind(6, WriteEquips(incoming->user_equips))
-                        .Bind(7, *userId)
-                        .Run();
-    game::UserModel stored;
-    if (!ok || !LoadProfile(*db_, *userId, stored) || !tx.Commit()) return Error(500, INTERNAL_ERROR);
-    return {200, game::ToJson(stored)};
+    bool committed = false;
+    if (tx.begun()) {
+        for (PendingWrite* write : batch) {
+            // A write that fails is undone alone; the others of the batch stay.
+            const bool saved = db_->Execute("SAVEPOINT one_write");
+            write->result = saved ? (*write->work)(*db_) : Error(500, INTERNAL_ERROR);
+            if (saved && write->result.status != 200) db_->Execute("ROLLBACK TO SAVEPOINT one_write");
+            if (saved) db_->Execute("RELEASE SAVEPOINT one_write");
+        }
+        committed = tx.Commit();
+    }
+    // Nothing is answered as written before the commit is on the disk.
+    if (!committed)
+        for (PendingWrite* write : batch)
+            write->result = Error(500, INTERNAL_ERROR);
 }
 
 }  // namespace server

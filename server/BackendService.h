@@ -1,7 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,6 +66,18 @@ class BackendService {
     ApiResult IssueToken(std::int64_t userId, std::int64_t now);
     static bool LoadProfile(ServerDatabase& db, std::int64_t userId, game::UserModel& out);
 
+    /// Profile uploads that arrive while another batch is being committed are committed together, with one
+    /// sync of the disk for all; each runs in a savepoint of the shared transaction, so one that fails is
+    /// undone alone. Returns `work`'s answer once the commit holding it is done (500 if it failed).
+    using WriteWork = std::function<ApiResult(ServerDatabase&)>;
+    struct PendingWrite {
+        const WriteWork* work;
+        ApiResult result;
+        bool done;
+    };
+    ApiResult Write(const WriteWork& work);
+    void CommitTogether(const std::vector<PendingWrite*>& batch);
+
     /// A reading connection for the time it is held; it goes back to the pool when it goes away. When no
     /// reader can be opened, the lease holds the writer and its lock instead.
     class ReaderLease {
@@ -84,6 +99,10 @@ class BackendService {
     std::string dbPath_;
     std::mutex mutex_;
     std::unique_ptr<ServerDatabase> db_;
+    std::mutex queueMutex_;
+    std::condition_variable queueDone_;
+    std::deque<PendingWrite*> queue_;
+    bool committing_ = false;
     std::mutex readersMutex_;
     std::vector<std::unique_ptr<ServerDatabase>> idleReaders_;
     SmsOutbox outbox_;

@@ -115,12 +115,16 @@ struct ServerApp::Impl {
 
     // The request log, written by a thread of its own so an answer never waits for the terminal or a sink.
     // -----------------------------------------------------------------------------------------------------
+    // The writer is woken by the first line of a burst only: while it writes, more lines queue up behind it
+    // without waking anyone, so a busy server does not pay a wake-up per request.
     void Log(std::string line) {
+        bool wake = false;
         {
             std::lock_guard lock(logMutex);
+            wake = logQueue.empty() && !logWriting;
             logQueue.push_back(std::move(line));
         }
-        logReady.notify_one();
+        if (wake) logReady.notify_one();
     }
 
     void WriteLog() {
@@ -130,6 +134,7 @@ struct ServerApp::Impl {
             if (logQueue.empty()) return;
             std::deque<std::string> lines;
             lines.swap(logQueue);
+            logWriting = true;
             lock.unlock();
             for (const std::string& line : lines) {
                 if (config.logSink) {
@@ -139,6 +144,7 @@ struct ServerApp::Impl {
                 }
             }
             lock.lock();
+            logWriting = false;
         }
     }
 
@@ -517,6 +523,7 @@ struct ServerApp::Impl {
     std::condition_variable logReady;
     std::deque<std::string> logQueue;
     bool logStopping = false;
+    bool logWriting = false;  // the writer is busy and looks at the queue again before it waits
     std::thread logger;
 
     std::mutex shutdownMutex;
