@@ -1,9 +1,12 @@
 // Throughput and latency of the development backend's profile endpoints under load: 64 client threads, each
 // with its own keep-alive connection and account, hammer GET or PUT /api/v1/me on loopback for a fixed time.
 // The server runs in this process with its request log discarded (stderr would measure the terminal).
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,6 +189,91 @@ void RunJsonServer(benchmark::State& state, bool put) {
     fs::remove_all(dir);
 }
 
+int ConnectFrom(const char* local, int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, local, &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A player from 127.0.0.2 asking for the version every 10 ms on fresh connections while 127.0.0.1 holds 400
+// silent connections and 100 that trickle a request's head in a byte a second.
+void BM_ServedBesideAbusers(benchmark::State& state) {
+    const fs::path dir = fs::temp_directory_path() / ("chompchain-serverbench-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    server::ServerConfig config;
+    config.port = 0;
+    config.dbPath = (dir / "bench.db").string();
+    config.logSink = [](std::string_view) {};
+    server::ServerApp app(config);
+    std::string error;
+    if (!app.Start(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::thread serverThread([&] { app.Run(); });
+    const int port = app.Port();
+    std::vector<int> abusers;
+    for (int i = 0; i < 500; ++i)
+        abusers.push_back(ConnectFrom("127.0.0.1", port));
+    const std::string head = "GET /api/v1/app/version/android HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    for (auto _ : state) {
+        std::vector<double> latencies;
+        long failures = 0;
+        const auto end = std::chrono::steady_clock::now() + RUN_TIME;
+        auto lastTrickle = std::chrono::steady_clock::now();
+        std::size_t trickled = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            if (std::chrono::steady_clock::now() - lastTrickle >= std::chrono::seconds(1)) {
+                for (std::size_t i = 400; i < abusers.size(); ++i)
+                    if (abusers[i] >= 0)
+                        ::send(abusers[i], head.data() + trickled % head.size(), 1,
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
+                ++trickled;
+                lastTrickle = std::chrono::steady_clock::now();
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            const int fd = ConnectFrom("127.0.0.2", port);
+            bool ok = false;
+            if (fd >= 0) {
+                const std::string request = "GET /api/v1/app/version/android HTTP/1.1\r\nHost: x\r\n\r\n";
+                ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+                char buffer[1024];
+                ok = ::recv(fd, buffer, sizeof buffer, 0) > 12 &&
+                     std::string_view(buffer, 12) == "HTTP/1.1 200";
+                ::close(fd);
+            }
+            latencies.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            failures += !ok;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::sort(latencies.begin(), latencies.end());
+        state.counters["answers"] =
+            static_cast<double>(latencies.size() - static_cast<std::size_t>(failures));
+        state.counters["failures"] = static_cast<double>(failures);
+        state.counters["p50_us"] = latencies[latencies.size() / 2];
+        state.counters["p99_us"] = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+        state.counters["max_us"] = latencies.back();
+    }
+    for (int fd : abusers)
+        if (fd >= 0) ::close(fd);
+    app.Stop();
+    serverThread.join();
+    fs::remove_all(dir);
+}
+
 void BM_GetMe(benchmark::State& state) {
     RunLoad(state, false);
 }
@@ -203,6 +291,7 @@ void BM_JsonServerPutMe(benchmark::State& state) {
 
 BENCHMARK(BM_GetMe)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_PutMe)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ServedBesideAbusers)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_JsonServerGetMe)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_JsonServerPutMe)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
