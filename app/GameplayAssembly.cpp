@@ -5,6 +5,7 @@
 #include "app/SharedAssets.h"
 #include "app/Wiring.h"
 #include "engine/Camera.h"
+#include "engine/RenderSystem.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
@@ -71,6 +72,8 @@ void BuildBackground(engine::Scene& scene, engine::Renderer& renderer) {
     add("Hill", engine::Shape::Ellipse({9.0f, 3.2f}), Color::FromBytes(196, 230, 170), {-2.6f, -4.6f}, -18);
     add("Hill", engine::Shape::Ellipse({9.0f, 3.0f}), Color::FromBytes(176, 220, 150), {3.0f, -4.8f}, -18);
     add("Soil", engine::Shape::Rectangle({12.0f, 1.4f}), Color::FromBytes(150, 196, 120), {0.0f, -5.3f}, -17);
+    // None of it ever moves: it is drawn once into a picture that each frame copies.
+    if (auto* renderSystem = scene.GetSystem<engine::RenderSystem>()) renderSystem->SetBackdrop(&background);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ namespace engine {
 struct Affine2 {
     float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f, tx = 0.0f, ty = 0.0f;
 
+    bool operator==(const Affine2&) const = default;
+
     static Affine2 Translation(Vector2 t) { return {1.0f, 0.0f, 0.0f, 1.0f, t.x, t.y}; }
     static Affine2 Scale(Vector2 s) { return {s.x, 0.0f, 0.0f, s.y, 0.0f, 0.0f}; }
     /// Counter-clockwise by `degrees` in a y-up space.

@@ -16,9 +16,9 @@ RenderSystem::RenderSystem(Scene& scene, Renderer& renderer, Camera& camera)
     items_.reserve(512);
 }
 
-void RenderSystem::Collect(const GameObject& object) {
+void RenderSystem::Collect(const GameObject& object, const GameObject* skip) {
     // Pools keep many hidden objects; a hidden subtree is skipped whole.
-    if (!object.activeInHierarchy()) return;
+    if (!object.activeInHierarchy() || &object == skip) return;
     for (const auto& component : object.components())
         if (const auto* sr = dynamic_cast<const SpriteRenderer*>(component.get());
             sr && sr->isActiveAndEnabled())
@@ -27,25 +27,55 @@ void RenderSystem::Collect(const GameObject& object) {
                  ps && ps->isActiveAndEnabled() && !ps->particles().empty())
             items_.push_back({ps->sortingOrder, static_cast<int>(items_.size()), nullptr, ps});
     for (int i = 0; i < object.childCount(); ++i)
-        Collect(*object.GetChild(i));
+        Collect(*object.GetChild(i), skip);
+}
+
+void RenderSystem::SetBackdrop(const GameObject* root) {
+    backdrop_ = root;
+    backdropStale_ = true;
+    if (!root) renderer_.ForgetBackdrop();
 }
 
 void RenderSystem::Draw() {
     items_.clear();
     if (!enabled) return;
+    const Affine2 worldToCanvas = camera_.WorldToScreenMatrix();
+    if (backdrop_ && backdrop_->activeInHierarchy()) DrawBackdrop(worldToCanvas);
     for (int i = 0; i < scene_.rootCount(); ++i)
-        Collect(*scene_.GetRoot(i));
+        Collect(*scene_.GetRoot(i), backdrop_);
+    SortAndDraw(worldToCanvas);
+}
+
+void RenderSystem::SortAndDraw(const Affine2& worldToCanvas) {
     // std::sort on a total key: a stable sort would allocate a buffer each frame.
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         return a.sortingOrder != b.sortingOrder ? a.sortingOrder < b.sortingOrder : a.treeIndex < b.treeIndex;
     });
-    const Affine2 worldToCanvas = camera_.WorldToScreenMatrix();
     for (const Item& item : items_) {
         if (item.renderer)
             item.renderer->Draw(renderer_, worldToCanvas);
         else
             DrawParticles(*item.particles, worldToCanvas);
     }
+}
+
+void RenderSystem::DrawBackdrop(const Affine2& worldToCanvas) {
+    const bool current = !backdropStale_ && renderer_.hasBackdrop() && backdropMatrix_ == worldToCanvas &&
+                         backdropClear_ == renderer_.clearColor;
+    if (!current) {
+        Collect(*backdrop_, nullptr);
+        const bool intoPicture = renderer_.BeginBackdrop();
+        // Without a picture to keep (a renderer that cannot draw into textures), it is drawn every frame.
+        SortAndDraw(worldToCanvas);
+        items_.clear();
+        if (!intoPicture) return;
+        renderer_.EndBackdrop();
+        ++backdropDraws_;
+        backdropStale_ = false;
+        backdropMatrix_ = worldToCanvas;
+        backdropClear_ = renderer_.clearColor;
+    }
+    renderer_.DrawBackdrop();
 }
 
 void RenderSystem::DrawParticles(const ParticleSystem& system, const Affine2& worldToCanvas) {

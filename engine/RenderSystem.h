@@ -25,6 +25,15 @@ class RenderSystem : public SceneSystem {
     /// Off: frames are simulated but not drawn (fast headless runs).
     bool enabled = true;
 
+    /// The objects under `root`, a background whose shapes and sprites do not change, are drawn beneath
+    /// everything else into the renderer's backdrop once, and the backdrop is copied each frame; they are
+    /// drawn again when the camera, the canvas's size or the clear colour change, or after
+    /// InvalidateBackdrop. nullptr: no backdrop. Set it back to nullptr before destroying `root`.
+    void SetBackdrop(const GameObject* root);
+    void InvalidateBackdrop() { backdropStale_ = true; }
+    /// How many times the backdrop's objects were drawn.
+    int backdropDraws() const { return backdropDraws_; }
+
     /// The camera the world is seen through: the scene's main camera.
     Camera& camera() const { return camera_; }
 
@@ -43,7 +52,9 @@ class RenderSystem : public SceneSystem {
         const ParticleSystem* particles = nullptr;
     };
     void DrawParticles(const ParticleSystem& system, const Affine2& worldToCanvas);
-    void Collect(const GameObject& object);
+    void Collect(const GameObject& object, const GameObject* skip);
+    void SortAndDraw(const Affine2& worldToCanvas);
+    void DrawBackdrop(const Affine2& worldToCanvas);
 
     Scene& scene_;
     Renderer& renderer_;
@@ -51,6 +62,11 @@ class RenderSystem : public SceneSystem {
     std::vector<Item> items_;
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
+    const GameObject* backdrop_ = nullptr;
+    bool backdropStale_ = true;
+    Affine2 backdropMatrix_;
+    Color backdropClear_;
+    int backdropDraws_ = 0;
 };
 
 }  // namespace engine

@@ -127,6 +127,7 @@ Renderer::Renderer(SDL_Renderer* sdl, int canvasWidth, int canvasHeight, SDL_Sur
 
 Renderer::~Renderer() {
     // Textures first: they die with the SDL renderer otherwise, and the caches would free them twice.
+    ForgetBackdrop();
     scratch_.reset();
     sprites_.reset();
     texts_.reset();
@@ -159,10 +160,15 @@ void Renderer::SetLetterbox(const Letterbox& letterbox) {
 void Renderer::BeginFrame() {
     drawCalls_ = 0;
     SDL_RenderSetClipRect(sdl_, nullptr);
-    const SDL_Color bar = ToSdl(barColor);
-    SDL_SetRenderDrawColor(sdl_, bar.r, bar.g, bar.b, 255);
-    SDL_RenderClear(sdl_);
     const SDL_Rect area{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
+    // Only the bars need the bar colour: a canvas that fills the output is not filled twice.
+    const bool bars = letterbox_.x > 0 || letterbox_.y > 0 || letterbox_.width < letterbox_.outputWidth ||
+                      letterbox_.height < letterbox_.outputHeight || letterbox_.outputWidth == 0;
+    if (bars) {
+        const SDL_Color bar = ToSdl(barColor);
+        SDL_SetRenderDrawColor(sdl_, bar.r, bar.g, bar.b, 255);
+        SDL_RenderClear(sdl_);
+    }
     const SDL_Color bg = ToSdl(clearColor);
     SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
     // An opaque fill needs no blending, and blending two million pixels in software takes milliseconds.
@@ -170,6 +176,69 @@ void Renderer::BeginFrame() {
     SDL_RenderFillRect(sdl_, &area);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     SDL_RenderSetClipRect(sdl_, &area);
+}
+
+bool Renderer::hasBackdrop() const {
+    return backdrop_ && backdropDrawn_ && backdropWidth_ == letterbox_.width &&
+           backdropHeight_ == letterbox_.height;
+}
+
+bool Renderer::BeginBackdrop() {
+    if (intoBackdrop_) return true;
+    if (letterbox_.width <= 0 || letterbox_.height <= 0) return false;
+    if (!backdrop_ || backdropWidth_ != letterbox_.width || backdropHeight_ != letterbox_.height) {
+        ForgetBackdrop();
+        backdrop_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      letterbox_.width, letterbox_.height);
+        if (!backdrop_) return false;
+        backdropWidth_ = letterbox_.width;
+        backdropHeight_ = letterbox_.height;
+    }
+    if (SDL_SetRenderTarget(sdl_, backdrop_) != 0) {
+        ForgetBackdrop();
+        return false;
+    }
+    // Inside the picture the canvas starts at its top-left corner; the scale stays the output's.
+    outputLetterbox_ = letterbox_;
+    letterbox_.x = 0;
+    letterbox_.y = 0;
+    letterbox_.outputWidth = backdropWidth_;
+    letterbox_.outputHeight = backdropHeight_;
+    intoBackdrop_ = true;
+    backdropDrawn_ = false;
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    const SDL_Color bg = ToSdl(clearColor);
+    SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(sdl_);
+    return true;
+}
+
+void Renderer::EndBackdrop() {
+    if (!intoBackdrop_) return;
+    SDL_SetRenderTarget(sdl_, nullptr);
+    letterbox_ = outputLetterbox_;
+    intoBackdrop_ = false;
+    backdropDrawn_ = true;
+    const SDL_Rect area{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
+    SDL_RenderSetClipRect(sdl_, &area);
+}
+
+bool Renderer::DrawBackdrop() {
+    if (!hasBackdrop()) return false;
+    const SDL_Rect area{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
+    // Opaque, so copied without blending.
+    SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(sdl_, backdrop_, nullptr, &area);
+    ++drawCalls_;
+    return true;
+}
+
+void Renderer::ForgetBackdrop() {
+    if (intoBackdrop_) EndBackdrop();
+    if (backdrop_) SDL_DestroyTexture(backdrop_);
+    backdrop_ = nullptr;
+    backdropWidth_ = backdropHeight_ = 0;
+    backdropDrawn_ = false;
 }
 
 void Renderer::EndFrame() {

@@ -98,6 +98,19 @@ class Renderer {
     void DrawGeometry(SDL_Texture* texture, std::span<const Vertex> vertices,
                       std::span<const int> indices = {});
 
+    // The backdrop: a picture of the canvas's unchanging background, kept between frames, so drawing it costs
+    // one copy without blending instead of every shape again.
+    /// Redirects drawing into the backdrop (made at the canvas's output size, filled with clearColor) until
+    /// EndBackdrop. False when this renderer cannot draw into a texture: draw the background directly then.
+    bool BeginBackdrop();
+    void EndBackdrop();
+    /// Copies the backdrop over the whole canvas; false when there is none (or it is of another size).
+    bool DrawBackdrop();
+    /// Drops the backdrop.
+    void ForgetBackdrop();
+    /// A backdrop drawn at the current output size is kept.
+    bool hasBackdrop() const;
+
     /// Limits drawing to `rect` (canvas pixels), e.g. a scroll view; nullptr: the whole canvas again.
     void SetClipRect(const Rect* rect);
 
@@ -131,6 +144,12 @@ class Renderer {
     std::unique_ptr<SpriteCache> sprites_;
     std::unique_ptr<Scratch> scratch_;
     int drawCalls_ = 0;
+    SDL_Texture* backdrop_ = nullptr;
+    int backdropWidth_ = 0;
+    int backdropHeight_ = 0;
+    bool backdropDrawn_ = false;
+    Letterbox outputLetterbox_;  // the real one, while drawing into the backdrop
+    bool intoBackdrop_ = false;
 };
 
 }  // namespace engine

@@ -137,6 +137,70 @@ TEST_F(HeadlessWindow, DrawsBySortingOrderThenTreeOrderAndSkipsHiddenOnes) {
     EXPECT_EQ(system.drawnAt(2), &parent);
 }
 
+// A backdrop is drawn once and copied after: every frame looks as if it were drawn in full, while the
+// moving parts move over it; the camera, the clear colour or a stale mark draw it again.
+TEST_F(HeadlessWindow, ABackdropIsDrawnOnceAndEachFrameShowsItUnderWhatMoves) {
+    Scene scene;
+    Camera camera;
+    RenderSystem system(scene, window.renderer(), camera);
+    scene.AddSystem(system);
+    GameObject& background = scene.CreateObject("Background");
+    auto& hill =
+        scene.CreateObject("Hill", &background)
+            .AddComponent<SpriteRenderer>(Shape::Ellipse({4.0f, 2.0f}), Color::FromBytes(0, 160, 0, 200));
+    hill.sortingOrder = -10;
+    hill.gameObject().transform().localPosition = {0.0f, -3.0f};
+    GameObject& stripe = scene.CreateObject("Stripe", &background);
+    stripe.AddComponent<SpriteRenderer>(Shape::Rectangle({6.0f, 0.5f}), Color::FromBytes(250, 230, 200));
+    stripe.transform().localPosition = {0.0f, 2.0f};
+    GameObject& ball = scene.CreateObject("Ball");
+    ball.AddComponent<SpriteRenderer>(Shape::Circle(0.4f), Color::FromBytes(255, 0, 0)).sortingOrder = 5;
+
+    auto frame = [&] {
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        float dt = 0.0f;
+        EXPECT_TRUE(window.BeginFrame(dt));
+        scene.Tick(dt);
+        EXPECT_TRUE(window.renderer().ReadPixels(rgba, w, h));
+        window.EndFrame();
+        return rgba;
+    };
+    // The same scene drawn in full every frame is what each frame must show.
+    auto reference = [&] {
+        system.SetBackdrop(nullptr);
+        const std::vector<std::uint8_t> full = frame();
+        system.SetBackdrop(&background);
+        return full;
+    };
+
+    system.SetBackdrop(&background);
+    for (float x : {-1.5f, 0.0f, 1.5f}) {
+        SCOPED_TRACE(x);
+        ball.transform().localPosition = {x, -2.6f};  // over the hill, which shows wherever it is not
+        const std::vector<std::uint8_t> cached = frame();
+        EXPECT_TRUE(cached == reference()) << "a frame with the backdrop differs from one drawn in full";
+    }
+    frame();  // the reference frames set the backdrop afresh
+    const int drawsBefore = system.backdropDraws();
+    ball.transform().localPosition = {0.5f, 0.0f};
+    frame();
+    frame();
+    EXPECT_EQ(system.backdropDraws(), drawsBefore) << "the backdrop was drawn again with nothing changed";
+
+    camera.position = {0.3f, 0.0f};
+    frame();
+    EXPECT_EQ(system.backdropDraws(), drawsBefore + 1) << "a moved camera sees the backdrop anew";
+    window.renderer().clearColor = Color::FromBytes(200, 220, 255);
+    frame();
+    EXPECT_EQ(system.backdropDraws(), drawsBefore + 2);
+    hill.color = Color::FromBytes(120, 80, 40);
+    system.InvalidateBackdrop();
+    const std::vector<std::uint8_t> changed = frame();
+    EXPECT_EQ(system.backdropDraws(), drawsBefore + 3);
+    EXPECT_TRUE(changed == reference());
+}
+
 TEST_F(HeadlessWindow, OneTexturePerDistinctEmoji) {
     SpriteCache& sprites = window.renderer().sprites();
     const auto apple = sprites.Emoji("🍎");
