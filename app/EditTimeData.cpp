@@ -9,7 +9,7 @@
 
 namespace app {
 
-std::string EditTimeData::Load(const engine::Resources& resources) {
+std::string EditTimeData::Load(const engine::Resources& resources, const std::string& cacheDir) {
     if (std::string error = game::CatalogueLoader::LoadFoods(resources, foodCollection); !error.empty())
         return error;
     if (std::string error = game::CatalogueLoader::LoadEquips(resources, equipCollection); !error.empty())
@@ -29,6 +29,7 @@ std::string EditTimeData::Load(const engine::Resources& resources) {
     engine::Log::Sink previous = engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
         if (level == engine::LogLevel::Error && synthError.empty()) synthError = text;
     });
+    if (!cacheDir.empty()) sounds.SetCacheDir(cacheDir + "/sounds");
     const bool built = sounds.LoadRecipes(resources);
     engine::Log::SetSink(std::move(previous));
     if (!built)

@@ -27,7 +27,8 @@ struct EditTimeData {
     game::BackendSettings settings;
 
     /// Reads every file; the first problem stops it with one message naming the file and what is wrong.
-    [[nodiscard]] std::string Load(const engine::Resources& resources);
+    /// Sounds built before are read from `cacheDir` when it holds them (empty: every sound is built).
+    [[nodiscard]] std::string Load(const engine::Resources& resources, const std::string& cacheDir = {});
 };
 
 }  // namespace app

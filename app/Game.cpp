@@ -1,5 +1,7 @@
 #include "app/Game.h"
 
+#include "engine/SystemInfo.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -31,6 +33,7 @@ int RunGame(const Options& options) {
         return 1;
     }
     config.profileDir = options.profileDir.empty() ? DefaultProfileDir() : options.profileDir;
+    config.cacheDir = engine::SystemInfo::CacheDir();
     config.headless = options.headless;
     config.serverUrl = options.serverUrl;
     config.seed = options.seed;

@@ -80,7 +80,7 @@ std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::stri
     Parts& p = *runtime->parts_;
 
     // Edit-time data first: a broken file stops the start with one message naming it.
-    if (error = p.data.Load(p.resources); !error.empty()) return nullptr;
+    if (error = p.data.Load(p.resources, config.cacheDir); !error.empty()) return nullptr;
 
     engine::PreferenceStore::OpenResult opened = engine::PreferenceStore::Open(config.profileDir);
     if (!opened.store) {

@@ -34,6 +34,8 @@ class GameRuntime {
     struct Config {
         std::string dataDir;     // must exist
         std::string profileDir;  // created when missing
+        /// Where built sounds are kept between runs (see SystemInfo::CacheDir); empty: nothing is kept.
+        std::string cacheDir;
         bool headless = true;
         std::string serverUrl;  // empty: the configured server
         std::optional<std::uint32_t> seed;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cctype>
+#include <cstdlib>
 
 #include "engine/Log.h"
 
@@ -17,6 +18,14 @@ std::string Lower(std::string_view s) {
 }
 
 }  // namespace
+
+std::string SystemInfo::CacheDir() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/chompchain";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.cache/chompchain";
+    return {};
+}
 
 std::string SystemInfo::PreferredLocale() {
     SDL_Locale* locales = SDL_GetPreferredLocales();

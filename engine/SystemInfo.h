@@ -14,6 +14,9 @@ class SystemInfo {
     /// The first preferred locale of the user ("zh_TW", "en_US", …), from SDL (LANG and friends on Linux);
     /// empty when the system reports none.
     static std::string PreferredLocale();
+    /// The game's folder for things it can make again (built sounds): $XDG_CACHE_HOME/chompchain, else
+    /// ~/.cache/chompchain; empty when neither variable names an absolute folder.
+    static std::string CacheDir();
 
     /// Classifies a locale: zh with CN/SG or a Hans script is simplified, zh with TW/HK/MO or Hant is
     /// traditional, bare zh is Chinese without a script.

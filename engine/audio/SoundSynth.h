@@ -27,6 +27,13 @@ class SoundSynth {
     /// The same from text already read; `fileName` names it in errors.
     bool LoadRecipesFromText(std::string_view text, std::string_view fileName);
 
+    /// A folder where built clips are kept between runs, one file per recipe named by a hash of the recipe,
+    /// the sample rate and this build of the synthesizer; a recipe found there is read instead of built.
+    /// Empty (the default): every clip is built. A cached file that is broken is built and written anew.
+    void SetCacheDir(std::string dir) { cacheDir_ = std::move(dir); }
+    /// Clips read from the cache folder by the last load.
+    int cachedClips() const { return cachedClips_; }
+
     /// The clip built from the recipe `name`, nullptr when there is none. Stable while the synth lives.
     const AudioClip* Find(std::string_view name) const;
     std::vector<std::string> names() const;
@@ -34,6 +41,8 @@ class SoundSynth {
 
   private:
     int sampleRate_ = 44100;
+    std::string cacheDir_;
+    int cachedClips_ = 0;
     std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips_;
 };
 

@@ -65,6 +65,8 @@ void GameHarness::Start() {
     app::GameRuntime::Config config;
     config.dataDir = options_.dataDir.empty() ? DataDir() : options_.dataDir;
     config.profileDir = profileDir_.string();
+    // Built sounds are kept in the build folder between the tests' runs, never in the user's cache.
+    config.cacheDir = CHOMPCHAIN_SOURCE_DIR "/build/test-cache";
     config.headless = true;
     config.seed = options_.seed;
     config.serverUrl = options_.serverUrl;

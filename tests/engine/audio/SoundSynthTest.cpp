@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/Resources.h"
@@ -178,6 +180,53 @@ TEST(SoundSynth, AMissingFileIsOneErrorNamingIt) {
     SoundSynth synth;
     EXPECT_FALSE(synth.LoadRecipes(Resources("/nonexistent-dir"), "sounds.json"));
     EXPECT_EQ(log.Count(LogLevel::Error, "sounds.json"), 1) << log.Dump();
+}
+
+// Built clips are kept in the cache folder and read back on the next start; a recipe that changed and a
+// broken file are built again.
+TEST(SoundSynth, BuiltClipsAreReadBackFromTheCacheAndABrokenOrStaleFileIsBuiltAgain) {
+    const testsupport::TempDataDir cache;
+    const std::string recipes =
+        R"({"sampleRate": 22050, "sounds": {
+            "beep": {"parts": [{"type": "tone", "note": "A5", "duration": 0.1}]},
+            "boop": {"parts": [{"type": "tone", "note": "A3", "duration": 0.2}]}}})";
+    SoundSynth first;
+    first.SetCacheDir(cache.path().string());
+    ASSERT_TRUE(first.LoadRecipesFromText(recipes, "test.json"));
+    EXPECT_EQ(first.cachedClips(), 0);
+
+    SoundSynth second;
+    second.SetCacheDir(cache.path().string());
+    ASSERT_TRUE(second.LoadRecipesFromText(recipes, "test.json"));
+    EXPECT_EQ(second.cachedClips(), 2);
+    for (const char* name : {"beep", "boop"}) {
+        ASSERT_NE(second.Find(name), nullptr) << name;
+        EXPECT_EQ(second.Find(name)->samples(), first.Find(name)->samples()) << name;
+        EXPECT_EQ(second.Find(name)->sampleRate(), 22050);
+    }
+
+    // Every cached file broken in its own way: cut short, or holding what no sample can be.
+    int broken = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(cache.path())) {
+        if (broken++ == 0) {
+            std::filesystem::resize_file(entry.path(), 3);
+        } else {
+            std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << "NaNaNaNaNaNa";
+        }
+    }
+    SoundSynth third;
+    third.SetCacheDir(cache.path().string());
+    ASSERT_TRUE(third.LoadRecipesFromText(recipes, "test.json"));
+    EXPECT_EQ(third.cachedClips(), 0);
+    EXPECT_EQ(third.Find("beep")->samples(), first.Find("beep")->samples());
+
+    std::string changed = recipes;
+    changed.replace(changed.find("A5"), 2, "C6");
+    SoundSynth fourth;
+    fourth.SetCacheDir(cache.path().string());
+    ASSERT_TRUE(fourth.LoadRecipesFromText(changed, "test.json"));
+    EXPECT_EQ(fourth.cachedClips(), 1) << "only the unchanged recipe comes from the cache";
+    EXPECT_NE(fourth.Find("beep")->samples(), first.Find("beep")->samples());
 }
 
 TEST(AudioClip, WavImageHasHeaderAndSamples) {
