@@ -48,23 +48,34 @@ void BM_GameFrameAtStage100(benchmark::State& state) {
 
     std::vector<double> frameMs;
     frameMs.reserve(1 << 16);
+    // The frames of play alone (the food falling, nothing over it), apart from the menus between rounds.
+    std::vector<double> inRoundMs;
+    inRoundMs.reserve(1 << 16);
     std::size_t allocations = 0;
     std::size_t frames = 0;
     for (auto _ : state) {
+        const bool playing = runtime->assets()->gameStateSO.currentGameState == game::GameState::InGame;
         const std::size_t before = bench::AllocationCount();
         const auto start = std::chrono::steady_clock::now();
         runtime->Step(draw);
         const auto end = std::chrono::steady_clock::now();
         allocations += bench::AllocationCount() - before;
         ++frames;
-        if (frameMs.size() < frameMs.capacity())
-            frameMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+        if (frameMs.size() < frameMs.capacity()) frameMs.push_back(ms);
+        if (playing && inRoundMs.size() < inRoundMs.capacity()) inRoundMs.push_back(ms);
     }
     std::sort(frameMs.begin(), frameMs.end());
     if (!frameMs.empty()) {
         state.counters["median_ms"] = frameMs[frameMs.size() / 2];
         state.counters["p99_ms"] = frameMs[frameMs.size() * 99 / 100];
         state.counters["worst_ms"] = frameMs.back();
+    }
+    std::sort(inRoundMs.begin(), inRoundMs.end());
+    if (!inRoundMs.empty()) {
+        state.counters["in_round_frames"] = static_cast<double>(inRoundMs.size());
+        state.counters["in_round_median_ms"] = inRoundMs[inRoundMs.size() / 2];
+        state.counters["in_round_p99_ms"] = inRoundMs[inRoundMs.size() * 99 / 100];
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(std::max<std::size_t>(frames, 1));

@@ -383,6 +383,36 @@ void Renderer::FillRect(const Rect& rect, Color color) {
     ++drawCalls_;
 }
 
+void Renderer::FillVerticalGradient(const Rect& rect, Color top, Color bottom) {
+    const SDL_Color a = ToSdl(top);
+    const SDL_Color b = ToSdl(bottom);
+    const int steps =
+        std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+    // Whole output rows, so the bands meet without a gap or a seam.
+    const Vector2 from = Out({rect.x, rect.y});
+    const Vector2 to = Out({rect.x + rect.w, rect.y + rect.h});
+    const int x0 = static_cast<int>(std::lround(from.x));
+    const int x1 = static_cast<int>(std::lround(to.x));
+    const int y0 = static_cast<int>(std::lround(from.y));
+    const int y1 = static_cast<int>(std::lround(to.y));
+    if (x1 <= x0 || y1 <= y0) return;
+    const int bands = std::clamp(steps + 1, 1, y1 - y0);
+    const bool opaque = a.a == 255 && b.a == 255;
+    if (opaque) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    for (int i = 0; i < bands; ++i) {
+        // Each band has the colour at its middle.
+        const float t = bands == 1 ? 0.0f : (static_cast<float>(i) + 0.5f) / static_cast<float>(bands);
+        const auto mix = [t](Uint8 p, Uint8 q) { return static_cast<Uint8>(std::lround(p + (q - p) * t)); };
+        const int top0 = y0 + (y1 - y0) * i / bands;
+        const int top1 = y0 + (y1 - y0) * (i + 1) / bands;
+        const SDL_Rect band{x0, top0, x1 - x0, top1 - top0};
+        SDL_SetRenderDrawColor(sdl_, mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a));
+        SDL_RenderFillRect(sdl_, &band);
+        ++drawCalls_;
+    }
+    if (opaque) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+}
+
 void Renderer::FillRoundedRect(const Rect& rect, float cornerRadius, Color color) {
     // Three rectangles and four small corner fans. One fan over the whole shape would make the software
     // renderer test every pixel of each long thin triangle's box: a full-screen panel took 50 ms.

@@ -86,6 +86,9 @@ class Renderer {
 
     // Filled shapes, canvas pixels.
     void FillRect(const Rect& rect, Color color);
+    /// `rect` shaded from `top` to `bottom`, as bands of one colour step each (no finer gradient exists in
+    /// 8-bit colour), so a full-screen gradient costs about one fill instead of a rasterised mesh.
+    void FillVerticalGradient(const Rect& rect, Color top, Color bottom);
     void FillRoundedRect(const Rect& rect, float cornerRadius, Color color);
     void FillCircle(Vector2 centre, float radius, Color color);
     /// A convex polygon, or one star-shaped around its centroid, either winding.

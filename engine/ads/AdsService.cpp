@@ -338,12 +338,7 @@ void AdsService::Draw(Renderer& renderer) {
     }
 
     // The video covers everything the game drew, like the ad's own screen on a phone.
-    const Vertex background[4] = {{{0.0f, 0.0f}, BACKGROUND_TOP, {}},
-                                  {{CANVAS_W, 0.0f}, BACKGROUND_TOP, {}},
-                                  {{CANVAS_W, CANVAS_H}, BACKGROUND_BOTTOM, {}},
-                                  {{0.0f, CANVAS_H}, BACKGROUND_BOTTOM, {}}};
-    const int quad[6] = {0, 1, 2, 0, 2, 3};
-    renderer.DrawGeometry(nullptr, background, quad);
+    renderer.FillVerticalGradient({0.0f, 0.0f, CANVAS_W, CANVAS_H}, BACKGROUND_TOP, BACKGROUND_BOTTOM);
 
     // "Ad" badge, top-left, as real video ads carry one.
     const Rect badge{60.0f, 70.0f, 110.0f, 64.0f};

@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -199,6 +200,34 @@ TEST_F(HeadlessWindow, ABackdropIsDrawnOnceAndEachFrameShowsItUnderWhatMoves) {
     const std::vector<std::uint8_t> changed = frame();
     EXPECT_EQ(system.backdropDraws(), drawsBefore + 3);
     EXPECT_TRUE(changed == reference());
+}
+
+TEST_F(HeadlessWindow, AVerticalGradientShadesEveryRowFromTopToBottomWithoutGaps) {
+    Renderer& renderer = window.renderer();
+    renderer.clearColor = Color::FromBytes(255, 0, 255);
+    float dt = 0.0f;
+    ASSERT_TRUE(window.BeginFrame(dt));
+    renderer.FillVerticalGradient({100.0f, 200.0f, 300.0f, 1000.0f}, Color::FromBytes(30, 36, 54),
+                                  Color::FromBytes(10, 12, 18));
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer.ReadPixels(rgba, w, h));
+    window.EndFrame();
+    auto at = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x) * 4;
+        return std::array<int, 3>{rgba[i], rgba[i + 1], rgba[i + 2]};
+    };
+    EXPECT_NEAR(at(250, 200)[2], 54, 1);
+    EXPECT_NEAR(at(250, 1199)[2], 18, 1);
+    int previous = 255;
+    for (int y = 200; y < 1200; ++y) {
+        const auto c = at(250, y);
+        ASSERT_NE(c, (std::array<int, 3>{255, 0, 255})) << "row " << y << " was left out";
+        ASSERT_LE(c[2], previous) << "row " << y;
+        previous = c[2];
+    }
+    EXPECT_EQ(at(250, 1200), (std::array<int, 3>{255, 0, 255})) << "it stays inside its rectangle";
+    EXPECT_EQ(at(99, 600), (std::array<int, 3>{255, 0, 255}));
 }
 
 TEST_F(HeadlessWindow, OneTexturePerDistinctEmoji) {
