@@ -508,10 +508,10 @@ void BackendService::CommitTogether(const std::vector<PendingWrite*>& batch) {
     if (tx.begun()) {
         for (PendingWrite* write : batch) {
             // A write that fails is undone alone; the others of the batch stay.
-            const bool saved = db_->Execute("SAVEPOINT one_write");
+            const bool saved = db_->Control("SAVEPOINT one_write");
             write->result = saved ? (*write->work)(*db_) : Error(500, INTERNAL_ERROR);
-            if (saved && write->result.status != 200) db_->Execute("ROLLBACK TO SAVEPOINT one_write");
-            if (saved) db_->Execute("RELEASE SAVEPOINT one_write");
+            if (saved && write->result.status != 200) db_->Control("ROLLBACK TO SAVEPOINT one_write");
+            if (saved) db_->Control("RELEASE SAVEPOINT one_write");
         }
         committed = tx.Commit();
     }

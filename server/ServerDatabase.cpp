@@ -55,12 +55,12 @@ ServerDatabase::Transaction::Transaction(ServerDatabase& db) : db_(db) {
 }
 
 ServerDatabase::Transaction::~Transaction() {
-    if (begun_ && !done_) db_.Execute("ROLLBACK");
+    if (begun_ && !done_) db_.Control("ROLLBACK");
 }
 
 bool ServerDatabase::Transaction::Commit() {
     if (!begun_ || done_) return false;
-    done_ = db_.Execute("COMMIT");
+    done_ = db_.Control("COMMIT");
     return done_;
 }
 

@@ -79,7 +79,7 @@ class ServerDatabase {
       public:
         explicit Snapshot(ServerDatabase& db) : db_(db), begun_(db.BeginRead()) {}
         ~Snapshot() {
-            if (begun_) db_.Execute("COMMIT");
+            if (begun_) db_.Control("COMMIT");
         }
         Snapshot(const Snapshot&) = delete;
         Snapshot& operator=(const Snapshot&) = delete;
@@ -108,6 +108,8 @@ class ServerDatabase {
     /// The cached statement for `sql`, prepared on first use. An invalid statement fails every step.
     virtual Statement Prepare(const char* sql) = 0;
     virtual bool Execute(const char* sql) = 0;
+    /// One statement that is run often (COMMIT, a savepoint): an engine may keep it prepared.
+    virtual bool Control(const char* sql) { return Execute(sql); }
 
     /// The schema version the database holds (0 before Open).
     int schemaVersion() const { return schemaVersion_; }

@@ -203,9 +203,12 @@ class SqliteDatabase final : public ServerDatabase {
         return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 
+    // Kept prepared: a transaction's own statements would otherwise be compiled again for every request.
+    bool Control(const char* sql) override { return Prepare(sql).Run(); }
+
   protected:
-    bool BeginWrite() override { return Execute("BEGIN IMMEDIATE"); }
-    bool BeginRead() override { return Execute("BEGIN"); }
+    bool BeginWrite() override { return Control("BEGIN IMMEDIATE"); }
+    bool BeginRead() override { return Control("BEGIN"); }
 
   private:
     sqlite3* db_ = nullptr;
