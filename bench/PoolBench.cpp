@@ -120,6 +120,14 @@ void BM_InstantiateRealFood(benchmark::State& state) {
 }
 BENCHMARK(BM_InstantiateRealFood);
 
+// The physics step both loops above take once per round trip, alone: what the pool cannot save.
+void BM_RealFoodWorldStep(benchmark::State& state) {
+    RealFood f;
+    for (auto _ : state)
+        f.physics.FixedStep(0.02f);
+}
+BENCHMARK(BM_RealFoodWorldStep);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -25,7 +25,11 @@ void Collider2D::OnEnable() {
 }
 
 void Collider2D::OnDisable() {
-    if (world_) world_->DetachCollider(*this);
+    if (world_) world_->DetachCollider(*this, !gameObject().activeInHierarchy());
+}
+
+bool Collider2D::inWorld() const {
+    return fixture_ && !(body_ && body_->parked);
 }
 
 void Collider2D::ShapeChanged() {
@@ -66,7 +70,7 @@ void Collider2D::SetBounciness(float bounciness) {
 }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
-    return body_ ? body_->rigidbody : nullptr;
+    return body_ && !body_->parked ? body_->rigidbody : nullptr;
 }
 
 }  // namespace engine

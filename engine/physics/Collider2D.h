@@ -62,7 +62,7 @@ class Collider2D : public Component {
     /// The body this collider is attached to, or nullptr for a static collider.
     Rigidbody2D* attachedRigidbody() const;
     /// Whether the collider is in the physics world right now.
-    bool inWorld() const { return fixture_ != nullptr; }
+    bool inWorld() const;
 
   protected:
     explicit Collider2D(Type type) : type_(type) {}

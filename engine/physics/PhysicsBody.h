@@ -21,6 +21,8 @@ struct PhysicsBody {
     // The object's world pose as last given to or taken from the body; a difference means the game moved it.
     Vector2 syncedPosition;
     float syncedRotation = 0.0f;
+    // Out of the world with its shapes while its object is hidden (a pooled object), to come back as it was.
+    bool parked = false;
 };
 
 }  // namespace engine

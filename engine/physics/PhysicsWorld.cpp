@@ -166,7 +166,10 @@ void PhysicsWorld::SetGravity(Vector2 gravity) {
 }
 
 int PhysicsWorld::bodyCount() const {
-    return impl_->world.GetBodyCount();
+    int parked = 0;
+    for (const auto& body : impl_->bodies)
+        parked += body->parked;
+    return impl_->world.GetBodyCount() - parked;
 }
 
 int PhysicsWorld::pendingNotificationCount() const {
@@ -203,12 +206,22 @@ void PhysicsWorld::Unbind(Rigidbody2D& rigidbody) {
         SilenceScope silent(impl_->silence, true);
         DetachBody(rigidbody);
     }
+    // A parked body goes with its component; its shapes' contacts ended when it was parked.
+    if (PhysicsBody* parked = rigidbody.parked_) {
+        for (Collider2D* c : parked->colliders) {
+            c->fixture_ = nullptr;
+            c->body_ = nullptr;
+        }
+        rigidbody.parked_ = nullptr;
+        DestroyBody(*parked);
+    }
     std::erase(impl_->rigidbodies, &rigidbody);
     rigidbody.world_ = nullptr;
 }
 
 void PhysicsWorld::AttachBody(Rigidbody2D& rigidbody) {
     if (rigidbody.body_) return;
+    if (PhysicsBody* parked = rigidbody.parked_) return Unpark(rigidbody, *parked);
     GameObject& object = rigidbody.gameObject();
 
     // Colliders enabled before the body stood in as a static holder; they move onto the body.
@@ -247,12 +260,13 @@ void PhysicsWorld::AttachBody(Rigidbody2D& rigidbody) {
     ApplyMass(*rigidbody.body_);
 }
 
-void PhysicsWorld::DetachBody(Rigidbody2D& rigidbody) {
+void PhysicsWorld::DetachBody(Rigidbody2D& rigidbody, bool keep) {
     PhysicsBody* body = rigidbody.body_;
     if (!body) return;
     const b2Vec2 v = body->body->GetLinearVelocity();
     rigidbody.velocity_ = {v.x, v.y};
     rigidbody.angularVelocity_ = body->body->GetAngularVelocity() * DEG_PER_RAD;
+    if (keep) return Park(rigidbody, *body);
 
     const std::vector<Collider2D*> colliders = body->colliders;
     for (Collider2D* c : colliders) {
@@ -267,6 +281,45 @@ void PhysicsWorld::DetachBody(Rigidbody2D& rigidbody) {
     if (!callbacksOnDisable)
         for (Collider2D* c : colliders)
             impl_->ForgetContacts(*c);
+}
+
+void PhysicsWorld::Park(Rigidbody2D& rigidbody, PhysicsBody& body) {
+    // Out of the broad phase with its contacts ended (reported as a removal would report them), its shapes
+    // kept: a pooled object handed out again neither makes a body nor fits its shapes anew.
+    {
+        SilenceScope silent(impl_->silence, !callbacksOnDisable);
+        body.body->SetEnabled(false);
+    }
+    if (!callbacksOnDisable)
+        for (Collider2D* c : body.colliders)
+            impl_->ForgetContacts(*c);
+    body.parked = true;
+    rigidbody.body_ = nullptr;
+    rigidbody.parked_ = &body;
+}
+
+void PhysicsWorld::Unpark(Rigidbody2D& rigidbody, PhysicsBody& body) {
+    rigidbody.parked_ = nullptr;
+    rigidbody.body_ = &body;
+    body.parked = false;
+    // Shapes whose component was switched off while hidden stay out; ones switched on join.
+    for (std::size_t i = body.colliders.size(); i-- > 0;)
+        if (!body.colliders[i]->enabled()) DetachCollider(*body.colliders[i]);
+    const GameObject& object = rigidbody.gameObject();
+    for (std::size_t i = 0; i < object.components().size(); ++i) {
+        auto* c = dynamic_cast<Collider2D*>(object.components()[i].get());
+        if (c && !c->fixture_ && c->isActiveAndEnabled() && c->world_ == this) AttachCollider(*c);
+    }
+    const Transform& t = object.transform();
+    body.syncedPosition = t.Position().XY();
+    body.syncedRotation = t.Rotation();
+    b2Body* b = body.body;
+    b->SetTransform({body.syncedPosition.x, body.syncedPosition.y}, body.syncedRotation * RAD_PER_DEG);
+    b->SetLinearVelocity({rigidbody.velocity_.x, rigidbody.velocity_.y});
+    b->SetAngularVelocity(rigidbody.angularVelocity_ * RAD_PER_DEG);
+    ApplySettings(rigidbody);
+    b->SetEnabled(true);
+    b->SetAwake(true);
 }
 
 void PhysicsWorld::DestroyBody(PhysicsBody& body) {
@@ -374,9 +427,12 @@ bool PhysicsWorld::BuildFixture(Collider2D& collider, PhysicsBody& body) {
     return true;
 }
 
-void PhysicsWorld::DetachCollider(Collider2D& collider) {
+void PhysicsWorld::DetachCollider(Collider2D& collider, bool keep) {
     if (!collider.fixture_) return;
     PhysicsBody* body = collider.body_;
+    // A hidden object's shapes stay with its body, which is parked (or about to be, when the body's
+    // component is switched on and hears of the hiding after this one).
+    if (keep && body->rigidbody && (body->parked || body->rigidbody->enabled())) return;
     {
         SilenceScope silent(impl_->silence, !callbacksOnDisable);
         body->body->DestroyFixture(collider.fixture_);
@@ -431,6 +487,7 @@ void PhysicsWorld::SyncTransformsToBodies() {
     std::vector<Collider2D*> rescaled;
     for (std::size_t i = 0; i < impl_->bodies.size(); ++i) {
         PhysicsBody& body = *impl_->bodies[i];
+        if (body.parked) continue;
         const Transform& t = body.object->transform();
         const Vector2 position = t.Position().XY();
         const float rotation = t.Rotation();
@@ -456,7 +513,7 @@ void PhysicsWorld::SyncBodiesToTransforms() {
     for (auto& entry : impl_->bodies) {
         PhysicsBody& body = *entry;
         const b2Body* b = body.body;
-        if (b->GetType() == b2_staticBody || !b->IsAwake()) continue;
+        if (body.parked || b->GetType() == b2_staticBody || !b->IsAwake()) continue;
         Transform& t = body.object->transform();
         const b2Vec2 p = b->GetPosition();
         t.SetPosition({p.x, p.y, t.Position().z});

@@ -48,7 +48,8 @@ class PhysicsWorld : public SceneSystem {
     int velocityIterations = 8;
     int positionIterations = 3;
 
-    /// Bodies in the Box2D world, including the static ones made for colliders without a Rigidbody2D.
+    /// Bodies in the world, including the static ones made for colliders without a Rigidbody2D. A body whose
+    /// object is hidden is out of the world, though it is kept (with its shapes) to come back cheaply.
     int bodyCount() const;
     /// Notifications recorded and not yet delivered.
     int pendingNotificationCount() const;
@@ -63,11 +64,15 @@ class PhysicsWorld : public SceneSystem {
     void Unbind(Collider2D& collider);
     void Unbind(Rigidbody2D& rigidbody);
     void AttachCollider(Collider2D& collider);
-    void DetachCollider(Collider2D& collider);
+    /// `keep`: its object is being hidden; a shape on a body is kept with the body.
+    void DetachCollider(Collider2D& collider, bool keep = false);
     bool BuildFixture(Collider2D& collider, PhysicsBody& body);
     void RebuildCollider(Collider2D& collider);
     void AttachBody(Rigidbody2D& rigidbody);
-    void DetachBody(Rigidbody2D& rigidbody);
+    /// `keep`: its object is being hidden; the body is parked with its shapes instead of destroyed.
+    void DetachBody(Rigidbody2D& rigidbody, bool keep = false);
+    void Park(Rigidbody2D& rigidbody, PhysicsBody& body);
+    void Unpark(Rigidbody2D& rigidbody, PhysicsBody& body);
     void ApplySettings(Rigidbody2D& rigidbody);
     void ApplyMass(PhysicsBody& body);
     void ApplyMaterial(Collider2D& collider);

@@ -30,7 +30,7 @@ void Rigidbody2D::OnEnable() {
 }
 
 void Rigidbody2D::OnDisable() {
-    if (world_) world_->DetachBody(*this);
+    if (world_) world_->DetachBody(*this, !gameObject().activeInHierarchy());
 }
 
 void Rigidbody2D::SetBodyType(BodyType type) {

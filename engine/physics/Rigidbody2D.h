@@ -74,6 +74,7 @@ class Rigidbody2D : public Component {
 
     PhysicsWorld* world_ = nullptr;
     PhysicsBody* body_ = nullptr;
+    PhysicsBody* parked_ = nullptr;  // its body, kept out of the world while the object is hidden
 };
 
 }  // namespace engine

@@ -122,6 +122,56 @@ TEST_F(PhysicsTest, CollidersOnlyMeetTheLayersTheirMasksHold) {
     EXPECT_EQ(Count(log, "passes:CollisionEnter:floor"), 0);
 }
 
+// A hidden body is kept with its shapes (a pool hands the object out again cheaply), and what changed while
+// it was hidden holds when it is back: a shape switched off stays out, one switched on joins, a new size, a
+// new velocity. One destroyed while hidden goes cleanly.
+TEST_F(PhysicsTest, WhatChangesWhileAnObjectIsHiddenHoldsWhenItIsShownAgain) {
+    Floor();
+    GameObject& ball = Ball("ball", {-3.0f, 3.0f});
+    auto& sensor = ball.AddComponent<CircleCollider2D>(1.5f);
+    sensor.SetIsTrigger(true);
+    GameObject& other = Ball("other", {3.0f, 3.0f});
+    scene.Start();
+    Frames(100);
+    ASSERT_EQ(Count(log, "ball:CollisionEnter:floor"), 1);
+
+    ball.SetActive(false);
+    EXPECT_FALSE(sensor.inWorld());
+    EXPECT_EQ(sensor.attachedRigidbody(), nullptr) << "a hidden shape is on no body";
+    ball.GetComponent<CircleCollider2D>()->SetEnabled(false);  // the solid shape: off while hidden
+    ball.transform().localPosition = {-3.0f, 6.0f};
+    ball.transform().localScale = {2.0f, 2.0f};
+    ball.GetComponent<Rigidbody2D>()->SetVelocity({0.0f, 5.0f});
+    log.clear();
+    ball.SetActive(true);
+    EXPECT_TRUE(sensor.inWorld());
+    EXPECT_EQ(sensor.attachedRigidbody(), ball.GetComponent<Rigidbody2D>());
+    EXPECT_FALSE(ball.GetComponent<CircleCollider2D>()->inWorld()) << "the shape switched off stays out";
+    Frames(1);
+    EXPECT_GT(ball.transform().Position().y, 6.0f) << "it set off with the velocity given while hidden";
+    Frames(200);
+    EXPECT_LT(ball.transform().Position().y, -5.0f) << "with its solid shape off it falls through the floor";
+    EXPECT_EQ(Count(log, "ball:TriggerEnter:floor"), 1) << "the sensor, now twice as big, met the floor";
+
+    ball.SetActive(false);
+    ball.GetComponent<CircleCollider2D>()->SetEnabled(true);
+    ball.transform().localPosition = {-3.0f, 4.0f};
+    ball.transform().localScale = {1.0f, 1.0f};
+    ball.GetComponent<Rigidbody2D>()->SetVelocity({0.0f, 0.0f});
+    log.clear();
+    ball.SetActive(true);
+    Frames(100);
+    EXPECT_NEAR(ball.transform().Position().y, 1.0f, 0.03f) << "the shape switched on holds it up again";
+    EXPECT_EQ(Count(log, "ball:CollisionEnter:floor"), 1);
+
+    const int before = world.bodyCount();
+    other.SetActive(false);
+    EXPECT_EQ(world.bodyCount(), before - 1);
+    scene.DestroyImmediate(other);
+    EXPECT_EQ(world.bodyCount(), before - 1);
+    Frames(10);
+}
+
 TEST_F(PhysicsTest, DeactivatingAnObjectTakesItsBodyOutAndEndsItsContacts) {
     Floor();
     GameObject& holder = scene.CreateObject("holder");
