@@ -14,9 +14,9 @@ namespace {
 template <typename Record>
 void CheckRoundTrip(const Record& record) {
     const std::string written = game::ToJson(record);
-    std::string error;
+    game::RecordError error;
     const auto again = game::ParseRecord<Record>(written, &error);
-    if (!again) std::fprintf(stderr, "written: %s\nerror: %s\n", written.c_str(), error.c_str());
+    if (!again) std::fprintf(stderr, "written: %s\nerror: %s\n", written.c_str(), error.message.c_str());
     FUZZ_CHECK(again.has_value());
     FUZZ_CHECK(*again == record);
     FUZZ_CHECK(game::ToJson(*again) == written);
@@ -24,20 +24,20 @@ void CheckRoundTrip(const Record& record) {
 
 template <typename Record>
 void Fuzz(std::string_view text) {
-    std::string error;
+    game::RecordError error;
     const auto record = game::ParseRecord<Record>(text, &error);
     if (!record) {
-        FUZZ_CHECK(!error.empty());
+        FUZZ_CHECK(!error.message.empty());
         return;
     }
     CheckRoundTrip(*record);
 }
 
 void FuzzCountryCodeList(std::string_view text) {
-    std::string error;
+    game::RecordError error;
     const auto list = game::ParseCountryCodeList(text, &error);
     if (!list) {
-        FUZZ_CHECK(!error.empty());
+        FUZZ_CHECK(!error.message.empty());
         return;
     }
     CheckRoundTrip(*list);

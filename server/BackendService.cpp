@@ -43,15 +43,15 @@ std::string IsoUtc(std::int64_t seconds) {
 // Turns a body into a record, or into the 400 answer that says why not.
 template <typename Record>
 std::optional<Record> ReadBody(std::string_view body, ApiResult& failure) {
-    std::string why;
+    game::RecordError why;
     auto record = game::ParseRecord<Record>(body, &why);
     if (!record) {
         // The parser's own text for broken JSON quotes the body; the client only needs to know it was broken.
-        failure = why.starts_with("not valid JSON") || why.starts_with("could not read")
-                      ? BackendService::Error(400, "Request body is not valid JSON")
-                  : why.starts_with("expected a JSON object")
+        using Kind = game::RecordError::Kind;
+        failure = why.kind == Kind::NotJson ? BackendService::Error(400, "Request body is not valid JSON")
+                  : why.kind == Kind::NotAnObject
                       ? BackendService::Error(400, "Request body must be a JSON object")
-                      : BackendService::Error(400, "Invalid request body: " + why);
+                      : BackendService::Error(400, "Invalid request body: " + why.message);
     }
     return record;
 }

@@ -40,10 +40,10 @@ void MissingWiring(const char* field) {
 
 void AccountMenu::Init() {
     Menu::Init();
-    std::string error;
+    RecordError error;
     std::optional<CountryCodeCollection> parsed = ParseCountryCodeList(countryCodes, &error);
     if (!parsed) {
-        engine::Log::Error("The country-code list cannot be read: " + error);
+        engine::Log::Error("The country-code list cannot be read: " + error.message);
         parsed.emplace();
     }
     // Codes compare as text, so 1 < 1242 < 20; entries with the same code keep the asset's order.

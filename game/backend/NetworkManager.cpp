@@ -108,8 +108,9 @@ struct Answer<UserModel> {
 // The record `body` holds, or nothing and why not.
 template <typename Response>
 std::optional<Response> ReadAnswer(std::string_view body, std::string& why) {
-    std::optional<Response> record = ParseRecord<Response>(body, &why, Answer<Response>::REQUIRED);
-    if (record) why = Answer<Response>::Problem(*record);
+    RecordError error;
+    std::optional<Response> record = ParseRecord<Response>(body, &error, Answer<Response>::REQUIRED);
+    why = record ? Answer<Response>::Problem(*record) : error.message;
     if (!why.empty()) record.reset();
     return record;
 }

@@ -39,15 +39,15 @@ TEST(RecordJson, UserModelWritesEveryKeyInDeclaredOrder) {
 
 TEST(RecordJson, UserModelRoundTripKeepsSixtyFourBitValuesExactly) {
     UserModel user = SampleUser();
-    std::string error;
+    RecordError error;
     auto back = ParseRecord<UserModel>(ToJson(user), &error);
-    ASSERT_TRUE(back) << error;
+    ASSERT_TRUE(back) << error.message;
     EXPECT_EQ(*back, user);
 
     user.id = INT64_MAX;
     user.gold = INT64_MIN;
     back = ParseRecord<UserModel>(ToJson(user), &error);
-    ASSERT_TRUE(back) << error;
+    ASSERT_TRUE(back) << error.message;
     EXPECT_EQ(back->id, INT64_MAX);
     EXPECT_EQ(back->gold, INT64_MIN);
 }
@@ -61,9 +61,9 @@ TEST(RecordJson, AbsentNullAndEmptyValuesAllReadAsDefaults) {
              " \n{ }\t",
          }) {
         SCOPED_TRACE(text);
-        std::string error;
+        RecordError error;
         const auto user = ParseRecord<UserModel>(text, &error);
-        ASSERT_TRUE(user) << error;
+        ASSERT_TRUE(user) << error.message;
         EXPECT_EQ(*user, UserModel{});
         EXPECT_TRUE(user->user_equips.empty());
     }
@@ -109,9 +109,12 @@ TEST(RecordJson, BodiesThatAreNotAnObjectGiveAnErrorAndNoRecord) {
              Case{R"("{}")", "expected a JSON object, got string"},
          }) {
         SCOPED_TRACE(c.text);
-        std::string error;
+        RecordError error;
         EXPECT_FALSE(ParseRecord<UserModel>(c.text, &error));
-        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_NE(error.message.find(c.expected), std::string::npos) << error.message;
+        EXPECT_EQ(error.kind, std::string_view(c.expected).starts_with("not valid JSON")
+                                  ? RecordError::Kind::NotJson
+                                  : RecordError::Kind::NotAnObject);
         EXPECT_FALSE(ParseRecord<NetworkError>(c.text));  // no error sink is fine too
     }
 }
@@ -139,10 +142,23 @@ TEST(RecordJson, WrongTypedValuesFailTheWholeReadNamingTheKey) {
              Case{R"({"user_identities":[{"id":"x"}]})", "user_identities[0].id: expected an integer"},
          }) {
         SCOPED_TRACE(c.text);
-        std::string error;
+        RecordError error;
         EXPECT_FALSE(ParseRecord<UserModel>(c.text, &error));
-        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_NE(error.message.find(c.expected), std::string::npos) << error.message;
+        EXPECT_EQ(error.kind, RecordError::Kind::WrongValue);
     }
+}
+
+TEST(RecordJson, ARequiredKeyAbsentOrNullIsMissingAndNamed) {
+    constexpr std::string_view REQUIRED[] = {"token", "expire"};
+    for (const char* text : {R"({"expire":"2027-01-01T00:00:00Z"})", R"({"token":null,"expire":"x"})"}) {
+        SCOPED_TRACE(text);
+        RecordError error;
+        EXPECT_FALSE(ParseRecord<TokenModel>(text, &error, REQUIRED));
+        EXPECT_EQ(error.kind, RecordError::Kind::Missing);
+        EXPECT_EQ(error.message, "token: missing");
+    }
+    EXPECT_TRUE(ParseRecord<TokenModel>(R"({"token":"t","expire":"x"})", nullptr, REQUIRED));
 }
 
 TEST(RecordJson, WholeNumbersWrittenAsFloatsAreAccepted) {
@@ -221,13 +237,13 @@ TEST(RecordJson, RequestAndResponseRecordsUseTheirKeysInOrder) {
 }
 
 TEST(RecordJson, CountryCodeListIsReadByWrappingTheBareArray) {
-    std::string error;
+    RecordError error;
     const auto list =
         ParseCountryCodeList(R"([{"id":1,"name":"Canada","dial_code":"1","code":"CA","flag":"f"},)"
                              R"( {"dial_code":"44"},)"
                              R"( {"dial_code":"20","unknown":true}])",
                              &error);
-    ASSERT_TRUE(list) << error;
+    ASSERT_TRUE(list) << error.message;
     ASSERT_EQ(list->array.size(), 3u);
     EXPECT_EQ(list->array[0], (CountryCodeModel{{1}, "Canada", "1", "CA", "f"}));
     EXPECT_EQ(list->array[1].dial_code, "44");
@@ -240,7 +256,7 @@ TEST(RecordJson, CountryCodeListIsReadByWrappingTheBareArray) {
     for (const char* text : {"", "[{\"dial_code\":\"1\"}", "{\"dial_code\":\"1\"}", "[1,2]", "[] garbage"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(ParseCountryCodeList(text, &error));
-        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(error.message.empty());
     }
 }
 
@@ -256,9 +272,9 @@ std::string ReadDataFile(const std::string& name) {
 TEST(RecordJson, TheShippedCountryCodeListReadsWithRealEntries) {
     const std::string text = ReadDataFile("country_codes.json");
     ASSERT_FALSE(text.empty());
-    std::string error;
+    RecordError error;
     const auto list = ParseCountryCodeList(text, &error);
-    ASSERT_TRUE(list) << error;
+    ASSERT_TRUE(list) << error.message;
     ASSERT_GE(list->array.size(), 176u);
 
     bool hasUs = false, hasChina = false, hasBahamas = false;

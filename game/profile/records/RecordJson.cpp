@@ -268,44 +268,46 @@ bool ReadObject(const json& object, const std::string& path, R& record, std::str
     return reader.ok();
 }
 
-void SetError(std::string* out, std::string message) {
-    if (out) *out = std::move(message);
+void SetError(RecordError* out, RecordError::Kind kind, std::string message) {
+    if (out) *out = {kind, std::move(message)};
 }
 
 }  // namespace
 
 template <JsonRecord Record>
-std::optional<Record> ParseRecord(std::string_view text, std::string* error,
+std::optional<Record> ParseRecord(std::string_view text, RecordError* error,
                                   std::span<const std::string_view> required) {
+    using Kind = RecordError::Kind;
     try {
         json document;
         try {
             document = json::parse(text.begin(), text.end());
         } catch (const json::exception& e) {
             // A number too big for a double is reported as out_of_range, not as a parse error.
-            SetError(error, std::string("not valid JSON: ") + e.what());
+            SetError(error, Kind::NotJson, std::string("not valid JSON: ") + e.what());
             return std::nullopt;
         }
         if (!document.is_object()) {
-            SetError(error, std::string("expected a JSON object, got ") + document.type_name());
+            SetError(error, Kind::NotAnObject,
+                     std::string("expected a JSON object, got ") + document.type_name());
             return std::nullopt;
         }
         for (const std::string_view key : required) {
             const auto it = document.find(key);
             if (it == document.end() || it->is_null()) {
-                SetError(error, std::string(key) + ": missing");
+                SetError(error, Kind::Missing, std::string(key) + ": missing");
                 return std::nullopt;
             }
         }
         Record record{};
         std::string why;
         if (!ReadObject(document, std::string(), record, why)) {
-            SetError(error, std::move(why));
+            SetError(error, Kind::WrongValue, std::move(why));
             return std::nullopt;
         }
         return record;
     } catch (const std::exception& e) {
-        SetError(error, std::string("could not read JSON: ") + e.what());
+        SetError(error, Kind::NotJson, std::string("could not read JSON: ") + e.what());
         return std::nullopt;
     }
 }
@@ -320,7 +322,7 @@ std::string ToJson(const Record& record) {
     }
 }
 
-std::optional<CountryCodeCollection> ParseCountryCodeList(std::string_view bareArray, std::string* error) {
+std::optional<CountryCodeCollection> ParseCountryCodeList(std::string_view bareArray, RecordError* error) {
     std::string wrapped;
     wrapped.reserve(bareArray.size() + 10);
     wrapped.append("{\"array\":").append(bareArray).append("}");
@@ -328,7 +330,7 @@ std::optional<CountryCodeCollection> ParseCountryCodeList(std::string_view bareA
 }
 
 #define CHOMPCHAIN_RECORD_JSON(Record)                                                     \
-    template std::optional<Record> ParseRecord<Record>(std::string_view, std::string*,     \
+    template std::optional<Record> ParseRecord<Record>(std::string_view, RecordError*,     \
                                                        std::span<const std::string_view>); \
     template std::string ToJson<Record>(const Record&);
 

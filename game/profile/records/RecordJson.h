@@ -38,11 +38,24 @@ concept JsonRecord =
     std::same_as<T, LoginResponse> || std::same_as<T, VersionResponse> || std::same_as<T, NetworkError> ||
     std::same_as<T, CountryCodeModel> || std::same_as<T, CountryCodeCollection>;
 
+/// Why a record could not be read: what kind of fault, for a caller that answers differently by cause, and
+/// one line naming the offending key.
+struct RecordError {
+    enum class Kind {
+        NotJson,      // not JSON at all, or cut short
+        NotAnObject,  // JSON, but not an object
+        Missing,      // a key of `required` absent or null
+        WrongValue,   // a declared key holding the wrong kind of value, or one out of range
+    };
+    Kind kind = Kind::WrongValue;
+    std::string message;
+};
+
 /// Reads a record from the text of a JSON object. On failure (not JSON, truncated, not an object, a
 /// wrong-typed value, a key of `required` absent or null at the top level) returns nothing and, when `error`
-/// is given, stores a one-line reason naming the offending key. Never throws.
+/// is given, stores why. Never throws.
 template <JsonRecord Record>
-std::optional<Record> ParseRecord(std::string_view json, std::string* error = nullptr,
+std::optional<Record> ParseRecord(std::string_view json, RecordError* error = nullptr,
                                   std::span<const std::string_view> required = {});
 
 /// The record as one compact JSON object. Texts that are not valid UTF-8 are written with U+FFFD in place of
@@ -52,6 +65,6 @@ std::string ToJson(const Record& record);
 
 /// Reads the country-code asset, a bare JSON array of entries, by wrapping it as {"array": <text>}.
 std::optional<CountryCodeCollection> ParseCountryCodeList(std::string_view bareArray,
-                                                          std::string* error = nullptr);
+                                                          RecordError* error = nullptr);
 
 }  // namespace game
