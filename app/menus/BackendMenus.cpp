@@ -51,27 +51,15 @@ engine::GameObject& ModalPanel(engine::Scene& scene, engine::GameObject& menu, f
     return panel;
 }
 
-engine::UiText& Title(engine::Scene& scene, engine::GameObject& panel, const std::string& key, float y) {
+engine::UiText& TitleRow(engine::Scene& scene, engine::GameObject& panel, const std::string& key, float y) {
     engine::GameObject& row = At(scene, panel, "Title", MARGIN, y, INNER, 90.0f);
-    engine::UiText& title = LocalizedText(scene, row, key, 64);
-    title.SetBold(true);
-    return title;
+    return Bold(LocalizedText(scene, row, key, 64));
 }
 
 engine::UiText& Paragraph(engine::Scene& scene, engine::GameObject& panel, std::string_view name,
                           const std::string& key, float y, float height) {
     engine::GameObject& row = At(scene, panel, name, MARGIN, y, INNER, height);
     return LocalizedText(scene, row, key, 40, palette::MUTED);
-}
-
-void Wire(game::Menu& menu, SharedAssets& a, game::StringVariable& id) {
-    menu.gameObject().AddComponent<engine::UiFade>();
-    menu.id = &id;
-    menu.onCloseMenuEvent = &a.onCloseMenuEvent;
-    menu.openMenuEvent = &a.openMenuEvent;
-    menu.openMenuAudioSO = &a.sounds.menuOpen;
-    menu.closeMenuAudioSO = &a.sounds.menuClose;
-    menu.canCloseWithAndroidBackButton = true;
 }
 
 // One copy of the profile: a tinted column with its title and the gold, stage and save-time rows.
@@ -91,8 +79,7 @@ Column BuildColumn(engine::Scene& scene, engine::GameObject& panel, std::string_
 
     engine::GameObject& band = At(scene, column, "TitleBand", 0.0f, 0.0f, W, 100.0f);
     Card(band, accent, 40.0f);
-    engine::UiText& title = LocalizedText(scene, band, titleKey, 44, engine::Color::White());
-    title.SetBold(true);
+    Bold(LocalizedText(scene, band, titleKey, 44, engine::Color::White()));
 
     auto caption = [&](const std::string& key, float top) {
         engine::GameObject& o = At(scene, column, "Caption", IN, top, W - 2 * IN, 50.0f);
@@ -100,9 +87,7 @@ Column BuildColumn(engine::Scene& scene, engine::GameObject& panel, std::string_
     };
     auto value = [&](std::string_view name, float top, float height, int size) -> engine::UiText& {
         engine::GameObject& o = At(scene, column, p + std::string(name), IN, top, W - 2 * IN, height);
-        engine::UiText& text = Text(scene, o, "-", size, palette::INK, engine::TextAlignH::Left);
-        text.SetBold(true);
-        return text;
+        return Bold(Text(scene, o, "-", size, palette::INK, engine::TextAlignH::Left));
     };
     Column c{};
     caption("Gold", 130.0f);
@@ -117,12 +102,11 @@ Column BuildColumn(engine::Scene& scene, engine::GameObject& panel, std::string_
 void BuildSyncDataMenu(MenuContext& context) {
     engine::Scene& scene = context.scene;
     SharedAssets& a = context.assets;
-    engine::GameObject& root = Fill(scene, context.canvasRoot, "SyncDataMenu");
-    auto& menu = root.AddComponent<game::SyncDataMenu>();
-    Wire(menu, a, a.syncDataMenuID);
+    auto& menu = MakeMenu<game::SyncDataMenu>(context, a.syncDataMenuID);
+    engine::GameObject& root = menu.gameObject();
 
     engine::GameObject& panel = ModalPanel(scene, root, 1390.0f);
-    Title(scene, panel, "Choose Your Data", 60.0f);
+    TitleRow(scene, panel, "Choose Your Data", 60.0f);
     Paragraph(scene, panel, "Description", "Sync Data Description", 165.0f, 170.0f);
 
     const float columnWidth = (INNER - 40.0f) * 0.5f;
@@ -152,7 +136,6 @@ void BuildSyncDataMenu(MenuContext& context) {
 
     // Only while the menu shows: the upload its own closing requests must not close it again.
     Listen(root, a.networkSaveMeSuccessEvent, [&menu] { menu.OnNetworkSaveMeSuccess(); });
-    context.menus.push_back(&menu);
 }
 
 std::string ReadCountryCodes(const engine::Resources& resources) {
@@ -173,13 +156,13 @@ engine::UiText& FieldCaption(engine::Scene& scene, engine::GameObject& parent, c
 void BuildLoginUi(engine::Scene& scene, engine::GameObject& panel, game::AccountMenu& menu) {
     engine::GameObject& login = Fill(scene, panel, "LoginUi");
     menu.loginUi = &login;
-    Title(scene, login, "Link Account", 60.0f);
+    TitleRow(scene, login, "Link Account", 60.0f);
     Paragraph(scene, login, "Description", "Link Account Description", 165.0f, 130.0f);
     menu.loginDescription = login.Find("Description");
     // A linked profile whose login expired sees its number where new players read the introduction.
     engine::GameObject& identity = At(scene, login, "LinkedIdentity", MARGIN, 165.0f, INNER, 130.0f);
     menu.linkedIdentityText = &identity.AddComponent<engine::UiText>("", 40, palette::INK);
-    menu.linkedIdentityText->SetBold(true);
+    Bold(*menu.linkedIdentityText);
 
     constexpr float CODE_WIDTH = 280.0f;
     constexpr float GAP = 24.0f;
@@ -207,9 +190,8 @@ void BuildLoginUi(engine::Scene& scene, engine::GameObject& panel, game::Account
 
     engine::UiButton& resend = Button(scene, login, "ResendPinButton", "", {0.5f, 0.0f}, {0.0f, 900.0f},
                                       {INNER, BUTTON_HEIGHT}, palette::SKY);
-    engine::UiText& resendCaption =
-        Text(scene, resend.gameObject(), "", static_cast<int>(BUTTON_HEIGHT * 0.32f), engine::Color::White());
-    resendCaption.SetBold(true);
+    engine::UiText& resendCaption = Lifted(Text(
+        scene, resend.gameObject(), "", static_cast<int>(BUTTON_HEIGHT * 0.32f), engine::Color::White()));
     resendCaption.wrap = false;
     menu.resendPinButton = &resend;
     menu.resendPinButtonText = &resendCaption;
@@ -228,7 +210,7 @@ void BuildLoginUi(engine::Scene& scene, engine::GameObject& panel, game::Account
 void BuildAccountUi(engine::Scene& scene, engine::GameObject& panel, game::AccountMenu& menu) {
     engine::GameObject& account = Fill(scene, panel, "AccountUi");
     menu.accountUi = &account;
-    Title(scene, account, "Linked Account", 60.0f);
+    TitleRow(scene, account, "Linked Account", 60.0f);
 
     engine::GameObject& badge =
         Box(scene, account, "Badge", {0.5f, 0.0f}, {0.0f, 200.0f}, {300.0f, 300.0f}, {0.5f, 0.0f});
@@ -247,9 +229,8 @@ void BuildAccountUi(engine::Scene& scene, engine::GameObject& panel, game::Accou
 void BuildAccountMenu(MenuContext& context) {
     engine::Scene& scene = context.scene;
     SharedAssets& a = context.assets;
-    engine::GameObject& root = Fill(scene, context.canvasRoot, "AccountMenu");
-    auto& menu = root.AddComponent<game::AccountMenu>();
-    Wire(menu, a, a.accountMenuID);
+    auto& menu = MakeMenu<game::AccountMenu>(context, a.accountMenuID);
+    engine::GameObject& root = menu.gameObject();
 
     engine::GameObject& panel = ModalPanel(scene, root, 1460.0f);
     BuildLoginUi(scene, panel, menu);
@@ -269,7 +250,6 @@ void BuildAccountMenu(MenuContext& context) {
     // On the menu's own object: only an open account screen follows the profile and the PIN requests.
     Listen(root, a.refreshPlayerInfoEvent, [&menu] { menu.RefreshPlayerInfo(); });
     Listen(root, a.networkSendPinSuccessEvent, [&menu] { menu.OnNetworkSendPinSuccessEvent(); });
-    context.menus.push_back(&menu);
 }
 
 }  // namespace

@@ -19,8 +19,6 @@ using namespace game::character_colors;
 
 namespace {
 
-constexpr Vector2 CENTRE{0.5f, 0.5f};
-
 // A shape of the picture, drawn at 400 units wide and scaled by `s`.
 UiImage& Shape(engine::Scene& scene, GameObject& parent, const char* name, Vector2 at, Vector2 size, float s,
                engine::Color color, engine::UiShape shape, float radius = 0.0f) {

@@ -55,6 +55,22 @@ engine::UiImage& Emoji(engine::Scene& scene, engine::GameObject& parent, std::st
     return Emoji(scene, parent, name, emoji, anchor, position, engine::Vector2{size, size});
 }
 
+engine::UiText& Bold(engine::UiText& label) {
+    label.SetBold(true);
+    return label;
+}
+
+engine::UiText& Bold(engine::UiText& label, engine::Color color) {
+    label.color = color;
+    return Bold(label);
+}
+
+engine::UiText& Lifted(engine::UiText& label) {
+    label.shadow = true;
+    label.shadowColor = palette::TEXT_SHADOW;
+    return Bold(label);
+}
+
 engine::UiText& Text(engine::Scene& scene, engine::GameObject& parent, std::string_view text, int size,
                      engine::Color color, engine::TextAlignH align) {
     engine::GameObject& o = Fill(scene, parent, "Label");
@@ -110,11 +126,7 @@ engine::UiButton& Button(engine::Scene& scene, engine::GameObject& parent, std::
     Card(o, color, size.y * 0.48f);
     auto& button = o.AddComponent<engine::UiButton>();
     if (!key.empty()) {
-        engine::UiText& caption =
-            LocalizedText(scene, o, key, static_cast<int>(size.y * 0.36f), engine::Color::White());
-        caption.SetBold(true);
-        caption.shadow = true;
-        caption.shadowColor = engine::Color(0.2f, 0.1f, 0.05f, 0.3f);
+        Lifted(LocalizedText(scene, o, key, static_cast<int>(size.y * 0.36f), engine::Color::White()));
     }
     return button;
 }

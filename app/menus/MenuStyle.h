@@ -35,7 +35,13 @@ inline const engine::Color SHADOW = engine::Color(0.35f, 0.22f, 0.1f, 0.14f);  /
 inline const engine::Color ACCENT_SOFT = engine::Color::FromBytes(255, 226, 214);
 inline const engine::Color GOLD_SOFT = engine::Color::FromBytes(255, 241, 200);
 inline const engine::Color EXTREME_SOFT = engine::Color::FromBytes(236, 222, 248);
+inline const engine::Color TEXT_SHADOW = engine::Color(0.2f, 0.1f, 0.05f, 0.3f);  // under lifted text
 }  // namespace palette
+
+/// The anchors screens place things by (0..1 of the parent, y down).
+inline constexpr engine::Vector2 TOP{0.5f, 0.0f};
+inline constexpr engine::Vector2 CENTRE{0.5f, 0.5f};
+inline constexpr engine::Vector2 TOP_LEFT{0.0f, 0.0f};
 
 /// Thumb-sized: no button on the 1080-wide canvas is shorter than this.
 constexpr float BUTTON_HEIGHT = 150.0f;
@@ -62,6 +68,12 @@ engine::GameObject& Panel(engine::Scene& scene, engine::GameObject& parent, std:
 engine::UiImage& Emoji(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
                        const std::string& emoji, engine::Vector2 anchor, engine::Vector2 position,
                        float size);
+
+/// The one emphasis: bold, in `color` when one is given.
+engine::UiText& Bold(engine::UiText& label);
+engine::UiText& Bold(engine::UiText& label, engine::Color color);
+/// Bold with a soft shadow, for text on a coloured button or picture (every button's caption).
+engine::UiText& Lifted(engine::UiText& label);
 
 /// A label showing a fixed or code-made text.
 engine::UiText& Text(engine::Scene& scene, engine::GameObject& parent, std::string_view text, int size,

@@ -46,49 +46,14 @@ using engine::UiImage;
 using engine::UiText;
 using engine::Vector2;
 
-constexpr Vector2 TOP{0.5f, 0.0f};
-constexpr Vector2 CENTRE{0.5f, 0.5f};
-constexpr Vector2 TOP_LEFT{0.0f, 0.0f};
 // The locked Extreme card, in the dark purple of the locked Extreme switch in level select.
 const Color LOCKED_CARD = Color::FromBytes(70, 52, 92);
-
-// A menu is a full-screen object under the canvas carrying its Menu component, wired to the menu channels.
-template <typename T>
-T& MakeMenu(MenuContext& c, game::StringVariable& id, bool backCloses, bool withSounds) {
-    GameObject& object = Fill(c.scene, c.canvasRoot, id.Value);
-    auto& menu = object.AddComponent<T>();
-    menu.id = &id;
-    menu.onCloseMenuEvent = &c.assets.onCloseMenuEvent;
-    menu.openMenuEvent = &c.assets.openMenuEvent;
-    menu.canCloseWithAndroidBackButton = backCloses;
-    object.AddComponent<engine::UiFade>();
-    if (withSounds) {
-        menu.openMenuAudioSO = &c.assets.sounds.menuOpen;
-        menu.closeMenuAudioSO = &c.assets.sounds.menuClose;
-    }
-    c.menus.push_back(&menu);
-    return menu;
-}
 
 // The card of a dialog, centred on its menu, growing into place as the menu fades in.
 GameObject& Dialog(engine::Scene& s, GameObject& menu, Vector2 position, Vector2 size) {
     GameObject& panel = Panel(s, menu, "Panel", CENTRE, position, size);
     if (auto* fade = menu.GetComponent<engine::UiFade>()) fade->grow = &panel;
     return panel;
-}
-
-// Bold, and a touch of shadow so it lifts off the card.
-UiText& Title(UiText& label, Color color) {
-    label.SetBold(true);
-    label.color = color;
-    return label;
-}
-
-UiText& OnPicture(UiText& label) {
-    label.SetBold(true);
-    label.shadow = true;
-    label.shadowColor = Color(0.1f, 0.05f, 0.1f, 0.3f);
-    return label;
 }
 
 // Dims the play field and takes every tap, so the modal card above it is all the player can touch.
@@ -101,7 +66,7 @@ void ModalBackdrop(MenuContext& c, GameObject& menu) {
 
 void BuildStartMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::StartMenu>(c, a.startMenuID, false, false);
+    auto& menu = MakeMenu<game::StartMenu>(c, a.startMenuID, {false, false});
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
 
@@ -120,9 +85,9 @@ void BuildStartMenu(MenuContext& c) {
     GameObject& goldPill = Box(s, root, "GoldPill", TOP_LEFT, {40, 50}, {460, 120}, {0, 0});
     Card(goldPill, palette::CARD, 60.0f).raycastTarget = false;
     Emoji(s, goldPill, "Coin", "🪙", {0, 0.5f}, {66, 0}, 84);
-    menu.goldText = &Title(TextAt(s, goldPill, "GoldText", "0", {0, 0.5f}, {130, 0}, {310, 100}, 56,
-                                  palette::INK, TextAlignH::Left),
-                           palette::INK);
+    menu.goldText = &Bold(TextAt(s, goldPill, "GoldText", "0", {0, 0.5f}, {130, 0}, {310, 100}, 56,
+                                 palette::INK, TextAlignH::Left),
+                          palette::INK);
     engine::UiRect::Of(*goldPill.Find("GoldText")).pivot = {0, 0.5f};
     menu.goldText->wrap = false;
     IconButton(s, root, "SettingsButton", "⚙️", {1, 0}, {-105, 110}, 130)
@@ -133,7 +98,7 @@ void BuildStartMenu(MenuContext& c) {
 
     // Title and mascot.
     UiText& title =
-        Title(TextAt(s, root, "Title", "Chomp Chain", TOP, {0, 330}, {1000, 150}, 116), palette::ACCENT);
+        Bold(TextAt(s, root, "Title", "Chomp Chain", TOP, {0, 330}, {1000, 150}, 116), palette::ACCENT);
     title.outline = true;
     title.outlineColor = Color::White();
     title.outlineWidth = 6.0f;
@@ -147,12 +112,12 @@ void BuildStartMenu(MenuContext& c) {
     menu.gameModeText =
         &TextAt(s, stageCard, "GameModeText", "", TOP, {0, 64}, {700, 70}, 44, palette::MUTED);
     menu.stageText =
-        &Title(TextAt(s, stageCard, "StageText", "", TOP, {0, 154}, {700, 110}, 84), palette::INK);
+        &Bold(TextAt(s, stageCard, "StageText", "", TOP, {0, 154}, {700, 110}, 84), palette::INK);
 
     // Play: the biggest thing on the screen, in the mode's colour.
     engine::UiButton& play =
         Button(s, root, "PlayButton", "Play", TOP, {0, 1120}, {760, 200}, palette::ACCENT);
-    OnPicture(*play.gameObject().GetComponentInChildren<UiText>()).SetFontSize(80);
+    Lifted(*play.gameObject().GetComponentInChildren<UiText>()).SetFontSize(80);
     menu.playButton = play.gameObject().GetComponent<UiImage>();
     menu.normalModePlayButton = palette::ACCENT;
     menu.extremeModePlayButton = palette::EXTREME;
@@ -190,13 +155,13 @@ void BuildStartMenu(MenuContext& c) {
 
 void BuildGameModeMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::GameModeMenu>(c, a.gameModeMenuID, true, true);
+    auto& menu = MakeMenu<game::GameModeMenu>(c, a.gameModeMenuID);
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
     ModalBackdrop(c, root);
 
     GameObject& panel = Dialog(s, root, {0, 0}, {940, 1120});
-    Title(LocalizedTextAt(s, panel, "Title", "Choose Mode", TOP, {0, 110}, {860, 110}, 68), palette::INK);
+    Bold(LocalizedTextAt(s, panel, "Title", "Choose Mode", TOP, {0, 110}, {860, 110}, 68), palette::INK);
 
     engine::UiButton& normal =
         Button(s, panel, "NormalModeButton", "Normal Mode", TOP, {0, 300}, {780, 170}, palette::FRESH);
@@ -226,9 +191,9 @@ void BuildGameModeMenu(MenuContext& c) {
     GameObject& lock = Box(s, panel, "ExtremeModeLock", TOP, {0, 655}, {820, 300});
     Card(lock, LOCKED_CARD, 44);
     Emoji(s, lock, "Padlock", "🔒", {0, 0.5f}, {100, 0}, 110);
-    Title(LocalizedTextAt(s, lock, "LockTitle", "Extreme Mode", {0, 0}, {190, 40}, {590, 90}, 52,
-                          Color::White(), TextAlignH::Left),
-          Color::White());
+    Bold(LocalizedTextAt(s, lock, "LockTitle", "Extreme Mode", {0, 0}, {190, 40}, {590, 90}, 52,
+                         Color::White(), TextAlignH::Left),
+         Color::White());
     engine::UiRect::Of(*lock.Find("LockTitle")).pivot = {0, 0};
     menu.extremeModeLockText = &TextAt(s, lock, "LockText", "", {0, 0}, {190, 135}, {590, 130}, 38,
                                        Color(1, 1, 1, 0.88f), TextAlignH::Left);
@@ -277,8 +242,7 @@ void BuildScorePopUp(GameObject& root, game::DynamicPoolSO& pool, const engine::
     engine::Scene& s = root.scene();
     engine::UiRect::Of(root).SetAnchored(CENTRE, CENTRE, {}, {640, 200});
     auto& popUp = root.AddComponent<game::ScorePopUpText>();
-    UiText& text = Text(s, root, "", 60, palette::GOLD);
-    text.SetBold(true);
+    UiText& text = Bold(Text(s, root, "", 60, palette::GOLD));
     text.outline = true;
     text.outlineColor = palette::INK;
     text.outlineWidth = 5.0f;
@@ -294,7 +258,7 @@ void BuildScorePopUp(GameObject& root, game::DynamicPoolSO& pool, const engine::
 
 void BuildInGameUi(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::InGameUi>(c, a.inGameUiID, false, false);
+    auto& menu = MakeMenu<game::InGameUi>(c, a.inGameUiID, {false, false});
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
 
@@ -309,8 +273,8 @@ void BuildInGameUi(MenuContext& c) {
 
     GameObject& modePill = Box(s, bar, "ModePill", TOP_LEFT, {30, 22}, {420, 70}, {0, 0});
     Card(modePill, palette::FIELD, 35).raycastTarget = false;
-    menu.gameModeText = &Title(Text(s, modePill, "", 36, palette::INK), palette::INK);
-    menu.stageText = &Title(
+    menu.gameModeText = &Bold(Text(s, modePill, "", 36, palette::INK), palette::INK);
+    menu.stageText = &Bold(
         TextAt(s, bar, "StageText", "", {1, 0}, {-30, 57}, {480, 70}, 44, palette::INK, TextAlignH::Right),
         palette::INK);
     engine::UiRect::Of(*bar.Find("StageText")).pivot = {1, 0.5f};
@@ -342,14 +306,14 @@ void BuildInGameUi(MenuContext& c) {
     engine::UiRect::Of(*bar.Find("FoodLeft")).pivot = {0, 0.5f};
     // The star sits on the score's own label, so it hides and shows with the score.
     GameObject& scoreBox = Box(s, bar, "ScoreText", {1, 0}, {-30, 268}, {360, 70}, {1, 0.5f});
-    menu.scoreText = &Title(Text(s, scoreBox, "", 50, palette::INK, TextAlignH::Left), palette::INK);
+    menu.scoreText = &Bold(Text(s, scoreBox, "", 50, palette::INK, TextAlignH::Left), palette::INK);
     engine::UiRect::Of(menu.scoreText->gameObject()).SetStretch(80, 0, 0, 0);
     Emoji(s, menu.scoreText->gameObject(), "Star", "⭐", {0, 0.5f}, {-40, 0}, 56);
 
     // The countdown stands in the upper half, well above the character.
     GameObject& countdown = Box(s, root, "Countdown", TOP, {0, 700}, {820, 240});
     Card(countdown, Color(0.18f, 0.19f, 0.26f, 0.82f), 60).raycastTarget = false;
-    menu.countdownNumberText = &OnPicture(Text(s, countdown, "", 80, Color::White()));
+    menu.countdownNumberText = &Lifted(Text(s, countdown, "", 80, Color::White()));
     menu.countdownText = &countdown;
     countdown.SetActive(false);
 
@@ -411,7 +375,7 @@ GameObject& Picture(engine::Scene& s, GameObject& row) {
 
 void BuildTutorialMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::TutorialMenu>(c, a.tutorialMenuID, true, false);
+    auto& menu = MakeMenu<game::TutorialMenu>(c, a.tutorialMenuID, {true, false});
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
 
@@ -422,7 +386,7 @@ void BuildTutorialMenu(MenuContext& c) {
 
     GameObject& panel = Dialog(s, root, {0, -20}, {960, 1320});
     panel.Find("Face")->GetComponent<UiImage>()->raycastTarget = false;  // a tap on the card starts too
-    Title(LocalizedTextAt(s, panel, "Title", "How to Play", TOP, {0, 100}, {880, 110}, 70), palette::INK);
+    Bold(LocalizedTextAt(s, panel, "Title", "How to Play", TOP, {0, 100}, {880, 110}, 70), palette::INK);
 
     // Drag: the character between two arrows.
     GameObject& drag = Picture(s, TutorialRow(s, panel, "DragRow", 300, "Drag to move"));
@@ -449,8 +413,8 @@ void BuildTutorialMenu(MenuContext& c) {
     Emoji(s, nearMiss, "Food", "🍩", CENTRE, {-30, -20}, 84);
     Emoji(s, nearMiss, "Sparkle", "✨", CENTRE, {45, 30}, 70);
 
-    Title(LocalizedTextAt(s, panel, "TapToStart", "Tap to start", TOP, {0, 1225}, {860, 90}, 54),
-          palette::ACCENT);
+    Bold(LocalizedTextAt(s, panel, "TapToStart", "Tap to start", TOP, {0, 1225}, {860, 90}, 54),
+         palette::ACCENT);
 
     menu.startCountdownEvent = &a.startCountdownEvent;
 }
@@ -460,7 +424,7 @@ void BuildTutorialMenu(MenuContext& c) {
 
 void BuildGameOverMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::GameOverMenu>(c, a.gameOverMenuID, true, true);
+    auto& menu = MakeMenu<game::GameOverMenu>(c, a.gameOverMenuID);
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
     ModalBackdrop(c, root);
@@ -475,9 +439,9 @@ void BuildGameOverMenu(MenuContext& c) {
     menu.wrongFood = &wrong;
     menu.wrongFoodImage = &wrongPicture;
     menu.foodCollection = &a.data.foodCollection;
-    Title(LocalizedTextAt(s, panel, "Title", "Game Over", TOP, {0, 180}, {860, 110}, 80), palette::ACCENT);
+    Bold(LocalizedTextAt(s, panel, "Title", "Game Over", TOP, {0, 180}, {860, 110}, 80), palette::ACCENT);
     LocalizedTextAt(s, panel, "ScoreCaption", "Score", TOP, {0, 280}, {600, 60}, 40, palette::MUTED);
-    menu.scoreText = &Title(TextAt(s, panel, "ScoreText", "0", TOP, {0, 370}, {700, 120}, 110), palette::INK);
+    menu.scoreText = &Bold(TextAt(s, panel, "ScoreText", "0", TOP, {0, 370}, {700, 120}, 110), palette::INK);
 
     // The revive offer: a ring that runs out in five seconds around the seconds left.
     GameObject& offer = Box(s, panel, "ReviveOffer", TOP, {0, 720}, {860, 520});
@@ -492,7 +456,7 @@ void BuildGameOverMenu(MenuContext& c) {
     ringImage.fillMethod = engine::UiFillMethod::Radial360;
     ringImage.raycastTarget = false;
     menu.videoAdsCountdownImage = &ringImage;
-    menu.videoAdsCountdownText = &Title(Text(s, ringBack, "5", 84, palette::INK), palette::INK);
+    menu.videoAdsCountdownText = &Bold(Text(s, ringBack, "5", 84, palette::INK), palette::INK);
     LocalizedTextAt(s, offer, "Caption", "Watch a video to revive", TOP, {0, 280}, {800, 70}, 42,
                     palette::INK);
     engine::UiButton& revive =
@@ -512,16 +476,16 @@ void BuildGameOverMenu(MenuContext& c) {
     // Once no revive is on offer, the same stage again stands where the offer stood.
     engine::UiButton& retry =
         Button(s, panel, "RetryButton", "Retry", TOP, {0, 820}, {700, 190}, palette::FRESH);
-    OnPicture(*retry.gameObject().GetComponentInChildren<UiText>()).SetFontSize(64);
+    Lifted(*retry.gameObject().GetComponentInChildren<UiText>()).SetFontSize(64);
     Emoji(s, retry.gameObject(), "Icon", "🔁", {0, 0.5f}, {90, 0}, 90);
     retry.onClick.AddListener([&menu] { menu.OnRetryClick(); });
     menu.retryButton = &retry.gameObject();
 
     engine::UiButton& close =
         Button(s, panel, "GameOverCloseButton", "", TOP, {0, 1170}, {620, 150}, palette::SKY);
-    OnPicture(LocalizedText(s, close.gameObject(), "No thanks", 52, Color::White()));
+    Lifted(LocalizedText(s, close.gameObject(), "No thanks", 52, Color::White()));
     close.gameObject().GetChild(0)->name = "Decline";
-    OnPicture(LocalizedText(s, close.gameObject(), "Continue", 52, Color::White()));
+    Lifted(LocalizedText(s, close.gameObject(), "Continue", 52, Color::White()));
     close.gameObject().GetChild(1)->name = "Continue";
     menu.declineText = close.gameObject().GetChild(0);
     menu.continueText = close.gameObject().GetChild(1);
@@ -542,17 +506,17 @@ void BuildGameOverMenu(MenuContext& c) {
 void BuildPauseMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
     // The back key resumes.
-    auto& menu = MakeMenu<game::PauseMenu>(c, a.pauseMenuID, true, true);
+    auto& menu = MakeMenu<game::PauseMenu>(c, a.pauseMenuID);
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
     ModalBackdrop(c, root);
 
     GameObject& panel = Dialog(s, root, {0, 0}, {860, 1000});
     Emoji(s, panel, "Icon", "⏸️", TOP, {0, 40}, 150);
-    Title(LocalizedTextAt(s, panel, "Title", "Paused", TOP, {0, 210}, {780, 110}, 76), palette::INK);
+    Bold(LocalizedTextAt(s, panel, "Title", "Paused", TOP, {0, 210}, {780, 110}, 76), palette::INK);
     engine::UiButton& resume =
         Button(s, panel, "ResumeButton", "Resume", TOP, {0, 390}, {680, 180}, palette::FRESH);
-    OnPicture(*resume.gameObject().GetComponentInChildren<UiText>()).SetFontSize(64);
+    Lifted(*resume.gameObject().GetComponentInChildren<UiText>()).SetFontSize(64);
     resume.onClick.AddListener([&menu] { menu.CloseMenu(); });
     Button(s, panel, "PauseSettingsButton", "Settings", TOP, {0, 610}, {680, 150}, palette::SKY)
         .onClick.AddListener([&menu] { menu.OnSettingsClick(); });
@@ -566,14 +530,14 @@ void BuildPauseMenu(MenuContext& c) {
 
 void BuildQuitMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::QuitMenu>(c, a.quitMenuID, true, true);
+    auto& menu = MakeMenu<game::QuitMenu>(c, a.quitMenuID);
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
     ModalBackdrop(c, root);
 
     GameObject& panel = Dialog(s, root, {0, 0}, {860, 640});
     Emoji(s, panel, "Icon", "👋", TOP, {0, 40}, 130);
-    Title(LocalizedTextAt(s, panel, "Title", "Quit?", TOP, {0, 200}, {780, 110}, 64), palette::INK);
+    Bold(LocalizedTextAt(s, panel, "Title", "Quit?", TOP, {0, 200}, {780, 110}, 64), palette::INK);
     Button(s, panel, "QuitCancelButton", "Cancel", TOP, {-185, 420}, {330, 150}, palette::SKY)
         .onClick.AddListener([&menu] { menu.CloseMenu(); });
     Button(s, panel, "QuitButton", "Quit", TOP, {185, 420}, {330, 150}, palette::ACCENT)
@@ -586,19 +550,18 @@ void BuildQuitMenu(MenuContext& c) {
 
 void BuildLevelCompleteMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::LevelCompleteMenu>(c, a.levelCompleteMenuID, true, true);
+    auto& menu = MakeMenu<game::LevelCompleteMenu>(c, a.levelCompleteMenuID);
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
     ModalBackdrop(c, root);
 
     GameObject& panel = Dialog(s, root, {0, 20}, {940, 1200});
     Emoji(s, panel, "Party", "🎉", TOP, {0, 0}, 220);
-    Title(LocalizedTextAt(s, panel, "Title", "Level Complete", TOP, {0, 180}, {880, 110}, 76),
-          palette::FRESH);
-    menu.stageText = &Title(TextAt(s, panel, "StageText", "", TOP, {0, 290}, {700, 80}, 52), palette::INK);
+    Bold(LocalizedTextAt(s, panel, "Title", "Level Complete", TOP, {0, 180}, {880, 110}, 76), palette::FRESH);
+    menu.stageText = &Bold(TextAt(s, panel, "StageText", "", TOP, {0, 290}, {700, 80}, 52), palette::INK);
 
     LocalizedTextAt(s, panel, "ScoreCaption", "Score", TOP, {0, 400}, {600, 60}, 40, palette::MUTED);
-    menu.scoreText = &Title(TextAt(s, panel, "ScoreText", "0", TOP, {0, 480}, {700, 110}, 96), palette::INK);
+    menu.scoreText = &Bold(TextAt(s, panel, "ScoreText", "0", TOP, {0, 480}, {700, 110}, 96), palette::INK);
 
     GameObject& goldCard = Box(s, panel, "GoldCard", TOP, {0, 720}, {800, 240});
     Card(goldCard, palette::GOLD_SOFT, 48).raycastTarget = false;
@@ -606,19 +569,19 @@ void BuildLevelCompleteMenu(MenuContext& c) {
     LocalizedTextAt(s, goldCard, "Caption", "Gold Earned", {0, 0}, {240, 70}, {520, 60}, 40, palette::MUTED,
                     TextAlignH::Left);
     engine::UiRect::Of(*goldCard.Find("Caption")).pivot = {0, 0.5f};
-    menu.coinText = &Title(TextAt(s, goldCard, "CoinText", "+0", {0, 0}, {240, 150}, {520, 110}, 88,
-                                  palette::INK, TextAlignH::Left),
-                           Color::FromBytes(214, 140, 20));
+    menu.coinText = &Bold(TextAt(s, goldCard, "CoinText", "+0", {0, 0}, {240, 150}, {520, 110}, 88,
+                                 palette::INK, TextAlignH::Left),
+                          Color::FromBytes(214, 140, 20));
     engine::UiRect::Of(*goldCard.Find("CoinText")).pivot = {0, 0.5f};
 
     // Home beside the way on.
     engine::UiButton& home =
         Button(s, panel, "LevelCompleteHomeButton", "Home", TOP, {-270, 1030}, {280, 180}, palette::SKY);
-    OnPicture(*home.gameObject().GetComponentInChildren<UiText>());
+    Lifted(*home.gameObject().GetComponentInChildren<UiText>());
     home.onClick.AddListener([&menu] { menu.OnHomeClick(); });
     engine::UiButton& next =
         Button(s, panel, "NextStageButton", "Next Stage", TOP, {150, 1030}, {540, 180}, palette::FRESH);
-    OnPicture(*next.gameObject().GetComponentInChildren<UiText>());
+    Lifted(*next.gameObject().GetComponentInChildren<UiText>());
     next.onClick.AddListener([&menu] { menu.CloseMenu(); });
 
     menu.startGameEvent = &a.startGameEvent;
@@ -651,7 +614,7 @@ void BuildLevelCompleteMenu(MenuContext& c) {
 
 void BuildAskReviewMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::AskReviewMenu>(c, a.askReviewMenuID, true, true);
+    auto& menu = MakeMenu<game::AskReviewMenu>(c, a.askReviewMenuID);
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
     ModalBackdrop(c, root);
@@ -659,13 +622,13 @@ void BuildAskReviewMenu(MenuContext& c) {
     GameObject& panel = Dialog(s, root, {0, 0}, {920, 980});
     for (int i = 0; i < 5; ++i)
         Emoji(s, panel, "Star", "⭐", TOP, {-280.0f + 140.0f * static_cast<float>(i), 110}, 110);
-    Title(LocalizedTextAt(s, panel, "Title", "Enjoying Chomp Chain?", TOP, {0, 260}, {840, 100}, 60),
-          palette::INK);
+    Bold(LocalizedTextAt(s, panel, "Title", "Enjoying Chomp Chain?", TOP, {0, 260}, {840, 100}, 60),
+         palette::INK);
     LocalizedTextAt(s, panel, "Description", "Review Prompt Description", TOP, {0, 420}, {800, 200}, 40,
                     palette::MUTED);
     engine::UiButton& yes =
         Button(s, panel, "RateUsButton", "Rate Us", TOP, {0, 650}, {640, 160}, palette::ACCENT);
-    OnPicture(*yes.gameObject().GetComponentInChildren<UiText>());
+    Lifted(*yes.gameObject().GetComponentInChildren<UiText>());
     yes.onClick.AddListener([&menu] { menu.OnYesClick(); });
     Button(s, panel, "NoThanksButton", "No thanks", TOP, {0, 845}, {640, 150}, palette::MUTED)
         .onClick.AddListener([&menu] { menu.OnNoClick(); });
@@ -680,7 +643,7 @@ void BuildAskReviewMenu(MenuContext& c) {
 
 void BuildMessageMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::MessageMenu>(c, a.messageMenuID, false, true);
+    auto& menu = MakeMenu<game::MessageMenu>(c, a.messageMenuID, {false, true});
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
     ModalBackdrop(c, root);
@@ -697,7 +660,7 @@ void BuildMessageMenu(MenuContext& c) {
 
 void BuildBlocker(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::Blocker>(c, a.blockerID, false, false);
+    auto& menu = MakeMenu<game::Blocker>(c, a.blockerID, {false, false});
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
     // Invisible, but it takes every tap meant for the menus beneath.

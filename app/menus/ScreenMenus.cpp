@@ -44,40 +44,16 @@ using engine::UiRect;
 using engine::UiText;
 using engine::Vector2;
 
-constexpr Vector2 TOP{0.5f, 0.0f};
-constexpr Vector2 CENTRE{0.5f, 0.5f};
-constexpr Vector2 TOP_LEFT{0.0f, 0.0f};
-
 // Extreme mode's darker palette.
 const Color EXTREME_BG = Color::FromBytes(44, 30, 66);
 const Color EXTREME_TILE = Color::FromBytes(168, 92, 226);
 const Color NORMAL_TILE = Color::FromBytes(255, 170, 70);
 const Color LOCKED_TINT{0.62f, 0.62f, 0.68f, 0.55f};
 const Color TRACK_OFF = Color::FromBytes(214, 218, 230);
-const Color TEXT_SHADOW{0.2f, 0.1f, 0.05f, 0.3f};
-
-void WireMenu(game::Menu& menu, SharedAssets& a, game::StringVariable& id) {
-    menu.gameObject().AddComponent<engine::UiFade>();
-    menu.id = &id;
-    menu.onCloseMenuEvent = &a.onCloseMenuEvent;
-    menu.openMenuEvent = &a.openMenuEvent;
-    menu.openMenuAudioSO = &a.sounds.menuOpen;
-    menu.closeMenuAudioSO = &a.sounds.menuClose;
-    menu.canCloseWithAndroidBackButton = true;
-}
 
 // Close buttons go through the manager so the close sound plays and the stack stays right.
 void CloseOnClick(engine::UiButton& button, SharedAssets& a, game::StringVariable& id) {
     button.onClick.AddListener([&a, &id] { a.closeMenuEvent.Raise(id.Value); });
-}
-
-UiText& Bold(UiText& label, bool shadow = false) {
-    label.SetBold(true);
-    if (shadow) {
-        label.shadow = true;
-        label.shadowColor = TEXT_SHADOW;
-    }
-    return label;
 }
 
 // A round page arrow: the glyph comes from the CJK face, which has the geometric shapes.
@@ -99,7 +75,7 @@ void BuildLevelItem(GameObject& root, SharedAssets& a) {
     auto& image = root.AddComponent<UiImage>(NORMAL_TILE, engine::UiShape::RoundedRectangle, 44.0f);
     auto& button = root.AddComponent<engine::UiButton>();
     button.targetGraphic = &image;
-    UiText& number = Bold(Text(scene, root, "", 64, Color::White()), true);
+    UiText& number = Lifted(Text(scene, root, "", 64, Color::White()));
     engine::UiImage& lock = Emoji(scene, root, "Lock", "🔒", CENTRE, {}, {64.0f, 64.0f});
     lock.color = Color(1.0f, 1.0f, 1.0f, 0.55f);
 
@@ -121,10 +97,11 @@ void BuildLevelItem(GameObject& root, SharedAssets& a) {
     button.onClick.AddListener([&item] { item.onClicked(); });
 }
 
-game::LevelMenu& BuildLevelMenu(engine::Scene& scene, GameObject& canvasRoot, SharedAssets& a) {
-    GameObject& root = Fill(scene, canvasRoot, "LevelMenu");
-    auto& menu = root.AddComponent<game::LevelMenu>();
-    WireMenu(menu, a, a.levelMenuID);
+game::LevelMenu& BuildLevelMenu(MenuContext& context) {
+    engine::Scene& scene = context.scene;
+    SharedAssets& a = context.assets;
+    auto& menu = MakeMenu<game::LevelMenu>(context, a.levelMenuID);
+    GameObject& root = menu.gameObject();
     menu.dynamicPoolSO = &a.dynamicPoolSO;
     menu.playerPrefSO = &a.playerPrefSO;
     menu.gameStateSO = &a.gameStateSO;
@@ -144,10 +121,10 @@ game::LevelMenu& BuildLevelMenu(engine::Scene& scene, GameObject& canvasRoot, Sh
     LocalizedText(scene, caption, "Level Select", 44, Color(1.0f, 1.0f, 1.0f, 0.85f));
     GameObject& normalTitle =
         Box(scene, header, "NormalModeTitle", TOP, {0.0f, 200.0f}, {1000.0f, 110.0f}, TOP);
-    Bold(LocalizedText(scene, normalTitle, "Normal Mode", 80, Color::White()), true);
+    Lifted(LocalizedText(scene, normalTitle, "Normal Mode", 80, Color::White()));
     GameObject& extremeTitle =
         Box(scene, header, "ExtremeModeTitle", TOP, {0.0f, 200.0f}, {1000.0f, 110.0f}, TOP);
-    Bold(LocalizedText(scene, extremeTitle, "Extreme Mode", 80, Color::White()), true);
+    Lifted(LocalizedText(scene, extremeTitle, "Extreme Mode", 80, Color::White()));
     menu.normalModeText = &normalTitle;
     menu.extremeModeText = &extremeTitle;
 
@@ -239,10 +216,11 @@ GameObject& SettingsRow(engine::Scene& scene, GameObject& panel, const char* nam
     return row;
 }
 
-game::SettingsMenu& BuildSettingsMenu(engine::Scene& scene, GameObject& canvasRoot, SharedAssets& a) {
-    GameObject& root = Fill(scene, canvasRoot, "SettingsMenu");
-    auto& menu = root.AddComponent<game::SettingsMenu>();
-    WireMenu(menu, a, a.settingsMenuID);
+game::SettingsMenu& BuildSettingsMenu(MenuContext& context) {
+    engine::Scene& scene = context.scene;
+    SharedAssets& a = context.assets;
+    auto& menu = MakeMenu<game::SettingsMenu>(context, a.settingsMenuID);
+    GameObject& root = menu.gameObject();
     menu.playerPrefSO = &a.playerPrefSO;
     menu.updateLocaleEvent = &a.updateLocaleEvent;
     menu.updateSfxVolumeEvent = &a.updateSfxVolumeEvent;
@@ -402,10 +380,11 @@ void BuildPreviewCharacter(engine::Scene& scene, GameObject& parent, SharedAsset
     character.GetComponentsInChildren(menu.playerEquipSlots);
 }
 
-game::GachaMenu& BuildGachaMenu(engine::Scene& scene, GameObject& canvasRoot, SharedAssets& a) {
-    GameObject& root = Fill(scene, canvasRoot, "GachaMenu");
-    auto& menu = root.AddComponent<game::GachaMenu>();
-    WireMenu(menu, a, a.gachaMenuID);
+game::GachaMenu& BuildGachaMenu(MenuContext& context) {
+    engine::Scene& scene = context.scene;
+    SharedAssets& a = context.assets;
+    auto& menu = MakeMenu<game::GachaMenu>(context, a.gachaMenuID);
+    GameObject& root = menu.gameObject();
     menu.playerPrefSO = &a.playerPrefSO;
     menu.equipCollection = &a.data.equipCollection;
     menu.dynamicPoolSO = &a.dynamicPoolSO;
@@ -433,7 +412,7 @@ game::GachaMenu& BuildGachaMenu(engine::Scene& scene, GameObject& canvasRoot, Sh
     GameObject& header = Box(scene, root, "Header", TOP, {0.0f, -60.0f}, {1080.0f, 340.0f}, TOP);
     Card(header, palette::ACCENT, 64.0f);
     GameObject& title = Box(scene, header, "Title", TOP, {0.0f, 140.0f}, {420.0f, 130.0f}, TOP);
-    Bold(LocalizedText(scene, title, "Gacha", 76, Color::White()), true);
+    Lifted(LocalizedText(scene, title, "Gacha", 76, Color::White()));
     menu.closeButton = &Button(scene, header, "GachaCloseButton", "Close", TOP_LEFT, {160.0f, 205.0f},
                                {250.0f, BUTTON_HEIGHT}, Color(1.0f, 1.0f, 1.0f, 0.25f));
     CloseOnClick(*menu.closeButton, a, a.gachaMenuID);
@@ -479,7 +458,7 @@ game::GachaMenu& BuildGachaMenu(engine::Scene& scene, GameObject& canvasRoot, Sh
         Button(scene, root, "SpinButton", "", TOP, {0.0f, 1650.0f}, {1000.0f, 160.0f}, palette::ACCENT);
     GameObject& spinCaption =
         Box(scene, spin.gameObject(), "Caption", {0.0f, 0.5f}, {70.0f, 0.0f}, {480.0f, 160.0f}, {0.0f, 0.5f});
-    Bold(LocalizedText(scene, spinCaption, "Spin", 64, Color::White(), engine::TextAlignH::Left), true);
+    Lifted(LocalizedText(scene, spinCaption, "Spin", 64, Color::White(), engine::TextAlignH::Left));
     GameObject& price =
         Box(scene, spin.gameObject(), "Price", {1.0f, 0.5f}, {-190.0f, 0.0f}, {300.0f, 104.0f});
     Card(price, Color(1.0f, 1.0f, 1.0f, 0.95f), 52.0f).raycastTarget = false;
@@ -499,15 +478,14 @@ game::GachaMenu& BuildGachaMenu(engine::Scene& scene, GameObject& canvasRoot, Sh
     Emoji(scene, video.gameObject(), "Clapper", "🎬", {0.0f, 0.5f}, {90.0f, 0.0f}, {80.0f, 80.0f});
     GameObject& videoCaption = Box(scene, video.gameObject(), "Caption", {0.0f, 0.5f}, {150.0f, 0.0f},
                                    {560.0f, BUTTON_HEIGHT}, {0.0f, 0.5f});
-    Bold(LocalizedText(scene, videoCaption, "Watch a video for gold", 42, Color::White(),
-                       engine::TextAlignH::Left),
-         true);
+    Lifted(LocalizedText(scene, videoCaption, "Watch a video for gold", 42, Color::White(),
+                         engine::TextAlignH::Left));
     GameObject& reward =
         Box(scene, video.gameObject(), "Reward", {1.0f, 0.5f}, {-150.0f, 0.0f}, {240.0f, 100.0f});
-    menu.gachaVideoGoldText = &Bold(Text(scene, reward, "", 50, Color::White()), true);
+    menu.gachaVideoGoldText = &Lifted(Text(scene, reward, "", 50, Color::White()));
     GameObject& loading = Fill(scene, video.gameObject(), "VideoLoading");
     Card(loading, palette::SKY, BUTTON_HEIGHT * 0.48f).raycastTarget = false;
-    Bold(LocalizedText(scene, loading, "Loading video...", 44, Color::White()), true);
+    Lifted(LocalizedText(scene, loading, "Loading video...", 44, Color::White()));
     auto& ads = video.gameObject().AddComponent<game::VideoAdsButton>();
     ads.loadingText = &loading;
     video.onClick.AddListener([&ads] { ads.ShowAds(); });
@@ -530,7 +508,7 @@ game::GachaMenu& BuildGachaMenu(engine::Scene& scene, GameObject& canvasRoot, Sh
     wonImage.raycastTarget = false;
     GameObject& isNew = Box(scene, reveal, "New", {0.5f, 1.0f}, {0.0f, -60.0f}, {360.0f, 90.0f});
     Card(isNew, palette::ACCENT, 45.0f).raycastTarget = false;
-    Bold(LocalizedText(scene, isNew, "New!", 56, Color::White()), true);
+    Lifted(LocalizedText(scene, isNew, "New!", 56, Color::White()));
     GameObject& refund = Box(scene, reveal, "Refund", {0.5f, 1.0f}, {0.0f, -60.0f}, {900.0f, 90.0f});
     menu.revealRefundText = &Bold(CodeText(scene, refund, "", 44, palette::ACCENT));
     menu.revealPanel = &reveal;
@@ -543,10 +521,10 @@ game::GachaMenu& BuildGachaMenu(engine::Scene& scene, GameObject& canvasRoot, Sh
 }  // namespace
 
 void BuildScreenMenus(MenuContext& context) {
-    context.menus.push_back(&BuildLevelMenu(context.scene, context.canvasRoot, context.assets));
-    context.menus.push_back(&BuildGachaMenu(context.scene, context.canvasRoot, context.assets));
+    BuildLevelMenu(context);
+    BuildGachaMenu(context);
     // Settings last: it sits above whichever screen opened it.
-    context.menus.push_back(&BuildSettingsMenu(context.scene, context.canvasRoot, context.assets));
+    BuildSettingsMenu(context);
 }
 
 }  // namespace app::menus
