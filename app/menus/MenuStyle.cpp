@@ -4,9 +4,11 @@
 #include "engine/Scene.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiDropdown.h"
+#include "engine/ui/UiGridLayout.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiInputField.h"
 #include "engine/ui/UiRect.h"
+#include "engine/ui/UiScrollView.h"
 #include "game/framework/ImageLoader.h"
 #include "game/menus/LocaleText.h"
 #include "game/menus/localization/UILocalization.h"
@@ -53,6 +55,24 @@ engine::UiImage& Emoji(engine::Scene& scene, engine::GameObject& parent, std::st
                        const std::string& emoji, engine::Vector2 anchor, engine::Vector2 position,
                        float size) {
     return Emoji(scene, parent, name, emoji, anchor, position, engine::Vector2{size, size});
+}
+
+ScrollGrid ScrollingGrid(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                         engine::Vector2 position, engine::Vector2 size, int columns, engine::Vector2 cell,
+                         engine::Vector2 spacing, float padding) {
+    engine::GameObject& view = Box(scene, parent, name, TOP, position, size, TOP);
+    view.AddComponent<engine::UiScrollView>();
+    engine::UiRect::Of(view).clipsChildren = true;
+    engine::GameObject& content = Box(scene, view, "Content", TOP_LEFT, {}, {size.x, 0.0f}, TOP_LEFT);
+    auto& grid = content.AddComponent<engine::UiGridLayout>();
+    grid.cellSize = cell;
+    grid.spacing = spacing;
+    grid.paddingTop = grid.paddingBottom = padding;
+    grid.constraint = engine::UiGridLayout::Constraint::FixedColumnCount;
+    grid.constraintCount = columns;
+    grid.childAlignment = engine::UiGridLayout::Alignment::UpperCenter;
+    grid.fitContentHeight = true;
+    return {view, content};
 }
 
 engine::UiText& Bold(engine::UiText& label) {

@@ -69,6 +69,17 @@ engine::UiImage& Emoji(engine::Scene& scene, engine::GameObject& parent, std::st
                        const std::string& emoji, engine::Vector2 anchor, engine::Vector2 position,
                        float size);
 
+/// A scrolling grid: a clipping view of `size` placed like Box (its pivot at the top) that scrolls `columns`
+/// columns of `cell`-sized cells, `spacing` apart, `padding` above and below. Cells go under the returned
+/// content object, which grows to fit them.
+struct ScrollGrid {
+    engine::GameObject& view;
+    engine::GameObject& content;
+};
+ScrollGrid ScrollingGrid(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
+                         engine::Vector2 position, engine::Vector2 size, int columns, engine::Vector2 cell,
+                         engine::Vector2 spacing, float padding);
+
 /// The one emphasis: bold, in `color` when one is given.
 engine::UiText& Bold(engine::UiText& label);
 engine::UiText& Bold(engine::UiText& label, engine::Color color);

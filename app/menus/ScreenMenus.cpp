@@ -129,19 +129,11 @@ game::LevelMenu& BuildLevelMenu(MenuContext& context) {
     menu.extremeModeText = &extremeTitle;
 
     // The grid of levels: 5 columns of thumb-sized tiles in a scrolling view.
-    GameObject& view = Box(scene, root, "LevelScroll", TOP, {0.0f, 340.0f}, {1000.0f, 1200.0f}, TOP);
+    const ScrollGrid levels = ScrollingGrid(scene, root, "LevelScroll", {0.0f, 340.0f}, {1000.0f, 1200.0f}, 5,
+                                            {168.0f, 168.0f}, {24.0f, 24.0f}, 32.0f);
+    GameObject& view = levels.view;
+    GameObject& content = levels.content;
     Card(view, Color(1.0f, 1.0f, 1.0f, 0.12f), 48.0f);
-    view.AddComponent<engine::UiScrollView>();
-    UiRect::Of(view).clipsChildren = true;
-    GameObject& content = Box(scene, view, "Content", TOP_LEFT, {}, {1000.0f, 0.0f}, TOP_LEFT);
-    auto& grid = content.AddComponent<engine::UiGridLayout>();
-    grid.cellSize = {168.0f, 168.0f};
-    grid.spacing = {24.0f, 24.0f};
-    grid.paddingTop = grid.paddingBottom = 32.0f;
-    grid.constraint = engine::UiGridLayout::Constraint::FixedColumnCount;
-    grid.constraintCount = 5;
-    grid.childAlignment = engine::UiGridLayout::Alignment::UpperCenter;
-    grid.fitContentHeight = true;
     GameObject& itemTemplate = scene.CreateTemplate(
         "Level", [&a](GameObject& o) { BuildLevelItem(o, a); }, &content);
     itemTemplate.SetActive(true);  // the template is the first button of every page
@@ -348,18 +340,9 @@ game::GachaOddsPanel& BuildOddsPanel(engine::Scene& scene, GameObject& root, Sha
     GameObject& duplicate = Box(scene, card, "Duplicate", TOP, {0.0f, 270.0f}, {860.0f, 110.0f}, TOP);
     panel.duplicateText = &Bold(CodeText(scene, duplicate, "", 38, palette::ACCENT));
 
-    GameObject& view = Box(scene, card, "OddsScroll", TOP, {0.0f, 400.0f}, {880.0f, 1030.0f}, TOP);
-    view.AddComponent<engine::UiScrollView>();
-    UiRect::Of(view).clipsChildren = true;
-    GameObject& content = Box(scene, view, "Content", TOP_LEFT, {}, {880.0f, 0.0f}, TOP_LEFT);
-    auto& grid = content.AddComponent<engine::UiGridLayout>();
-    grid.cellSize = {424.0f, 112.0f};
-    grid.spacing = {16.0f, 16.0f};
-    grid.paddingTop = grid.paddingBottom = 8.0f;
-    grid.constraint = engine::UiGridLayout::Constraint::FixedColumnCount;
-    grid.constraintCount = 2;
-    grid.childAlignment = engine::UiGridLayout::Alignment::UpperCenter;
-    grid.fitContentHeight = true;
+    GameObject& content = ScrollingGrid(scene, card, "OddsScroll", {0.0f, 400.0f}, {880.0f, 1030.0f}, 2,
+                                        {424.0f, 112.0f}, {16.0f, 16.0f}, 8.0f)
+                              .content;
     panel.rowTemplate = &scene.CreateTemplate("OddsRow", BuildOddsRow, &card);
     panel.rowHolder = &content;
     panel.playerPrefSO = &a.playerPrefSO;
