@@ -4,6 +4,7 @@
 #include "engine/Scene.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiDropdown.h"
+#include "engine/ui/UiFade.h"
 #include "engine/ui/UiGridLayout.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiInputField.h"
@@ -55,6 +56,13 @@ engine::UiImage& Emoji(engine::Scene& scene, engine::GameObject& parent, std::st
                        const std::string& emoji, engine::Vector2 anchor, engine::Vector2 position,
                        float size) {
     return Emoji(scene, parent, name, emoji, anchor, position, engine::Vector2{size, size});
+}
+
+engine::GameObject& Dialog(engine::Scene& scene, engine::GameObject& menu, engine::Vector2 position,
+                           engine::Vector2 size) {
+    engine::GameObject& panel = Panel(scene, menu, "Panel", CENTRE, position, size);
+    if (auto* fade = menu.GetComponent<engine::UiFade>()) fade->grow = &panel;
+    return panel;
 }
 
 ScrollGrid ScrollingGrid(engine::Scene& scene, engine::GameObject& parent, std::string_view name,

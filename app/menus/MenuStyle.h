@@ -69,6 +69,11 @@ engine::UiImage& Emoji(engine::Scene& scene, engine::GameObject& parent, std::st
                        const std::string& emoji, engine::Vector2 anchor, engine::Vector2 position,
                        float size);
 
+/// The card of a dialog, centred on its menu (the menu's centre plus `position`), growing into place as the
+/// menu fades in.
+engine::GameObject& Dialog(engine::Scene& scene, engine::GameObject& menu, engine::Vector2 position,
+                           engine::Vector2 size);
+
 /// A scrolling grid: a clipping view of `size` placed like Box (its pivot at the top) that scrolls `columns`
 /// columns of `cell`-sized cells, `spacing` apart, `padding` above and below. Cells go under the returned
 /// content object, which grows to fit them.

@@ -1,0 +1,84 @@
+
+#include "game/menus/GameModeMenu.h"
+#include "app/SharedAssets.h"
+#include "app/menus/MenuContext.h"
+#include "app/menus/MenuStyle.h"
+#include "app/menus/Screens.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiText.h"
+
+namespace app::menus {
+
+using engine::Color;
+using engine::GameObject;
+using engine::TextAlignH;
+using engine::UiImage;
+using engine::UiText;
+using engine::Vector2;
+
+// The locked Extreme card, in the dark purple of the locked Extreme switch in level select.
+const Color LOCKED_CARD = Color::FromBytes(70, 52, 92);
+
+void BuildGameModeMenu(MenuContext& c) {
+    SharedAssets& a = c.assets;
+    auto& menu = MakeMenu<game::GameModeMenu>(c, a.gameModeMenuID);
+    GameObject& root = menu.gameObject();
+    engine::Scene& s = c.scene;
+    Scrim(c.scene, root);
+
+    GameObject& panel = Dialog(s, root, {0, 0}, {940, 1120});
+    Bold(LocalizedTextAt(s, panel, "Title", "Choose Mode", TOP, {0, 110}, {860, 110}, 68), palette::INK);
+
+    engine::UiButton& normal =
+        Button(s, panel, "NormalModeButton", "Normal Mode", TOP, {0, 300}, {780, 170}, palette::FRESH);
+    menu.normalModeSelected =
+        &Emoji(s, normal.gameObject(), "Selected", "✅", {0, 0.5f}, {80, 0}, 76).gameObject();
+    LocalizedTextAt(s, panel, "NormalModeDescription", "Normal Mode Description", TOP, {0, 430}, {780, 80},
+                    38, palette::MUTED);
+    normal.onClick.AddListener([&menu] {
+        menu.NormalMode();
+        menu.CloseMenu();
+    });
+
+    engine::UiButton& extreme =
+        Button(s, panel, "ExtremeModeButton", "Extreme Mode", TOP, {0, 600}, {780, 170}, palette::EXTREME);
+    menu.extremeModeSelected =
+        &Emoji(s, extreme.gameObject(), "Selected", "✅", {0, 0.5f}, {80, 0}, 76).gameObject();
+    LocalizedTextAt(s, panel, "ExtremeModeDescription", "Extreme Mode Description", TOP, {0, 730}, {780, 80},
+                    38, palette::MUTED);
+    extreme.onClick.AddListener([&menu] {
+        menu.ExtremeMode();
+        menu.CloseMenu();
+    });
+    menu.extremeModeButton = &extreme;
+
+    // The locked card lies over the Extreme button and its line, opaque, and takes their taps: a tap says
+    // what opens it.
+    GameObject& lock = Box(s, panel, "ExtremeModeLock", TOP, {0, 655}, {820, 300});
+    Card(lock, LOCKED_CARD, 44);
+    Emoji(s, lock, "Padlock", "🔒", {0, 0.5f}, {100, 0}, 110);
+    Bold(LocalizedTextAt(s, lock, "LockTitle", "Extreme Mode", {0, 0}, {190, 40}, {590, 90}, 52,
+                         Color::White(), TextAlignH::Left),
+         Color::White());
+    engine::UiRect::Of(*lock.Find("LockTitle")).pivot = {0, 0};
+    menu.extremeModeLockText = &TextAt(s, lock, "LockText", "", {0, 0}, {190, 135}, {590, 130}, 38,
+                                       Color(1, 1, 1, 0.88f), TextAlignH::Left);
+    engine::UiRect::Of(*lock.Find("LockText")).pivot = {0, 0};
+    lock.AddComponent<engine::UiButton>().onClick.AddListener([&menu] { menu.OnExtremeModeLockClick(); });
+    menu.extremeModeLock = &lock;
+
+    Button(s, panel, "GameModeCloseButton", "Close", TOP, {0, 980}, {560, 150}, palette::SKY)
+        .onClick.AddListener([&menu] { menu.CloseMenu(); });
+
+    menu.gameStateSO = &a.gameStateSO;
+    menu.gameModeChangeEvent = &a.gameModeChangeEvent;
+    menu.playerPrefSO = &a.playerPrefSO;
+    menu.openMenuWithDataEvent = &a.openMenuWithDataEvent;
+    menu.messageMenuID = &a.messageMenuID;
+}
+
+}  // namespace app::menus

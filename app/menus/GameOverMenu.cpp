@@ -1,0 +1,102 @@
+
+#include "game/menus/GameOverMenu.h"
+#include "app/EditTimeData.h"
+#include "app/SharedAssets.h"
+#include "app/menus/MenuContext.h"
+#include "app/menus/MenuStyle.h"
+#include "app/menus/Screens.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
+#include "game/ads/VideoAdsButton.h"
+
+namespace app::menus {
+
+using engine::Color;
+using engine::GameObject;
+using engine::TextAlignH;
+using engine::UiImage;
+using engine::UiText;
+using engine::Vector2;
+
+void BuildGameOverMenu(MenuContext& c) {
+    SharedAssets& a = c.assets;
+    auto& menu = MakeMenu<game::GameOverMenu>(c, a.gameOverMenuID);
+    GameObject& root = menu.gameObject();
+    engine::Scene& s = c.scene;
+    Scrim(c.scene, root);
+
+    GameObject& panel = Dialog(s, root, {0, 30}, {940, 1320});
+    Emoji(s, panel, "Sick", "🤢", TOP, {0, 0}, 220);
+    // What made it sick, held up beside the face.
+    GameObject& wrong = Box(s, panel, "WrongFood", TOP, {190, 30}, {150, 150});
+    Card(wrong, palette::ACCENT_SOFT, 75).raycastTarget = false;
+    UiImage& wrongPicture = Emoji(s, wrong, "Picture", "🍎", CENTRE, {}, 110);
+    Emoji(s, wrong, "Cross", "❌", {1, 1}, {-18, -18}, 56);
+    menu.wrongFood = &wrong;
+    menu.wrongFoodImage = &wrongPicture;
+    menu.foodCollection = &a.data.foodCollection;
+    Bold(LocalizedTextAt(s, panel, "Title", "Game Over", TOP, {0, 180}, {860, 110}, 80), palette::ACCENT);
+    LocalizedTextAt(s, panel, "ScoreCaption", "Score", TOP, {0, 280}, {600, 60}, 40, palette::MUTED);
+    menu.scoreText = &Bold(TextAt(s, panel, "ScoreText", "0", TOP, {0, 370}, {700, 120}, 110), palette::INK);
+
+    // The revive offer: a ring that runs out in five seconds around the seconds left.
+    GameObject& offer = Box(s, panel, "ReviveOffer", TOP, {0, 720}, {860, 520});
+    Card(offer, palette::GOLD_SOFT, 48).raycastTarget = false;
+    GameObject& ringBack = Box(s, offer, "RingBack", TOP, {0, 130}, {200, 200});
+    auto& back = ringBack.AddComponent<UiImage>(palette::ACCENT_SOFT, engine::UiShape::Circle);
+    back.ringThickness = 22.0f;
+    back.raycastTarget = false;
+    GameObject& ring = Fill(s, ringBack, "Ring");
+    auto& ringImage = ring.AddComponent<UiImage>(palette::ACCENT, engine::UiShape::Circle);
+    ringImage.ringThickness = 22.0f;
+    ringImage.fillMethod = engine::UiFillMethod::Radial360;
+    ringImage.raycastTarget = false;
+    menu.videoAdsCountdownImage = &ringImage;
+    menu.videoAdsCountdownText = &Bold(Text(s, ringBack, "5", 84, palette::INK), palette::INK);
+    LocalizedTextAt(s, offer, "Caption", "Watch a video to revive", TOP, {0, 280}, {800, 70}, 42,
+                    palette::INK);
+    engine::UiButton& revive =
+        Button(s, offer, "ReviveButton", "Revive", TOP, {0, 410}, {620, 160}, palette::FRESH);
+    Emoji(s, revive.gameObject(), "Icon", "🎬", {0, 0.5f}, {90, 0}, 84);
+    auto& video = revive.gameObject().AddComponent<game::VideoAdsButton>();
+    revive.onClick.AddListener([&video] { video.ShowAds(); });
+    LocalizedTextAt(s, offer, "LoadingText", "Loading video...", TOP, {0, 410}, {620, 160}, 44,
+                    Color::White());
+    GameObject& loadingBox = *offer.Find("LoadingText");
+    Card(loadingBox, Color(0.18f, 0.19f, 0.26f, 0.85f), 80);
+    video.loadingText = &loadingBox;
+    loadingBox.SetActive(false);
+    menu.videoAdsHolder = &offer;
+    menu.videoAdsButton = &video;
+
+    // Once no revive is on offer, the same stage again stands where the offer stood.
+    engine::UiButton& retry =
+        Button(s, panel, "RetryButton", "Retry", TOP, {0, 820}, {700, 190}, palette::FRESH);
+    Lifted(*retry.gameObject().GetComponentInChildren<UiText>()).SetFontSize(64);
+    Emoji(s, retry.gameObject(), "Icon", "🔁", {0, 0.5f}, {90, 0}, 90);
+    retry.onClick.AddListener([&menu] { menu.OnRetryClick(); });
+    menu.retryButton = &retry.gameObject();
+
+    engine::UiButton& close =
+        Button(s, panel, "GameOverCloseButton", "", TOP, {0, 1170}, {620, 150}, palette::SKY);
+    Lifted(LocalizedText(s, close.gameObject(), "No thanks", 52, Color::White()));
+    close.gameObject().GetChild(0)->name = "Decline";
+    Lifted(LocalizedText(s, close.gameObject(), "Continue", 52, Color::White()));
+    close.gameObject().GetChild(1)->name = "Continue";
+    menu.declineText = close.gameObject().GetChild(0);
+    menu.continueText = close.gameObject().GetChild(1);
+    close.onClick.AddListener([&menu] { menu.CloseMenu(); });
+
+    menu.gameStateSO = &a.gameStateSO;
+    menu.playerStateSO = &a.playerStateSO;
+    menu.inGameMenuID = &a.inGameMenuID;
+    menu.startGameEvent = &a.startGameEvent;
+    menu.gamePendingEvent = &a.gamePendingEvent;
+
+    menu.revivePlayerEvent = &a.revivePlayerEvent;
+}
+
+}  // namespace app::menus

@@ -1,0 +1,89 @@
+
+#include "game/menus/LevelCompleteMenu.h"
+#include "app/SharedAssets.h"
+#include "app/menus/MenuContext.h"
+#include "app/menus/MenuStyle.h"
+#include "app/menus/Screens.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiText.h"
+#include "game/menus/CoinFlight.h"
+#include "game/menus/ConfettiBurst.h"
+
+namespace app::menus {
+
+using engine::Color;
+using engine::GameObject;
+using engine::TextAlignH;
+using engine::UiImage;
+using engine::UiText;
+using engine::Vector2;
+
+void BuildLevelCompleteMenu(MenuContext& c) {
+    SharedAssets& a = c.assets;
+    auto& menu = MakeMenu<game::LevelCompleteMenu>(c, a.levelCompleteMenuID);
+    GameObject& root = menu.gameObject();
+    engine::Scene& s = c.scene;
+    Scrim(c.scene, root);
+
+    GameObject& panel = Dialog(s, root, {0, 20}, {940, 1200});
+    Emoji(s, panel, "Party", "🎉", TOP, {0, 0}, 220);
+    Bold(LocalizedTextAt(s, panel, "Title", "Level Complete", TOP, {0, 180}, {880, 110}, 76), palette::FRESH);
+    menu.stageText = &Bold(TextAt(s, panel, "StageText", "", TOP, {0, 290}, {700, 80}, 52), palette::INK);
+
+    LocalizedTextAt(s, panel, "ScoreCaption", "Score", TOP, {0, 400}, {600, 60}, 40, palette::MUTED);
+    menu.scoreText = &Bold(TextAt(s, panel, "ScoreText", "0", TOP, {0, 480}, {700, 110}, 96), palette::INK);
+
+    GameObject& goldCard = Box(s, panel, "GoldCard", TOP, {0, 720}, {800, 240});
+    Card(goldCard, palette::GOLD_SOFT, 48).raycastTarget = false;
+    Emoji(s, goldCard, "Coin", "🪙", {0, 0.5f}, {120, 0}, 140);
+    LocalizedTextAt(s, goldCard, "Caption", "Gold Earned", {0, 0}, {240, 70}, {520, 60}, 40, palette::MUTED,
+                    TextAlignH::Left);
+    engine::UiRect::Of(*goldCard.Find("Caption")).pivot = {0, 0.5f};
+    menu.coinText = &Bold(TextAt(s, goldCard, "CoinText", "+0", {0, 0}, {240, 150}, {520, 110}, 88,
+                                 palette::INK, TextAlignH::Left),
+                          Color::FromBytes(214, 140, 20));
+    engine::UiRect::Of(*goldCard.Find("CoinText")).pivot = {0, 0.5f};
+
+    // Home beside the way on.
+    engine::UiButton& home =
+        Button(s, panel, "LevelCompleteHomeButton", "Home", TOP, {-270, 1030}, {280, 180}, palette::SKY);
+    Lifted(*home.gameObject().GetComponentInChildren<UiText>());
+    home.onClick.AddListener([&menu] { menu.OnHomeClick(); });
+    engine::UiButton& next =
+        Button(s, panel, "NextStageButton", "Next Stage", TOP, {150, 1030}, {540, 180}, palette::FRESH);
+    Lifted(*next.gameObject().GetComponentInChildren<UiText>());
+    next.onClick.AddListener([&menu] { menu.CloseMenu(); });
+
+    menu.startGameEvent = &a.startGameEvent;
+    menu.gamePendingEvent = &a.gamePendingEvent;
+    menu.gameStateSO = &a.gameStateSO;
+    menu.playerStateSO = &a.playerStateSO;
+    menu.playerPrefSO = &a.playerPrefSO;
+    menu.askReviewMenuID = &a.askReviewMenuID;
+    // The pay flies from the character into the gold card, each time the menu opens.
+    GameObject& flight = Fill(s, root, "CoinFlight");
+    auto& coins = flight.AddComponent<game::CoinFlight>();
+    coins.target = goldCard.Find("Coin");
+    for (int i = 0; i < 8; ++i) {
+        UiImage& coin = Emoji(s, flight, "FlyingCoin", "🪙", CENTRE, {}, 90);
+        coin.raycastTarget = false;
+        coins.coins.push_back(&coin);
+    }
+    // Confetti over the card and the dimmed round, each time the menu opens.
+    GameObject& confetti = Fill(s, root, "Confetti");
+    auto& burst = confetti.AddComponent<game::ConfettiBurst>();
+    const Color colours[] = {palette::ACCENT, palette::FRESH, palette::SKY, palette::GOLD, palette::EXTREME};
+    for (int i = 0; i < 36; ++i) {
+        GameObject& piece =
+            Box(s, confetti, "Piece", CENTRE, {}, {i % 3 == 0 ? 34.0f : 22.0f, i % 2 ? 18.0f : 30.0f});
+        auto& image = piece.AddComponent<UiImage>(colours[i % 5], engine::UiShape::RoundedRectangle, 5.0f);
+        image.raycastTarget = false;
+        burst.pieces.push_back(&image);
+    }
+}
+
+}  // namespace app::menus

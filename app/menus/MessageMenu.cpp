@@ -1,0 +1,39 @@
+
+#include "game/menus/MessageMenu.h"
+#include "app/SharedAssets.h"
+#include "app/menus/MenuContext.h"
+#include "app/menus/MenuStyle.h"
+#include "app/menus/Screens.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
+
+namespace app::menus {
+
+using engine::Color;
+using engine::GameObject;
+using engine::TextAlignH;
+using engine::UiImage;
+using engine::UiText;
+using engine::Vector2;
+
+void BuildMessageMenu(MenuContext& c) {
+    SharedAssets& a = c.assets;
+    auto& menu = MakeMenu<game::MessageMenu>(c, a.messageMenuID, {false, true});
+    GameObject& root = menu.gameObject();
+    engine::Scene& s = c.scene;
+    Scrim(c.scene, root);
+
+    GameObject& panel = Dialog(s, root, {0, 0}, {900, 720});
+    Emoji(s, panel, "Icon", "💬", TOP, {0, 110}, 130);
+    UiText& message = TextAt(s, panel, "MessageText", "", TOP, {0, 340}, {800, 280}, 46, palette::INK);
+    menu.messageText = &message;
+    engine::UiButton& close =
+        Button(s, panel, "MessageCloseButton", "OK", TOP, {0, 590}, {520, 150}, palette::ACCENT);
+    close.onClick.AddListener([&menu] { menu.CloseMenu(); });
+    menu.closeButton = &close;
+}
+
+}  // namespace app::menus
