@@ -1,23 +1,19 @@
+#include "app/menus/Screens.h"
 
-#include "game/menus/Blocker.h"
 #include "app/SharedAssets.h"
 #include "app/menus/MenuContext.h"
 #include "app/menus/MenuStyle.h"
-#include "app/menus/Screens.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSpinner.h"
 #include "engine/ui/UiText.h"
+#include "game/menus/Blocker.h"
 
 namespace app::menus {
 
 using engine::Color;
 using engine::GameObject;
-using engine::TextAlignH;
-using engine::UiImage;
-using engine::UiText;
-using engine::Vector2;
 
 void BuildBlocker(MenuContext& c) {
     SharedAssets& a = c.assets;

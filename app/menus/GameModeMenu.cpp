@@ -1,24 +1,21 @@
+#include "app/menus/Screens.h"
 
-#include "game/menus/GameModeMenu.h"
 #include "app/SharedAssets.h"
 #include "app/menus/MenuContext.h"
 #include "app/menus/MenuStyle.h"
-#include "app/menus/Screens.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
+#include "game/menus/GameModeMenu.h"
 
 namespace app::menus {
 
 using engine::Color;
 using engine::GameObject;
 using engine::TextAlignH;
-using engine::UiImage;
-using engine::UiText;
-using engine::Vector2;
 
 // The locked Extreme card, in the dark purple of the locked Extreme switch in level select.
 const Color LOCKED_CARD = Color::FromBytes(70, 52, 92);

@@ -1,11 +1,10 @@
+#include "app/menus/Screens.h"
 
-#include "game/menus/InGameUi.h"
 #include "app/EditTimeData.h"
 #include "app/SharedAssets.h"
 #include "app/Wiring.h"
 #include "app/menus/MenuContext.h"
 #include "app/menus/MenuStyle.h"
-#include "app/menus/Screens.h"
 #include "engine/GameObject.h"
 #include "engine/RenderSystem.h"
 #include "engine/Scene.h"
@@ -16,6 +15,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/menus/FoodSequenceItem.h"
+#include "game/menus/InGameUi.h"
 #include "game/menus/ScorePopUpText.h"
 
 namespace app::menus {

@@ -1,9 +1,8 @@
+#include "app/menus/Screens.h"
 
-#include "game/menus/LevelCompleteMenu.h"
 #include "app/SharedAssets.h"
 #include "app/menus/MenuContext.h"
 #include "app/menus/MenuStyle.h"
-#include "app/menus/Screens.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/ui/UiButton.h"
@@ -12,6 +11,7 @@
 #include "engine/ui/UiText.h"
 #include "game/menus/CoinFlight.h"
 #include "game/menus/ConfettiBurst.h"
+#include "game/menus/LevelCompleteMenu.h"
 
 namespace app::menus {
 
@@ -20,7 +20,6 @@ using engine::GameObject;
 using engine::TextAlignH;
 using engine::UiImage;
 using engine::UiText;
-using engine::Vector2;
 
 void BuildLevelCompleteMenu(MenuContext& c) {
     SharedAssets& a = c.assets;

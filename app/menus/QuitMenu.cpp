@@ -1,8 +1,8 @@
+#include "app/menus/Screens.h"
 
 #include "app/SharedAssets.h"
 #include "app/menus/MenuContext.h"
 #include "app/menus/MenuStyle.h"
-#include "app/menus/Screens.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/ui/UiButton.h"
@@ -12,12 +12,7 @@
 
 namespace app::menus {
 
-using engine::Color;
 using engine::GameObject;
-using engine::TextAlignH;
-using engine::UiImage;
-using engine::UiText;
-using engine::Vector2;
 
 void BuildQuitMenu(MenuContext& c) {
     SharedAssets& a = c.assets;

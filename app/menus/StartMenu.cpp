@@ -1,17 +1,17 @@
+#include "app/menus/Screens.h"
 
-#include "game/menus/StartMenu.h"
 #include "app/SharedAssets.h"
 #include "app/Wiring.h"
 #include "app/menus/CharacterPicture.h"
 #include "app/menus/MenuContext.h"
 #include "app/menus/MenuStyle.h"
-#include "app/menus/Screens.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
+#include "game/menus/StartMenu.h"
 
 namespace app::menus {
 

@@ -1,10 +1,11 @@
+#include "app/menus/Screens.h"
+
 #include <string>
 
 #include "app/SharedAssets.h"
 #include "app/menus/CharacterPicture.h"
 #include "app/menus/MenuContext.h"
 #include "app/menus/MenuStyle.h"
-#include "app/menus/Screens.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/ui/UiButton.h"
@@ -15,12 +16,9 @@
 
 namespace app::menus {
 
-using engine::Color;
 using engine::GameObject;
 using engine::TextAlignH;
 using engine::UiImage;
-using engine::UiText;
-using engine::Vector2;
 
 namespace {
 
