@@ -1,6 +1,7 @@
 #include "app/menus/MenuContext.h"
 
 #include "app/SharedAssets.h"
+#include "engine/ui/UiButton.h"
 #include "engine/ui/UiFade.h"
 #include "game/menus/Menu.h"
 
@@ -17,6 +18,10 @@ void RegisterMenu(MenuContext& c, game::Menu& menu, game::StringVariable& id, Me
         menu.closeMenuAudioSO = &c.assets.sounds.menuClose;
     }
     c.menus.push_back(&menu);
+}
+
+void CloseOnClick(engine::UiButton& button, SharedAssets& a, game::StringVariable& id) {
+    button.onClick.AddListener([&a, &id] { a.closeMenuEvent.Raise(id.Value); });
 }
 
 }  // namespace app::menus

@@ -8,6 +8,7 @@
 
 namespace engine {
 class Scene;
+class UiButton;
 }  // namespace engine
 
 namespace game {
@@ -39,6 +40,9 @@ struct MenuOptions {
 /// Wires `menu` to the menu channels (and sounds), lets it fade in and out, and adds it to the manager's
 /// list.
 void RegisterMenu(MenuContext& c, game::Menu& menu, game::StringVariable& id, MenuOptions options);
+
+/// A close button: it goes through the manager, so the close sound plays and the stack of menus stays right.
+void CloseOnClick(engine::UiButton& button, SharedAssets& a, game::StringVariable& id);
 
 /// Every screen is made here: a full-screen object under the canvas named after its id, carrying its menu
 /// component `T`, registered.

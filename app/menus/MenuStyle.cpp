@@ -58,6 +58,16 @@ engine::UiImage& Emoji(engine::Scene& scene, engine::GameObject& parent, std::st
     return Emoji(scene, parent, name, emoji, anchor, position, engine::Vector2{size, size});
 }
 
+engine::UiImage& Arrow(engine::Scene& scene, engine::GameObject& parent, const char* name, const char* glyph,
+                       engine::Vector2 anchor, engine::Vector2 position) {
+    engine::GameObject& o = Box(scene, parent, name, anchor, position, {BUTTON_HEIGHT, BUTTON_HEIGHT});
+    engine::UiImage& image = o.AddComponent<engine::UiImage>(palette::ACCENT, engine::UiShape::Circle);
+    o.AddComponent<engine::UiButton>();
+    engine::UiText& label = Text(scene, o, glyph, 60, engine::Color::White());
+    label.SetFontFamily(engine::FontFamily::SimplifiedChinese);
+    return image;
+}
+
 engine::GameObject& Dialog(engine::Scene& scene, engine::GameObject& menu, engine::Vector2 position,
                            engine::Vector2 size) {
     engine::GameObject& panel = Panel(scene, menu, "Panel", CENTRE, position, size);

@@ -36,6 +36,7 @@ inline const engine::Color ACCENT_SOFT = engine::Color::FromBytes(255, 226, 214)
 inline const engine::Color GOLD_SOFT = engine::Color::FromBytes(255, 241, 200);
 inline const engine::Color EXTREME_SOFT = engine::Color::FromBytes(236, 222, 248);
 inline const engine::Color TEXT_SHADOW = engine::Color(0.2f, 0.1f, 0.05f, 0.3f);  // under lifted text
+inline const engine::Color LOCKED_TINT{0.62f, 0.62f, 0.68f, 0.55f};               // what cannot be had yet
 }  // namespace palette
 
 /// The anchors screens place things by (0..1 of the parent, y down).
@@ -68,6 +69,11 @@ engine::GameObject& Panel(engine::Scene& scene, engine::GameObject& parent, std:
 engine::UiImage& Emoji(engine::Scene& scene, engine::GameObject& parent, std::string_view name,
                        const std::string& emoji, engine::Vector2 anchor, engine::Vector2 position,
                        float size);
+
+/// A round arrow button of the button height: the glyph comes from the CJK face, which has the geometric
+/// shapes.
+engine::UiImage& Arrow(engine::Scene& scene, engine::GameObject& parent, const char* name, const char* glyph,
+                       engine::Vector2 anchor, engine::Vector2 position);
 
 /// The card of a dialog, centred on its menu (the menu's centre plus `position`), growing into place as the
 /// menu fades in.

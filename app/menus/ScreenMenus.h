@@ -4,8 +4,7 @@ namespace app::menus {
 
 struct MenuContext;
 
-/// Level select, settings and the gacha: builds the three screens under the canvas, wires them to the shared
-/// assets and adds them to the menu manager's list.
+/// Level select, the gacha and settings, in the manager's order (each built in its own file, see Screens.h).
 void BuildScreenMenus(MenuContext& context);
 
 }  // namespace app::menus

@@ -21,5 +21,9 @@ void BuildAskReviewMenu(MenuContext& c);
 void BuildMessageMenu(MenuContext& c);
 /// The input blocker over everything while a request is out.
 void BuildBlocker(MenuContext& c);
+/// Level select.
+void BuildLevelMenu(MenuContext& context);
+void BuildSettingsMenu(MenuContext& context);
+void BuildGachaMenu(MenuContext& context);
 
 }  // namespace app::menus
