@@ -25,5 +25,9 @@ void BuildBlocker(MenuContext& c);
 void BuildLevelMenu(MenuContext& context);
 void BuildSettingsMenu(MenuContext& context);
 void BuildGachaMenu(MenuContext& context);
+/// The phone login and the linked account.
+void BuildAccountMenu(MenuContext& context);
+/// The choice between this device's and the server's copy of the profile.
+void BuildSyncDataMenu(MenuContext& context);
 
 }  // namespace app::menus

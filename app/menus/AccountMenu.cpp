@@ -1,0 +1,148 @@
+#include "app/menus/Screens.h"
+
+#include <string>
+
+#include "app/SharedAssets.h"
+#include "app/Wiring.h"
+#include "app/menus/MenuContext.h"
+#include "app/menus/MenuStyle.h"
+#include "app/menus/PanelRows.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/SystemInfo.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiDropdown.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiInputField.h"
+#include "engine/ui/UiText.h"
+#include "game/backend/AccountMenu.h"
+#include "game/framework/ImageLoader.h"
+#include "game/menus/localization/UILocalization.h"
+
+namespace app::menus {
+
+using namespace rows;
+
+namespace {
+
+constexpr const char* COUNTRY_CODES_FILE = "country_codes.json";
+
+std::string ReadCountryCodes(const engine::Resources& resources) {
+    engine::Resources::TextResult loaded = resources.LoadText(COUNTRY_CODES_FILE);
+    if (!loaded.text) {
+        engine::Log::Error(loaded.error + "; the account screen offers no dialling codes");
+        return "[]";
+    }
+    return std::move(*loaded.text);
+}
+
+engine::UiText& FieldCaption(engine::Scene& scene, engine::GameObject& parent, const std::string& key,
+                             float x, float y, float w) {
+    engine::GameObject& o = At(scene, parent, "Caption", x, y, w, 50.0f);
+    return LocalizedText(scene, o, key, 34, palette::MUTED, engine::TextAlignH::Left);
+}
+
+void BuildLoginUi(engine::Scene& scene, engine::GameObject& panel, game::AccountMenu& menu) {
+    engine::GameObject& login = Fill(scene, panel, "LoginUi");
+    menu.loginUi = &login;
+    TitleRow(scene, login, "Link Account", 60.0f);
+    Paragraph(scene, login, "Description", "Link Account Description", 165.0f, 130.0f);
+    menu.loginDescription = login.Find("Description");
+    // A linked profile whose login expired sees its number where new players read the introduction.
+    engine::GameObject& identity = At(scene, login, "LinkedIdentity", MARGIN, 165.0f, INNER, 130.0f);
+    menu.linkedIdentityText = &identity.AddComponent<engine::UiText>("", 40, palette::INK);
+    Bold(*menu.linkedIdentityText);
+
+    constexpr float CODE_WIDTH = 280.0f;
+    constexpr float GAP = 24.0f;
+    constexpr float NUMBER_X = MARGIN + CODE_WIDTH + GAP;
+    constexpr float NUMBER_WIDTH = INNER - CODE_WIDTH - GAP;
+    FieldCaption(scene, login, "Country Code", MARGIN + 10.0f, 330.0f, CODE_WIDTH);
+    FieldCaption(scene, login, "Phone Number", NUMBER_X + 10.0f, 330.0f, NUMBER_WIDTH);
+    menu.countryCodeDropdown = &Dropdown(scene, login, "CountryCodeDropdown", {0.0f, 0.0f}, {MARGIN, 390.0f},
+                                         {CODE_WIDTH, FIELD_HEIGHT}, {0.0f, 0.0f});
+    menu.countryCodeDropdown->maxVisibleItems = 7;
+
+    engine::UiInputField& mobile = TextInput(scene, login, "MobileInput", "Enter phone number", {0.0f, 0.0f},
+                                             {NUMBER_X, 390.0f}, {NUMBER_WIDTH, FIELD_HEIGHT}, {0.0f, 0.0f});
+    mobile.contentType = engine::UiInputField::ContentType::DigitsOnly;
+    mobile.characterLimit = 15;  // the longest national number the numbering plan allows
+    menu.mobileInput = &mobile;
+
+    engine::UiInputField& pin = TextInput(scene, login, "PinInput", "Enter PIN", {0.0f, 0.0f},
+                                          {MARGIN, 640.0f}, {INNER, FIELD_HEIGHT}, {0.0f, 0.0f});
+    pin.contentType = engine::UiInputField::ContentType::DigitsOnly;
+    pin.characterLimit = 6;
+    menu.pinInput = &pin;
+    // The caption belongs to the input, so it hides with it.
+    FieldCaption(scene, pin.gameObject(), "PIN", 10.0f, -60.0f, INNER);
+
+    engine::UiButton& resend = Button(scene, login, "ResendPinButton", "", {0.5f, 0.0f}, {0.0f, 900.0f},
+                                      {INNER, BUTTON_HEIGHT}, palette::SKY);
+    engine::UiText& resendCaption = Lifted(Text(
+        scene, resend.gameObject(), "", static_cast<int>(BUTTON_HEIGHT * 0.32f), engine::Color::White()));
+    resendCaption.wrap = false;
+    menu.resendPinButton = &resend;
+    menu.resendPinButtonText = &resendCaption;
+    resend.onClick.AddListener([&menu] { menu.OnResendPinButtonClick(); });
+
+    engine::UiButton& loginButton = Button(scene, login, "LoginButton", "Send OTP", {0.5f, 0.0f},
+                                           {0.0f, 1105.0f}, {INNER, BUTTON_HEIGHT}, palette::ACCENT);
+    menu.loginButton = &loginButton;
+    menu.loginButtonCaption = loginButton.gameObject().GetComponentInChildren<Localization::UILocalization>();
+    loginButton.onClick.AddListener([&menu] { menu.OnLoginButtonClick(); });
+
+    mobile.onValueChanged.AddListener([&menu](const std::string&) { menu.CheckInputsToEnableButtons(); });
+    pin.onValueChanged.AddListener([&menu](const std::string&) { menu.CheckInputsToEnableButtons(); });
+}
+
+void BuildAccountUi(engine::Scene& scene, engine::GameObject& panel, game::AccountMenu& menu) {
+    engine::GameObject& account = Fill(scene, panel, "AccountUi");
+    menu.accountUi = &account;
+    TitleRow(scene, account, "Linked Account", 60.0f);
+
+    engine::GameObject& badge =
+        Box(scene, account, "Badge", {0.5f, 0.0f}, {0.0f, 200.0f}, {300.0f, 300.0f}, {0.5f, 0.0f});
+    Card(badge, palette::FIELD, 150.0f);
+    engine::GameObject& icon = Box(scene, badge, "Icon", {0.5f, 0.5f}, {}, {180.0f, 180.0f});
+    auto& image = icon.AddComponent<engine::UiImage>(engine::Color::White());
+    image.sprite = game::ImageLoader::LoadSprite("emoji/📱");
+    image.preserveAspect = true;
+    image.raycastTarget = false;
+
+    engine::GameObject& info =
+        At(scene, account, "AccountInformation", MARGIN + 20.0f, 560.0f, INNER - 40.0f, 260.0f);
+    menu.accountInformationText = &Text(scene, info, "", 46, palette::INK);
+}
+
+}  // namespace
+
+void BuildAccountMenu(MenuContext& context) {
+    engine::Scene& scene = context.scene;
+    SharedAssets& a = context.assets;
+    auto& menu = MakeMenu<game::AccountMenu>(context, a.accountMenuID);
+    engine::GameObject& root = menu.gameObject();
+
+    engine::GameObject& panel = ModalPanel(scene, root, 1460.0f);
+    BuildLoginUi(scene, panel, menu);
+    BuildAccountUi(scene, panel, menu);
+    engine::UiButton& close = Button(scene, panel, "AccountCloseButton", "Close", {0.5f, 0.0f},
+                                     {0.0f, 1325.0f}, {INNER, BUTTON_HEIGHT}, palette::MUTED);
+    close.onClick.AddListener([&menu] { menu.CloseMenu(); });
+
+    menu.countryCodes = ReadCountryCodes(a.resources);
+    menu.deviceRegion = engine::SystemInfo::Region();
+    menu.networkLoginEvent = &a.networkLoginEvent;
+    menu.networkSendPhonePinEvent = &a.networkSendPhonePinEvent;
+    menu.networkAuthEvent = &a.networkAuthEvent;
+    menu.gameStateSO = &a.gameStateSO;
+    menu.playerPrefSO = &a.playerPrefSO;
+
+    // On the menu's own object: only an open account screen follows the profile and the PIN requests.
+    Listen(root, a.refreshPlayerInfoEvent, [&menu] { menu.RefreshPlayerInfo(); });
+    Listen(root, a.networkSendPinSuccessEvent, [&menu] { menu.OnNetworkSendPinSuccessEvent(); });
+}
+
+}  // namespace app::menus
