@@ -439,12 +439,17 @@ ApiResult BackendService::GetMe(std::string_view authorization) {
 ApiResult BackendService::PutMe(std::string_view authorization, std::string_view body) {
     const std::int64_t now = Now();
     ApiResult failure;
+    // What the server owns of the profile (id, name, identities: set when the account is made, never changed
+    // after) is read here, beside the writer, so the writer's own time is the update alone.
+    game::UserModel stored;
     {
         // The token is checked before the body so that a stranger learns nothing about what a body needs.
         ReaderLease reader(*this);
         ServerDatabase::Snapshot snapshot(reader.db());
         if (!snapshot.begun()) return Error(500, INTERNAL_ERROR);
-        if (!Authenticate(reader.db(), authorization, now)) return Unauthorized();
+        const auto userId = Authenticate(reader.db(), authorization, now);
+        if (!userId) return Unauthorized();
+        if (!LoadProfile(reader.db(), *userId, stored)) return Error(500, INTERNAL_ERROR);
     }
     const auto incoming = ReadBody<game::UserModel>(body, failure);
     if (!incoming) return failure;
@@ -452,11 +457,12 @@ ApiResult BackendService::PutMe(std::string_view authorization, std::string_view
     if (const std::string field = ImpossibleField(*incoming); !field.empty())
         return Error(400, "Invalid profile field: " + field);
 
-    game::UserModel stored;
+    const std::string equips = WriteEquips(incoming->user_equips);
     ApiResult written = Write([&](ServerDatabase& db) {
         // Checked again inside the transaction: a refresh may have revoked the token meanwhile.
         const auto userId = Authenticate(db, authorization, now);
         if (!userId) return Unauthorized();
+        if (*userId != stored.id) return Error(500, INTERNAL_ERROR);
         // id, name and identities belong to the server; only the game's own fields are taken from the body.
         const bool ok = db.Prepare(
                               "UPDATE users SET gold = ?, unlocked_stage = ?, unlocked_extreme_stage = ?, "
@@ -466,14 +472,21 @@ ApiResult BackendService::PutMe(std::string_view authorization, std::string_view
                             .Bind(3, incoming->unlocked_extreme_stage)
                             .Bind(4, incoming->save_id)
                             .Bind(5, incoming->updated_at)
-                            .Bind(6, WriteEquips(incoming->user_equips))
+                            .Bind(6, equips)
                             .Bind(7, *userId)
                             .Run();
-        if (!ok || !LoadProfile(db, *userId, stored)) return Error(500, INTERNAL_ERROR);
-        return ApiResult{200, {}};
+        return ok ? ApiResult{200, {}} : Error(500, INTERNAL_ERROR);
     });
-    // The answer is written out after the commit, off the writer's time.
-    if (written.status == 200) written.body = game::ToJson(stored);
+    if (written.status != 200) return written;
+    // The stored record is the server's fields and exactly the game fields just written; it is written out
+    // after the commit, off the writer's time.
+    stored.gold = incoming->gold;
+    stored.unlocked_stage = incoming->unlocked_stage;
+    stored.unlocked_extreme_stage = incoming->unlocked_extreme_stage;
+    stored.save_id = incoming->save_id;
+    stored.updated_at = incoming->updated_at;
+    stored.user_equips = incoming->user_equips;
+    written.body = game::ToJson(stored);
     return written;
 }
 
