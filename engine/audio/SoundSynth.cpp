@@ -433,7 +433,7 @@ namespace {
 // A clip's cache file is named by this: the recipe, the sample rate and the build of this file (any change
 // to how sounds are made recompiles it), so a stale file is never read.
 std::string CacheKey(const std::string& name, const json& recipe, int sampleRate) {
-    std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a
+    std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
     auto mix = [&hash](std::string_view bytes) {
         for (const char c : bytes) {
             hash ^= static_cast<unsigned char>(c);

@@ -253,10 +253,7 @@ void PhysicsWorld::AttachBody(Rigidbody2D& rigidbody) {
     rigidbody.body_ = body.get();
     impl_->bodies.push_back(std::move(body));
 
-    for (std::size_t i = 0; i < object.components().size(); ++i) {
-        auto* c = dynamic_cast<Collider2D*>(object.components()[i].get());
-        if (c && c->isActiveAndEnabled() && c->world_ == this) AttachCollider(*c);
-    }
+    AttachLiveColliders(object);
     ApplyMass(*rigidbody.body_);
 }
 
@@ -283,6 +280,14 @@ void PhysicsWorld::DetachBody(Rigidbody2D& rigidbody, bool keep) {
             impl_->ForgetContacts(*c);
 }
 
+void PhysicsWorld::AttachLiveColliders(const GameObject& object) {
+    // AttachCollider leaves a collider that already has its shape alone.
+    for (std::size_t i = 0; i < object.components().size(); ++i) {
+        auto* c = dynamic_cast<Collider2D*>(object.components()[i].get());
+        if (c && c->isActiveAndEnabled() && c->world_ == this) AttachCollider(*c);
+    }
+}
+
 void PhysicsWorld::Park(Rigidbody2D& rigidbody, PhysicsBody& body) {
     // Out of the broad phase with its contacts ended (reported as a removal would report them), its shapes
     // kept: a pooled object handed out again neither makes a body nor fits its shapes anew.
@@ -306,10 +311,7 @@ void PhysicsWorld::Unpark(Rigidbody2D& rigidbody, PhysicsBody& body) {
     for (std::size_t i = body.colliders.size(); i-- > 0;)
         if (!body.colliders[i]->enabled()) DetachCollider(*body.colliders[i]);
     const GameObject& object = rigidbody.gameObject();
-    for (std::size_t i = 0; i < object.components().size(); ++i) {
-        auto* c = dynamic_cast<Collider2D*>(object.components()[i].get());
-        if (c && !c->fixture_ && c->isActiveAndEnabled() && c->world_ == this) AttachCollider(*c);
-    }
+    AttachLiveColliders(object);
     const Transform& t = object.transform();
     body.syncedPosition = t.Position().XY();
     body.syncedRotation = t.Rotation();

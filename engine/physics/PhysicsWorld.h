@@ -72,6 +72,8 @@ class PhysicsWorld : public SceneSystem {
     /// `keep`: its object is being hidden; the body is parked with its shapes instead of destroyed.
     void DetachBody(Rigidbody2D& rigidbody, bool keep = false);
     void Park(Rigidbody2D& rigidbody, PhysicsBody& body);
+    /// Gives every live collider of `object` its shape on the object's body.
+    void AttachLiveColliders(const GameObject& object);
     void Unpark(Rigidbody2D& rigidbody, PhysicsBody& body);
     void ApplySettings(Rigidbody2D& rigidbody);
     void ApplyMass(PhysicsBody& body);
