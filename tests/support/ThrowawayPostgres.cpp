@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -45,6 +47,13 @@ int FreeLoopbackPort() {
     return port;
 }
 
+// The end of one of the server's log files, for a failure's message (the folder goes with the server).
+std::string Tail(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.size() > 1500 ? text.substr(text.size() - 1500) : text;
+}
+
 }  // namespace
 
 bool TestsUsePostgres() {
@@ -60,8 +69,8 @@ std::string TestStorage(const std::string& sqliteFile) {
         ADD_FAILURE() << why;
         return sqliteFile;
     }
-    const std::string uri = postgres->NewDatabase();
-    if (uri.empty()) ADD_FAILURE() << "cannot make a database on the throwaway PostgreSQL";
+    const std::string uri = postgres->NewDatabase(&why);
+    if (uri.empty()) ADD_FAILURE() << "cannot make a database on the throwaway PostgreSQL:\n" << why;
     return uri;
 }
 
@@ -105,23 +114,35 @@ bool ThrowawayPostgres::Start(std::string* why) {
         }
         runAs_ = "postgres";
     }
-    port_ = FreeLoopbackPort();
     // Durability is not what these tests look at: without syncs a test database costs little.
-    if (!Run("initdb", "-D " + dir_ + "/data -U chompchain -A trust -E UTF8 --no-sync") ||
-        !Run("pg_ctl", "-D " + dir_ + "/data -l " + dir_ + "/server.log -w -t 30 -o \"-p " +
-                           std::to_string(port_) + " -k " + dir_ +
-                           " -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off"
-                           " -c full_page_writes=off -c max_connections=200\" start")) {
-        *why = "the throwaway PostgreSQL did not start; see " + dir_ + "/log";
+    if (!Run("initdb", "-D " + dir_ + "/data -U chompchain -A trust -E UTF8 --no-sync")) {
+        *why = "initdb failed:\n" + Tail(dir_ + "/log");
+        return false;
+    }
+    // The free port is chosen before the server binds it, so another process may take it meanwhile: a start
+    // that fails is tried again on another port.
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        port_ = FreeLoopbackPort();
+        started = Run("pg_ctl", "-D " + dir_ + "/data -l " + dir_ + "/server.log -w -t 30 -o \"-p " +
+                                    std::to_string(port_) + " -k " + dir_ +
+                                    " -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off"
+                                    " -c full_page_writes=off -c max_connections=200\" start");
+    }
+    if (!started) {
+        *why = "the throwaway PostgreSQL did not start:\n" + Tail(dir_ + "/log") + Tail(dir_ + "/server.log");
         return false;
     }
     running_ = true;
     return true;
 }
 
-std::string ThrowawayPostgres::NewDatabase() {
+std::string ThrowawayPostgres::NewDatabase(std::string* why) {
     const std::string name = "chompchain_test_" + std::to_string(++databases_);
-    if (!Run("createdb", "-h 127.0.0.1 -p " + std::to_string(port_) + " -U chompchain " + name)) return {};
+    if (!Run("createdb", "-h 127.0.0.1 -p " + std::to_string(port_) + " -U chompchain " + name)) {
+        if (why) *why = Tail(dir_ + "/log") + Tail(dir_ + "/server.log");
+        return {};
+    }
     return "postgresql://chompchain@127.0.0.1:" + std::to_string(port_) + "/" + name;
 }
 

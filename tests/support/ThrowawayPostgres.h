@@ -19,8 +19,9 @@ class ThrowawayPostgres {
     /// The running server, or nullptr with `why` when it cannot be started here.
     static ThrowawayPostgres* Get(std::string* why);
 
-    /// A new empty database on it: its connection URI.
-    std::string NewDatabase();
+    /// A new empty database on it: its connection URI; empty, with the server's last log lines in `why`, on
+    /// failure.
+    std::string NewDatabase(std::string* why = nullptr);
 
     ThrowawayPostgres(const ThrowawayPostgres&) = delete;
     ThrowawayPostgres& operator=(const ThrowawayPostgres&) = delete;
