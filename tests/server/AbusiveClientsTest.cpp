@@ -21,24 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// A TCP connection to the server from a chosen loopback address; -1 when it cannot be made.
-int ConnectFrom(const char* localAddress, int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ::inet_pton(AF_INET, localAddress, &local.sin_addr);
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_port = htons(static_cast<std::uint16_t>(port));
-    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 /// Whatever the server has sent on `fd` within `wait`, until it closes or the wait is over.
 std::string ReadFor(int fd, std::chrono::milliseconds wait, bool* closed = nullptr) {
     std::string got;
@@ -92,10 +74,10 @@ TEST(AbusiveClients, HundredsOfIdleAndTricklingConnectionsFromOneAddressLeaveOth
     // 400 connections that never send anything, and 100 that send a request's head a byte a second.
     std::vector<int> idle;
     for (int i = 0; i < 400; ++i)
-        idle.push_back(ConnectFrom("127.0.0.1", port));
+        idle.push_back(ConnectFrom(port));
     std::vector<int> trickling;
     for (int i = 0; i < 100; ++i)
-        trickling.push_back(ConnectFrom("127.0.0.1", port));
+        trickling.push_back(ConnectFrom(port));
     ASSERT_EQ(std::count(idle.begin(), idle.end(), -1) + std::count(trickling.begin(), trickling.end(), -1),
               0);
 
@@ -111,13 +93,13 @@ TEST(AbusiveClients, HundredsOfIdleAndTricklingConnectionsFromOneAddressLeaveOth
     const std::string head = "GET /api/v1/app/version/android HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     int answered = 0;
     int asked = 0;
-    int kept = ConnectFrom("127.0.0.2", port);
+    int kept = ConnectFrom(port, "127.0.0.2");
     ASSERT_GE(kept, 0);
     for (int second = 0; second < 3; ++second) {
         for (int fd : trickling)
             if (fd >= 0) ::send(fd, head.data() + second, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         for (int i = 0; i < 10; ++i) {
-            const int fresh = ConnectFrom("127.0.0.2", port);
+            const int fresh = ConnectFrom(port, "127.0.0.2");
             asked += 2;
             answered += GetOn(fresh, "/api/v1/app/version/android") == 200;
             answered += GetOn(kept, "/api/v1/app/version/android") == 200;
@@ -138,7 +120,7 @@ TEST(AbusiveClients, ARequestTricklingInPastItsDeadlineIsCutOff) {
         config.requestDeadline = std::chrono::seconds(1);
         config.idleTimeout = std::chrono::seconds(30);  // every byte would keep it alive by this measure
     });
-    const int fd = ConnectFrom("127.0.0.1", server.port());
+    const int fd = ConnectFrom(server.port());
     ASSERT_GE(fd, 0);
     const std::string head = "GET /api/v1/app/version/android HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
     bool closed = false;
@@ -150,7 +132,7 @@ TEST(AbusiveClients, ARequestTricklingInPastItsDeadlineIsCutOff) {
     ::close(fd);
 
     // A connection kept alive between requests gets a fresh deadline for each of them.
-    const int alive = ConnectFrom("127.0.0.1", server.port());
+    const int alive = ConnectFrom(server.port());
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(GetOn(alive, "/api/v1/app/version/android"), 200) << i;
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -161,7 +143,7 @@ TEST(AbusiveClients, ARequestTricklingInPastItsDeadlineIsCutOff) {
 TEST(AbusiveClients, StopClosesIdleKeepAliveConnectionsAtOnce) {
     auto server = std::make_unique<ServerHarness>(
         [](server::ServerConfig& config) { config.idleTimeout = std::chrono::seconds(60); });
-    const int fd = ConnectFrom("127.0.0.1", server->port());
+    const int fd = ConnectFrom(server->port());
     ASSERT_EQ(GetOn(fd, "/api/v1/app/version/android"), 200);
     const auto start = Clock::now();
     server.reset();  // stops the server while the connection idles

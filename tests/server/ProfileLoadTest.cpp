@@ -48,20 +48,16 @@ bool SameGameFields(const game::UserModel& a, const game::UserModel& b) {
 
 // A PUT whose connection drops after the headers and half the announced body.
 void CutOffPut(int port, const std::string& token, const std::string& body) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    const int s = servertest::ConnectFrom(port);
+    if (s >= 0) {
         const std::string head =
             "PUT /api/v1/me HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
             "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
             "\r\n\r\n";
         const std::string bytes = head + body.substr(0, body.size() / 2);
         [[maybe_unused]] const ssize_t sent = ::send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        ::close(s);
     }
-    ::close(s);
 }
 
 }  // namespace

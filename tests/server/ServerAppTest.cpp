@@ -47,19 +47,6 @@ TEST(ServerApp, UnknownPathsAndMethodsGetANetworkErrorBody) {
     }
 }
 
-int ConnectIdle(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 TEST(ServerApp, ConnectionsBeyondTheCapGet503) {
     ServerHarness server([](server::ServerConfig& config) {
         config.workerThreads = 2;
@@ -69,7 +56,7 @@ TEST(ServerApp, ConnectionsBeyondTheCapGet503) {
     // Four silent connections fill the cap.
     std::vector<int> idle;
     for (int i = 0; i < 4; ++i) {
-        idle.push_back(ConnectIdle(server.port()));
+        idle.push_back(ConnectFrom(server.port()));
         ASSERT_GE(idle.back(), 0);
     }
     const HttpReply busy = server.Get("/api/v1/app/version/android");
