@@ -48,10 +48,12 @@ std::string TokenOf(const std::string& body) {
     return body.substr(at + key.size(), 64);
 }
 
-// A profile of the size the game sends: about 1 KB with a few dozen owned items.
-std::string ProfileBody(int n) {
+// A profile of the size the game sends: about 1 KB with a few dozen owned items. `gold` differs between
+// uploads, as it does between a player's saves: an upload that changed nothing would cost the database no
+// write to the disk.
+std::string ProfileBody(long long gold) {
     std::string body = R"({"gold":)";
-    body.append(std::to_string(5'000'000'000LL + n))
+    body.append(std::to_string(gold))
         .append(R"(,"unlocked_stage":17,"unlocked_extreme_stage":3,"save_id":"aB3dE5gH7jK9mN1p",)")
         .append(R"("updated_at":"2026-12-23T12:34:56.1234567+08:00","user_equips":[)");
     for (int i = 0; i < 30; ++i) {
@@ -80,9 +82,11 @@ void Load(benchmark::State& state, int port, bool put, const std::string& path,
                 client.set_tcp_nodelay(true);
                 httplib::Headers headers;
                 if (!tokens.empty()) headers.emplace("Authorization", "Bearer " + tokens[i]);
-                const std::string body = ProfileBody(i);
+                long long gold = 5'000'000'000LL + i * 1'000'000LL;
+                std::string body;
                 latencies[i].reserve(200000);
                 while (!stop.load(std::memory_order_relaxed)) {
+                    if (put) body = ProfileBody(++gold);
                     const auto t0 = std::chrono::steady_clock::now();
                     auto res =
                         put ? client.Put(path, headers, body, "application/json") : client.Get(path, headers);

@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <semaphore>
 
 #include "game/profile/records/RecordJson.h"
 #include "server/PhoneNumber.h"
@@ -139,7 +140,21 @@ BackendService::BackendService(const ServerConfig& config)
       minVersion_(config.minVersion),
       dbPath_(config.dbPath),
       db_(ServerDatabase::For(config.dbPath)),
-      outbox_(OutboxPathFor(config)) {}
+      outbox_(OutboxPathFor(config)),
+      writer_([this] { WriteLoop(); }) {}
+
+BackendService::~BackendService() {
+    StopWriting();
+}
+
+void BackendService::StopWriting() {
+    {
+        std::lock_guard queue(queueMutex_);
+        stopping_ = true;
+    }
+    queueFilled_.notify_one();
+    if (writer_.joinable()) writer_.join();
+}
 
 bool BackendService::Open(std::string* error) {
     std::lock_guard lock(mutex_);
@@ -437,92 +452,129 @@ ApiResult BackendService::GetMe(std::string_view authorization) {
 }
 
 ApiResult BackendService::PutMe(std::string_view authorization, std::string_view body) {
-    const std::int64_t now = Now();
-    ApiResult failure;
+    std::binary_semaphore answered{0};
+    Answer answer;
+    PutMe(authorization, body, [&](Answer made) {
+        answer = std::move(made);
+        answered.release();
+    });
+    answered.acquire();
+    return answer();
+}
+
+void BackendService::PutMe(std::string_view authorization, std::string_view body, Reply reply) {
+    const auto now = Now();
+    const auto answerNow = [&reply](ApiResult result) {
+        reply([result = std::move(result)] { return result; });
+    };
     // What the server owns of the profile (id, name, identities: set when the account is made, never changed
     // after) is read here, beside the writer, so the writer's own time is the update alone.
-    game::UserModel stored;
+    struct Upload {
+        std::string authorization;
+        game::UserModel stored;
+        game::UserModel incoming;
+        std::string equips;
+    };
+    auto upload = std::make_shared<Upload>();
     {
         // The token is checked before the body so that a stranger learns nothing about what a body needs.
         ReaderLease reader(*this);
         ServerDatabase::Snapshot snapshot(reader.db());
-        if (!snapshot.begun()) return Error(500, INTERNAL_ERROR);
+        if (!snapshot.begun()) return answerNow(Error(500, INTERNAL_ERROR));
         const auto userId = Authenticate(reader.db(), authorization, now);
-        if (!userId) return Unauthorized();
-        if (!LoadProfile(reader.db(), *userId, stored)) return Error(500, INTERNAL_ERROR);
+        if (!userId) return answerNow(Unauthorized());
+        if (!LoadProfile(reader.db(), *userId, upload->stored)) return answerNow(Error(500, INTERNAL_ERROR));
     }
-    const auto incoming = ReadBody<game::UserModel>(body, failure);
-    if (!incoming) return failure;
+    ApiResult failure;
+    auto incoming = ReadBody<game::UserModel>(body, failure);
+    if (!incoming) return answerNow(std::move(failure));
     // A profile the game could never have made is refused whole: nothing of it is written.
     if (const std::string field = ImpossibleField(*incoming); !field.empty())
-        return Error(400, "Invalid profile field: " + field);
+        return answerNow(Error(400, "Invalid profile field: " + field));
+    upload->incoming = std::move(*incoming);
+    upload->equips = WriteEquips(upload->incoming.user_equips);
+    upload->authorization = authorization;
 
-    const std::string equips = WriteEquips(incoming->user_equips);
-    ApiResult written = Write([&](ServerDatabase& db) {
-        // Checked again inside the transaction: a refresh may have revoked the token meanwhile.
-        const auto userId = Authenticate(db, authorization, now);
-        if (!userId) return Unauthorized();
-        if (*userId != stored.id) return Error(500, INTERNAL_ERROR);
-        // id, name and identities belong to the server; only the game's own fields are taken from the body.
-        const bool ok = db.Prepare(
-                              "UPDATE users SET gold = ?, unlocked_stage = ?, unlocked_extreme_stage = ?, "
-                              "save_id = ?, updated_at = ?, equips = ? WHERE id = ?")
-                            .Bind(1, incoming->gold)
-                            .Bind(2, incoming->unlocked_stage)
-                            .Bind(3, incoming->unlocked_extreme_stage)
-                            .Bind(4, incoming->save_id)
-                            .Bind(5, incoming->updated_at)
-                            .Bind(6, equips)
-                            .Bind(7, *userId)
-                            .Run();
-        return ok ? ApiResult{200, {}} : Error(500, INTERNAL_ERROR);
-    });
-    if (written.status != 200) return written;
-    // The stored record is the server's fields and exactly the game fields just written; it is written out
-    // after the commit, off the writer's time.
-    stored.gold = incoming->gold;
-    stored.unlocked_stage = incoming->unlocked_stage;
-    stored.unlocked_extreme_stage = incoming->unlocked_extreme_stage;
-    stored.save_id = incoming->save_id;
-    stored.updated_at = incoming->updated_at;
-    stored.user_equips = incoming->user_equips;
-    written.body = game::ToJson(stored);
-    return written;
+    Write(
+        [upload, now](ServerDatabase& db) {
+            // Checked again inside the transaction: a refresh may have revoked the token meanwhile.
+            const auto userId = Authenticate(db, upload->authorization, now);
+            if (!userId) return Unauthorized();
+            if (*userId != upload->stored.id) return Error(500, INTERNAL_ERROR);
+            // id, name and identities belong to the server; only the game's own fields are taken from the
+            // body.
+            const game::UserModel& in = upload->incoming;
+            const bool ok =
+                db.Prepare(
+                      "UPDATE users SET gold = ?, unlocked_stage = ?, unlocked_extreme_stage = ?, "
+                      "save_id = ?, updated_at = ?, equips = ? WHERE id = ?")
+                    .Bind(1, in.gold)
+                    .Bind(2, in.unlocked_stage)
+                    .Bind(3, in.unlocked_extreme_stage)
+                    .Bind(4, in.save_id)
+                    .Bind(5, in.updated_at)
+                    .Bind(6, upload->equips)
+                    .Bind(7, *userId)
+                    .Run();
+            return ok ? ApiResult{200, {}} : Error(500, INTERNAL_ERROR);
+        },
+        [upload, reply = std::move(reply)](ApiResult written) {
+            if (written.status != 200) return reply([written = std::move(written)] { return written; });
+            // The stored record is the server's fields and exactly the game fields just written; it is
+            // written out by whoever sends the answer, off the writer's time.
+            reply([upload] {
+                game::UserModel& stored = upload->stored;
+                game::UserModel& in = upload->incoming;
+                stored.gold = in.gold;
+                stored.unlocked_stage = in.unlocked_stage;
+                stored.unlocked_extreme_stage = in.unlocked_extreme_stage;
+                stored.save_id = std::move(in.save_id);
+                stored.updated_at = std::move(in.updated_at);
+                stored.user_equips = std::move(in.user_equips);
+                return ApiResult{200, game::ToJson(stored)};
+            });
+        });
 }
 
-ApiResult BackendService::Write(const WriteWork& work) {
-    PendingWrite mine{&work, {}, false};
-    std::unique_lock queue(queueMutex_);
-    queue_.push_back(&mine);
-    while (!mine.done) {
-        if (committing_) {
-            queueDone_.wait(queue);
-            continue;
+void BackendService::Write(WriteWork work, WriteDone done) {
+    {
+        std::lock_guard queue(queueMutex_);
+        if (!stopping_) {
+            queue_.push_back(
+                std::make_unique<PendingWrite>(PendingWrite{std::move(work), std::move(done), {}}));
+            queueFilled_.notify_one();
+            return;
         }
-        // Nobody is committing: this request commits every write waiting now, its own among them.
-        committing_ = true;
-        std::vector<PendingWrite*> batch(queue_.begin(), queue_.end());
-        queue_.clear();
+    }
+    done(Error(503, "Server is stopping"));
+}
+
+void BackendService::WriteLoop() {
+    std::vector<std::unique_ptr<PendingWrite>> batch;
+    std::unique_lock queue(queueMutex_);
+    for (;;) {
+        queueFilled_.wait(queue, [this] { return stopping_ || !queue_.empty(); });
+        // Whatever still waits when the service stops writing is committed and answered first.
+        if (queue_.empty()) return;
+        batch.swap(queue_);
         queue.unlock();
         CommitTogether(batch);
+        for (auto& write : batch)
+            write->done(std::move(write->result));
+        batch.clear();
         queue.lock();
-        committing_ = false;
-        for (PendingWrite* write : batch)
-            write->done = true;
-        queueDone_.notify_all();
     }
-    return std::move(mine.result);
 }
 
-void BackendService::CommitTogether(const std::vector<PendingWrite*>& batch) {
+void BackendService::CommitTogether(const std::vector<std::unique_ptr<PendingWrite>>& batch) {
     std::lock_guard lock(mutex_);
     ServerDatabase::Transaction tx(*db_);
     bool committed = false;
     if (tx.begun()) {
-        for (PendingWrite* write : batch) {
+        for (const auto& write : batch) {
             // A write that fails is undone alone; the others of the batch stay.
             const bool saved = db_->Control("SAVEPOINT one_write");
-            write->result = saved ? (*write->work)(*db_) : Error(500, INTERNAL_ERROR);
+            write->result = saved ? write->work(*db_) : Error(500, INTERNAL_ERROR);
             if (saved && write->result.status != 200) db_->Control("ROLLBACK TO SAVEPOINT one_write");
             if (saved) db_->Control("RELEASE SAVEPOINT one_write");
         }
@@ -530,7 +582,7 @@ void BackendService::CommitTogether(const std::vector<PendingWrite*>& batch) {
     }
     // Nothing is answered as written before the commit is on the disk.
     if (!committed)
-        for (PendingWrite* write : batch)
+        for (const auto& write : batch)
             write->result = Error(500, INTERNAL_ERROR);
 }
 

@@ -3,13 +3,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "server/ApiResult.h"
@@ -38,6 +38,9 @@ class BackendService {
 
     /// Uses the config's clock, minimum version and database path; the SMS outbox lies beside the database.
     explicit BackendService(const ServerConfig& config);
+    ~BackendService();
+    BackendService(const BackendService&) = delete;
+    BackendService& operator=(const BackendService&) = delete;
 
     bool Open(std::string* error);
     const std::string& outboxPath() const { return outbox_.path(); }
@@ -51,7 +54,19 @@ class BackendService {
     ApiResult Auth(std::string_view body);
     ApiResult RefreshToken(std::string_view authorization);
     ApiResult GetMe(std::string_view authorization);
+    /// An answer to send, made on the thread that sends it (so the writing thread never spends its time on
+    /// writing out JSON).
+    using Answer = std::function<ApiResult()>;
+    /// Called exactly once with the answer to a request: on the writing thread after its commit, or at once
+    /// on the caller's thread when the answer needs no write.
+    using Reply = std::function<void(Answer)>;
+    /// PUT /api/v1/me without holding the calling thread while the upload waits for its commit.
+    void PutMe(std::string_view authorization, std::string_view body, Reply reply);
+    /// The same, waiting for the answer.
     ApiResult PutMe(std::string_view authorization, std::string_view body);
+    /// Commits and answers every upload already waiting, then answers any later one 503 at once. Called
+    /// before the connections holding unanswered uploads go away.
+    void StopWriting();
 
     static ApiResult Error(int status, std::string_view message);
     static ApiResult Unauthorized();
@@ -66,17 +81,21 @@ class BackendService {
     ApiResult IssueToken(std::int64_t userId, std::int64_t now);
     static bool LoadProfile(ServerDatabase& db, std::int64_t userId, game::UserModel& out);
 
-    /// Profile uploads that arrive while another batch is being committed are committed together, with one
-    /// sync of the disk for all; each runs in a savepoint of the shared transaction, so one that fails is
-    /// undone alone. Returns `work`'s answer once the commit holding it is done (500 if it failed).
+    /// Profile uploads go to one writing thread, which commits every upload that arrived while it committed
+    /// the previous batch together, with one sync of the disk for all, and starts on the next batch as soon
+    /// as one is done. Each runs in a savepoint of the shared transaction, so one that fails is undone
+    /// alone. `done` gets `work`'s answer once the commit holding it is done (500 if it failed), on the
+    /// writing thread.
     using WriteWork = std::function<ApiResult(ServerDatabase&)>;
+    using WriteDone = std::function<void(ApiResult)>;
     struct PendingWrite {
-        const WriteWork* work;
+        WriteWork work;
+        WriteDone done;
         ApiResult result;
-        bool done;
     };
-    ApiResult Write(const WriteWork& work);
-    void CommitTogether(const std::vector<PendingWrite*>& batch);
+    void Write(WriteWork work, WriteDone done);
+    void WriteLoop();
+    void CommitTogether(const std::vector<std::unique_ptr<PendingWrite>>& batch);
 
     /// A reading connection for the time it is held; it goes back to the pool when it goes away. When no
     /// reader can be opened, the lease holds the writer and its lock instead.
@@ -100,12 +119,13 @@ class BackendService {
     std::mutex mutex_;
     std::unique_ptr<ServerDatabase> db_;
     std::mutex queueMutex_;
-    std::condition_variable queueDone_;
-    std::deque<PendingWrite*> queue_;
-    bool committing_ = false;
+    std::condition_variable queueFilled_;
+    std::vector<std::unique_ptr<PendingWrite>> queue_;
+    bool stopping_ = false;
     std::mutex readersMutex_;
     std::vector<std::unique_ptr<ServerDatabase>> idleReaders_;
     SmsOutbox outbox_;
+    std::thread writer_;  // last: it starts when everything it uses is made
 };
 
 }  // namespace server

@@ -76,6 +76,12 @@ struct Request {
     std::string method;
     std::string path;
     int status = 0;
+    // An upload waits for its commit with its connection suspended; the writing thread leaves the answer
+    // here and resumes the connection, whose event loop then sends it.
+    bool waiting = false;
+    bool last = false;
+    std::mutex answerMutex;
+    BackendService::Answer answer;
 };
 
 std::string AddressKey(const sockaddr_storage& address) {
@@ -186,8 +192,6 @@ struct ServerApp::Impl {
             if (path == "/api/v1/me") return service.GetMe(Header(c, "Authorization"));
             if (path == "/api/v1/refresh_token") return service.RefreshToken(Header(c, "Authorization"));
             if (std::regex_match(path, version, VERSION_PATH)) return service.GetVersion(version[1].str());
-        } else if (method == "PUT") {
-            if (path == "/api/v1/me") return service.PutMe(Header(c, "Authorization"), request.body);
         } else if (method == "POST") {
             if (path == "/api/v1/users/login") return service.StartLogin(request.body);
             if (path == "/api/v1/users/phone_pin") return service.SendPin(request.body);
@@ -204,6 +208,14 @@ struct ServerApp::Impl {
     MHD_Result OnRequest(MHD_Connection* c, const char* url, const char* method, const char* uploadData,
                          std::size_t* uploadSize, void** requestContext) {
         auto* request = static_cast<Request*>(*requestContext);
+        if (request && request->waiting) {
+            BackendService::Answer answer;
+            {
+                std::lock_guard lock(request->answerMutex);
+                answer = std::move(request->answer);
+            }
+            return Answer(c, *request, answer(), request->last);
+        }
         if (!request) {
             // The head has arrived: the request starts here. A body that is plainly unwelcome is refused
             // before it is read.
@@ -243,6 +255,21 @@ struct ServerApp::Impl {
             std::lock_guard lock(connectionsMutex);
             connection->deadline = SteadyClock::time_point::max();
             last = ++connection->requests >= config.keepAliveMaxRequests;
+        }
+        if (request->method == "PUT" && request->path == "/api/v1/me") {
+            // The event loop goes on serving other connections while the upload waits for the disk.
+            request->waiting = true;
+            request->last = last;
+            MHD_suspend_connection(c);
+            service.PutMe(Header(c, "Authorization"), request->body,
+                          [c, request](BackendService::Answer answer) {
+                              {
+                                  std::lock_guard lock(request->answerMutex);
+                                  request->answer = std::move(answer);
+                              }
+                              MHD_resume_connection(c);
+                          });
+            return MHD_YES;
         }
         return Answer(c, *request, Route(c, *request), last);
     }
@@ -447,8 +474,8 @@ struct ServerApp::Impl {
         const unsigned threads = static_cast<unsigned>(std::max<std::size_t>(1, config.workerThreads));
         // poll, not epoll: this library's epoll loop notices a client that closed an idle keep-alive
         // connection only at the idle timeout, so closed connections would hold their places until then.
-        const unsigned flags =
-            MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC;
+        const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_NO_LISTEN_SOCKET |
+                               MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME;
         daemon = MHD_start_daemon(
             flags, 0, nullptr, nullptr,
             [](void* self, MHD_Connection* c, const char* url, const char* method, const char*,
@@ -479,7 +506,9 @@ struct ServerApp::Impl {
         std::lock_guard once(shutdownMutex);
         if (shutDown) return;
         shutDown = true;
-        // Every connection, idle keep-alive ones included, is closed at once.
+        // Uploads waiting for their commit are answered first: no connection may stay suspended when the
+        // event loop stops. Every connection, idle keep-alive ones included, is then closed at once.
+        service.StopWriting();
         if (daemon) MHD_stop_daemon(daemon);
         daemon = nullptr;
         {

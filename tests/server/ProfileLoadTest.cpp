@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <random>
@@ -63,10 +64,8 @@ void CutOffPut(int port, const std::string& token, const std::string& body) {
 }  // namespace
 
 TEST(ProfileLoad, UploadsCutOffUnderLoadNeverLeaveAMixedOrHalfProfile) {
-    ServerHarness server([](server::ServerConfig& config) {
-        config.workerThreads = PHONES + 4;
-        config.maxConnections = 64;
-    });
+    // Four event-loop threads for sixteen phones: uploads waiting for their commit must not hold them.
+    ServerHarness server([](server::ServerConfig& config) { config.maxConnections = 64; });
     std::vector<std::string> tokens(PHONES);
     // The last profile each phone sent whole and had accepted.
     std::vector<std::optional<int>> lastWhole(PHONES);
@@ -117,5 +116,47 @@ TEST(ProfileLoad, UploadsCutOffUnderLoadNeverLeaveAMixedOrHalfProfile) {
         // One phone's uploads follow each other, so the stored copy is its last whole one, not just any.
         EXPECT_TRUE(SameGameFields(*stored, ProfileFor(*lastWhole[p])))
             << "stored " << me.body << "\nlast sent whole " << game::ToJson(ProfileFor(*lastWhole[p]));
+    }
+}
+
+// The server stopped while uploads wait for their commit: the stop does not hang on them, and every upload
+// that was answered 200 is in the database the next server opens.
+TEST(ProfileLoad, StoppingMidUploadsKeepsEveryAnsweredOne) {
+    ServerHarness first([](server::ServerConfig& config) { config.maxConnections = 64; });
+    std::vector<std::string> tokens(PHONES);
+    for (int p = 0; p < PHONES; ++p) {
+        char number[16];
+        std::snprintf(number, sizeof number, "555%07d", p);
+        tokens[p] = first.Login(std::string("1-") + number);
+        ASSERT_FALSE(tokens[p].empty());
+    }
+    std::vector<int> lastAnswered(PHONES, 0);
+    std::vector<std::thread> phones;
+    for (int p = 0; p < PHONES; ++p)
+        phones.emplace_back([&, p] {
+            for (int k = p * 100000 + 1;; ++k) {
+                if (first.Put("/api/v1/me", game::ToJson(ProfileFor(k)), tokens[p]).status != 200) return;
+                lastAnswered[p] = k;
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto stopping = std::chrono::steady_clock::now();
+    first.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(3));
+    for (std::thread& t : phones)
+        t.join();
+
+    ServerHarness second([&](server::ServerConfig& config) { config.dbPath = first.storage(); });
+    for (int p = 0; p < PHONES; ++p) {
+        SCOPED_TRACE("phone " + std::to_string(p));
+        ASSERT_GT(lastAnswered[p], 0) << "no upload was answered before the stop";
+        const HttpReply me = second.Get("/api/v1/me", tokens[p]);
+        ASSERT_EQ(me.status, 200);
+        const auto stored = game::ParseRecord<game::UserModel>(me.body);
+        ASSERT_TRUE(stored) << me.body;
+        // The upload in flight at the stop may have been committed with its answer lost; none before it.
+        EXPECT_TRUE(SameGameFields(*stored, ProfileFor(lastAnswered[p])) ||
+                    SameGameFields(*stored, ProfileFor(lastAnswered[p] + 1)))
+            << "stored " << me.body << "\nlast answered " << lastAnswered[p];
     }
 }

@@ -51,11 +51,16 @@ ServerHarness::ServerHarness(const std::function<void(server::ServerConfig&)>& t
 }
 
 ServerHarness::~ServerHarness() {
+    Stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+void ServerHarness::Stop() {
+    if (!app_) return;
     app_->Stop();
     if (thread_.joinable()) thread_.join();
     app_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
 }
 
 HttpReply ServerHarness::Send(const std::string& method, const std::string& path, const std::string& body,

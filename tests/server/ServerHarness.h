@@ -44,6 +44,9 @@ class ServerHarness {
     HttpReply Send(const std::string& method, const std::string& path, const std::string& body,
                    const std::vector<std::pair<std::string, std::string>>& headers);
 
+    /// Stops the server now, keeping its database for a later one; the destructor does it too.
+    void Stop();
+
     void Advance(std::chrono::seconds by) { offsetSeconds_ += by.count(); }
 
     /// The PIN of the last outbox line for `phone`; empty when there is none.
