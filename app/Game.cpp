@@ -9,6 +9,7 @@
 #include "app/GameRuntime.h"
 #include "app/ProcessInfo.h"
 #include "app/SharedAssets.h"
+#include "engine/FrameLoop.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Window.h"
@@ -20,6 +21,27 @@ std::string ResolveDataDir(const Options& options) {
     if (!options.dataDir.empty()) return options.dataDir;
     if (std::filesystem::is_directory("data")) return "data";
     return CHOMPCHAIN_DATA_DIR_FALLBACK;
+}
+
+// The end of a run: the bot's report and the memory figures of an autoplay run.
+void Finish(GameRuntime& runtime, long long frames, std::size_t memoryAtStart, std::size_t memoryWarm,
+            int warnings, int errors) {
+    if (AutoplayBot* bot = runtime.autoplay()) {
+        std::printf("%s\n", bot->Summary().c_str());
+        auto mib = [](std::size_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MiB"; };
+        std::string memory = "resident memory: " + mib(memoryAtStart) + " at start, ";
+        if (memoryWarm) memory += mib(memoryWarm) + " after a minute, ";
+        memory += mib(ResidentMemoryBytes()) + " at the end";
+        if (SharedAssets* assets = runtime.assets()) {
+            const auto pools = assets->dynamicPoolSO.GetTotals();
+            memory += "; " + std::to_string(pools.pools) + " pools holding " + std::to_string(pools.copies) +
+                      " copies";
+        }
+        std::printf("%s\n", memory.c_str());
+        std::printf("log: %d errors, %d warnings\n", errors, warnings);
+    }
+    engine::Log::Debug("Ran " + std::to_string(frames) + " frames, " +
+                       std::to_string(runtime.scene().clock().Time()) + " s of game time");
 }
 
 }  // namespace
@@ -41,12 +63,13 @@ int RunGame(const Options& options) {
     config.autoplay = options.autoplay;
 
     // The log goes to stderr as always; an autoplay run also counts its warnings and errors for its report.
-    int warnings = 0;
-    int errors = 0;
+    static int warningCount = 0;
+    static int errorCount = 0;
+    warningCount = errorCount = 0;
     if (options.autoplay) {
-        engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
-            if (level == engine::LogLevel::Warning) ++warnings;
-            if (level == engine::LogLevel::Error) ++errors;
+        engine::Log::SetSink([](engine::LogLevel level, std::string_view text) {
+            if (level == engine::LogLevel::Warning) ++warningCount;
+            if (level == engine::LogLevel::Error) ++errorCount;
             std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
         });
     }
@@ -58,51 +81,54 @@ int RunGame(const Options& options) {
         return 1;
     }
 
-    const bool screenshot = !options.screenshot.empty();
-    const bool runsUntilQuit = !options.frames && !options.seconds && !screenshot;
-    const engine::FrameClock& clock = runtime->scene().clock();
-    int status = 0;
-    long long frames = 0;
-    // Long autoplay runs report memory: at the start, after a minute of play (pools warm), and at the end.
-    const std::size_t memoryAtStart = ResidentMemoryBytes();
-    std::size_t memoryWarm = 0;
-    for (;;) {
+    // The run's state lives with the frame loop, which in a browser outlasts this call.
+    struct Run {
+        Options options;
+        std::unique_ptr<GameRuntime> runtime;
+        int status = 0;
+        long long frames = 0;
+        // Long autoplay runs report memory: at the start, after a minute of play (pools warm), and at the
+        // end.
+        std::size_t memoryAtStart = 0;
+        std::size_t memoryWarm = 0;
+    };
+    auto run = std::make_shared<Run>();
+    run->options = options;
+    run->runtime = std::move(runtime);
+    run->memoryAtStart = ResidentMemoryBytes();
+
+    engine::RunFrameLoop([run] {
+        const Options& options = run->options;
+        GameRuntime& runtime = *run->runtime;
+        const engine::FrameClock& clock = runtime.scene().clock();
+        const bool screenshot = !options.screenshot.empty();
+        const bool runsUntilQuit = !options.frames && !options.seconds && !screenshot;
         // Headless runs draw only the frame a screenshot will show.
         const bool last = !runsUntilQuit &&
-                          ((options.frames && frames + 1 >= *options.frames) ||
+                          ((options.frames && run->frames + 1 >= *options.frames) ||
                            (options.seconds &&
                             clock.Time() + engine::Window::HEADLESS_FRAME_TIME + 1e-6 >= *options.seconds) ||
                            (!options.frames && !options.seconds));
-        if (!runtime->Step(!options.headless || (last && screenshot))) break;
-        ++frames;
-        if (memoryWarm == 0 && clock.Time() >= 60.0) memoryWarm = ResidentMemoryBytes();
-        if (last) {
-            if (screenshot && !runtime->SaveScreenshot(options.screenshot, error)) {
-                std::fprintf(stderr, "chompchain: screenshot not saved: %s\n", error.c_str());
-                status = 1;
+        bool more = runtime.Step(!options.headless || (last && screenshot));
+        if (more) {
+            ++run->frames;
+            if (run->memoryWarm == 0 && clock.Time() >= 60.0) run->memoryWarm = ResidentMemoryBytes();
+            if (last) {
+                std::string error;
+                if (screenshot && !runtime.SaveScreenshot(options.screenshot, error)) {
+                    std::fprintf(stderr, "chompchain: screenshot not saved: %s\n", error.c_str());
+                    run->status = 1;
+                }
+                more = false;
             }
-            break;
         }
-    }
-    if (AutoplayBot* bot = runtime->autoplay()) {
-        std::printf("%s\n", bot->Summary().c_str());
-        auto mib = [](std::size_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MiB"; };
-        std::string memory = "resident memory: " + mib(memoryAtStart) + " at start, ";
-        if (memoryWarm) memory += mib(memoryWarm) + " after a minute, ";
-        memory += mib(ResidentMemoryBytes()) + " at the end";
-        if (SharedAssets* assets = runtime->assets()) {
-            const auto pools = assets->dynamicPoolSO.GetTotals();
-            memory += "; " + std::to_string(pools.pools) + " pools holding " + std::to_string(pools.copies) +
-                      " copies";
-        }
-        std::printf("%s\n", memory.c_str());
-        std::printf("log: %d errors, %d warnings\n", errors, warnings);
-    }
-    engine::Log::Debug("Ran " + std::to_string(frames) + " frames, " + std::to_string(clock.Time()) +
-                       " s of game time");
-    runtime.reset();
-    engine::Log::SetSink({});
-    return status;
+        if (more) return true;
+        Finish(*run->runtime, run->frames, run->memoryAtStart, run->memoryWarm, warningCount, errorCount);
+        run->runtime.reset();
+        engine::Log::SetSink({});
+        return false;
+    });
+    return run->status;
 }
 
 }  // namespace app

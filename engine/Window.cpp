@@ -211,11 +211,17 @@ bool Window::BeginFrame(float& deltaSeconds) {
     SDL_Event event;
     while (!quit_ && SDL_PollEvent(&event))
         DispatchEvent(event);
+#ifdef __EMSCRIPTEN__
+    // A page cannot wait inside a frame (the browser would hear nothing more): frames go on while it is in
+    // the background, each with no time in it, and a hidden page gets none at all.
+    if (suspended()) resumed_ = true;
+#else
     // In the background nothing runs: block on events until the player comes back.
     while (!quit_ && suspended()) {
         resumed_ = true;
         if (SDL_WaitEventTimeout(&event, 250)) DispatchEvent(event);
     }
+#endif
     if (quit_) return false;
 
     const std::uint64_t now = SDL_GetPerformanceCounter();

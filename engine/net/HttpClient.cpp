@@ -3,116 +3,14 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
-#include <exception>
 #include <mutex>
 #include <string_view>
 
 #include "engine/Log.h"
+#include "engine/net/HttpShared.h"
 
+// The desktop's transport: libcurl's multi interface, driven from Poll.
 namespace engine {
-
-// ---------------------------------------------------------------------------------------------------------
-// Promise
-
-struct HttpPromise::State {
-    std::uint64_t id = 0;
-    std::vector<Callback> onResolved;
-    std::vector<Callback> onRejected;
-    std::vector<Callback> onSettled;
-    bool settled = false;
-    bool cancelled = false;
-    // The outcome after the Then callbacks ran: a throwing Then turns a success into a failure.
-    HttpResponse outcome;
-};
-
-namespace {
-
-std::string DescribeException(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return std::string("a response handler failed: ") + e.what();
-    } catch (...) {
-        return "a response handler failed";
-    }
-}
-
-// Runs `onResolved`; a throw becomes the failure the Catch callbacks see.
-bool RunResolved(const HttpPromise::Callback& onResolved, HttpResponse& outcome) {
-    try {
-        onResolved(outcome);
-        return true;
-    } catch (...) {
-        outcome = HttpResponse{outcome.status, {}, DescribeException(std::current_exception())};
-        return false;
-    }
-}
-
-void RunGuarded(const HttpPromise::Callback& callback, const HttpResponse& outcome) {
-    try {
-        callback(outcome);
-    } catch (...) {
-        Log::Error(DescribeException(std::current_exception()));
-    }
-}
-
-void Settle(HttpPromise::State& state, HttpResponse response) {
-    state.settled = true;
-    state.outcome = std::move(response);
-    // Moved out first: a callback may attach more to the same promise, which then run at once.
-    auto resolved = std::move(state.onResolved);
-    auto rejected = std::move(state.onRejected);
-    auto settledCallbacks = std::move(state.onSettled);
-    if (state.outcome.succeeded()) {
-        for (const auto& callback : resolved)
-            if (!RunResolved(callback, state.outcome)) break;
-    }
-    if (!state.outcome.succeeded())
-        for (const auto& callback : rejected)
-            RunGuarded(callback, state.outcome);
-    for (const auto& callback : settledCallbacks)
-        RunGuarded(callback, state.outcome);
-}
-
-}  // namespace
-
-HttpPromise& HttpPromise::Then(Callback onResolved) {
-    if (!state_ || !onResolved) return *this;
-    if (!state_->settled)
-        state_->onResolved.push_back(std::move(onResolved));
-    else if (state_->outcome.succeeded())
-        RunResolved(onResolved, state_->outcome);
-    return *this;
-}
-
-HttpPromise& HttpPromise::Catch(Callback onRejected) {
-    if (!state_ || !onRejected) return *this;
-    if (!state_->settled)
-        state_->onRejected.push_back(std::move(onRejected));
-    else if (!state_->outcome.succeeded())
-        RunGuarded(onRejected, state_->outcome);
-    return *this;
-}
-
-HttpPromise& HttpPromise::Finally(Callback onSettled) {
-    if (!state_ || !onSettled) return *this;
-    if (!state_->settled)
-        state_->onSettled.push_back(std::move(onSettled));
-    else
-        RunGuarded(onSettled, state_->outcome);
-    return *this;
-}
-
-bool HttpPromise::settled() const {
-    return state_ && state_->settled;
-}
-std::uint64_t HttpPromise::id() const {
-    return state_ ? state_->id : 0;
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Client
 
 struct HttpClient::Transfer {
     std::shared_ptr<HttpPromise::State> promise;
@@ -135,26 +33,6 @@ struct HttpClient::Transfer {
         if (headers) curl_slist_free_all(headers);
     }
 };
-
-namespace {
-
-const char* MethodName(HttpMethod method) {
-    switch (method) {
-        case HttpMethod::Get:
-            return "GET";
-        case HttpMethod::Post:
-            return "POST";
-        case HttpMethod::Put:
-            return "PUT";
-    }
-    return "GET";
-}
-
-bool HasLineBreakOrNul(const std::string& text) {
-    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
-}
-
-}  // namespace
 
 std::size_t HttpClient::WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
@@ -199,25 +77,6 @@ HttpClient::~HttpClient() {
     if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
-bool HttpClient::IsHttpUrl(const std::string& url) {
-    std::string lower;
-    lower.reserve(std::min<std::size_t>(url.size(), 8));
-    for (std::size_t i = 0; i < url.size() && i < 8; ++i)
-        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(url[i]))));
-    std::size_t hostStart = 0;
-    if (lower.starts_with("https://"))
-        hostStart = 8;
-    else if (lower.starts_with("http://"))
-        hostStart = 7;
-    else
-        return false;
-    if (hostStart >= url.size() || url[hostStart] == '/' || url[hostStart] == ':') return false;
-    return std::none_of(url.begin(), url.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u <= 0x20 || u == 0x7f;
-    });
-}
-
 HttpPromise HttpClient::Send(HttpRequest request) {
     auto state = std::make_shared<HttpPromise::State>();
     state->id = nextId_++;
@@ -236,13 +95,7 @@ HttpPromise HttpClient::Send(HttpRequest request) {
         return HttpPromise(state);
     };
     if (multi_ == nullptr) return refuse("the HTTP client is not available");
-    if (!IsHttpUrl(request.url)) return refuse("not an http or https URL");
-    for (const auto& [name, value] : request.headers) {
-        if (name.empty() || name.find(':') != std::string::npos || HasLineBreakOrNul(name) ||
-            HasLineBreakOrNul(value))
-            return refuse("malformed header '" + name + "'");  // never the value: it may be a credential
-    }
-    if (HasLineBreakOrNul(request.contentType)) return refuse("malformed content type");
+    if (std::string why = http_detail::RefusalOf(request); !why.empty()) return refuse(std::move(why));
 
     CURL* easy = curl_easy_init();
     if (easy == nullptr) return refuse("the HTTP client could not create a request");
@@ -299,34 +152,6 @@ HttpPromise HttpClient::Send(HttpRequest request) {
         return refuse("the HTTP client could not start the request");
     active_.push_back(std::move(transfer));
     return HttpPromise(state);
-}
-
-namespace {
-
-HttpRequest MakeRequest(HttpMethod method, std::string url,
-                        std::vector<std::pair<std::string, std::string>> headers, std::string body) {
-    HttpRequest request;
-    request.method = method;
-    request.url = std::move(url);
-    request.headers = std::move(headers);
-    request.body = std::move(body);
-    return request;
-}
-
-}  // namespace
-
-HttpPromise HttpClient::Get(std::string url, std::vector<std::pair<std::string, std::string>> headers) {
-    return Send(MakeRequest(HttpMethod::Get, std::move(url), std::move(headers), {}));
-}
-
-HttpPromise HttpClient::Post(std::string url, std::string body,
-                             std::vector<std::pair<std::string, std::string>> headers) {
-    return Send(MakeRequest(HttpMethod::Post, std::move(url), std::move(headers), std::move(body)));
-}
-
-HttpPromise HttpClient::Put(std::string url, std::string body,
-                            std::vector<std::pair<std::string, std::string>> headers) {
-    return Send(MakeRequest(HttpMethod::Put, std::move(url), std::move(headers), std::move(body)));
 }
 
 void HttpClient::Cancel(std::uint64_t id) {
@@ -411,8 +236,9 @@ void HttpClient::Poll() {
             if (transfer.enableDebug) {
                 curl_off_t micros = 0;
                 curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &micros);
-                Log::Debug(std::string("HTTP ") + MethodName(transfer.method) + " " + transfer.url + " -> " +
-                           std::to_string(status) + " in " + std::to_string(micros / 1000) + " ms" +
+                Log::Debug(std::string("HTTP ") + http_detail::MethodName(transfer.method) + " " +
+                           transfer.url + " -> " + std::to_string(status) + " in " +
+                           std::to_string(micros / 1000) + " ms" +
                            (transfer.refusal.empty() ? "" : " (" + transfer.refusal + ")"));
             }
             finished.push_back(std::move(*it));
@@ -430,13 +256,13 @@ void HttpClient::Deliver(std::vector<std::unique_ptr<Transfer>>& finished) {
         Transfer& transfer = *delivering_[i];
         if (transfer.promise->cancelled) continue;
         if (transfer.enableDebug && transfer.easy == nullptr)
-            Log::Debug(std::string("HTTP ") + MethodName(transfer.method) + " " + transfer.url +
+            Log::Debug(std::string("HTTP ") + http_detail::MethodName(transfer.method) + " " + transfer.url +
                        " refused: " + transfer.refusal);
         HttpResponse response;
         response.status = transfer.promise->outcome.status;
         response.body = std::move(transfer.responseBody);
         response.error = std::move(transfer.refusal);
-        Settle(*transfer.promise, std::move(response));
+        http_detail::Settle(*transfer.promise, std::move(response));
     }
     delivering_.clear();
 }

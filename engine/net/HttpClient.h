@@ -114,8 +114,10 @@ class HttpClient : public SceneSystem {
     /// True for "http://" or "https://" followed by a host (case-insensitive scheme).
     static bool IsHttpUrl(const std::string& url);
 
-  private:
+    /// A request in flight as the transport keeps it; each transport (desktop, browser) defines its own.
     struct Transfer;
+
+  private:
     static std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* transfer);
     static std::size_t ReadHeader(char* data, std::size_t size, std::size_t count, void* transfer);
     void Deliver(std::vector<std::unique_ptr<Transfer>>& finished);
