@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <locale>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "engine/Utf8.h"
 #include "game/backend/BackendSettings.h"
@@ -30,9 +32,18 @@ bool ParseInteger(const std::string& text, T& out) {
 // Plain decimal only: no sign, no spaces, no hexadecimal, no exponent, within a sane range.
 bool ParseSeconds(const std::string& text, double& out) {
     if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+    // This C++ library (the browser build's) reads no floating-point numbers with from_chars.
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    in >> out;
+    const bool whole = !in.fail() && in.peek() == std::char_traits<char>::eof();
+#else
     const auto [ptr, ec] =
         std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::fixed);
-    return ec == std::errc() && ptr == text.data() + text.size() && out > 0.0 && out <= MAX_SECONDS;
+    const bool whole = ec == std::errc() && ptr == text.data() + text.size();
+#endif
+    return whole && out > 0.0 && out <= MAX_SECONDS;
 }
 
 // Outside text shown in a message: what is wrong with it, not its raw bytes.

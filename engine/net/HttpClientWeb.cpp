@@ -10,9 +10,9 @@
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpShared.h"
 
-// The browser's transport: the page's fetch, with the desktop's rules — a deadline for the whole request,
-// a cap on the response's size, and no redirect followed. The browser answers between frames; Poll hands
-// the answers out, so callbacks still run only inside Poll.
+// The browser's transport: the page's fetch (web/http.js), with the desktop's rules — a deadline for the
+// whole request, a cap on the response's size, and no redirect followed. The browser answers between frames;
+// Poll hands the answers out, so callbacks still run only inside Poll.
 namespace engine {
 
 struct HttpClient::Transfer {
@@ -36,88 +36,16 @@ std::unordered_map<int, HttpClient::Transfer*>& InFlight() {
 }
 int nextFetchId = 1;
 
-// Starts a fetch; the page calls chompchain_fetch_done(id, status, body, length, error) once, later.
-// A redirect is an "opaqueredirect" answer with `redirect: "manual"`, refused like the desktop refuses it.
-EM_JS(void, chompchain_fetch_start,
-      (int id, const char* method, const char* url, const char* headers, const char* body, int bodyLength,
-       int timeoutMs, int maxBytes),
-      {
-          const controller = new AbortController();
-          let timedOut = false;
-          const timer = setTimeout(() = >
-                                        {
-                                            timedOut = true;
-                                            controller.abort();
-                                        },
-                                   timeoutMs);
-          Module.chompchainFetches = Module.chompchainFetches || {};
-          Module.chompchainFetches[id] = controller;
-          const finish = (status, bytes, error) = > {
-              clearTimeout(timer);
-              if (!(id in Module.chompchainFetches)) return;  // cancelled
-              delete Module.chompchainFetches[id];
-              const length = bytes ? bytes.length : 0;
-              const data = _malloc(length + 1);
-              if (bytes) HEAPU8.set(bytes, data);
-              const errorSize = lengthBytesUTF8(error) + 1;
-              const errorText = _malloc(errorSize);
-              stringToUTF8(error, errorText, errorSize);
-              _chompchain_fetch_done(id, status, data, length, errorText);
-              _free(data);
-              _free(errorText);
-          };
-          const init = {
-              method : UTF8ToString(method),
-              headers : JSON.parse(UTF8ToString(headers)),
-              redirect : "manual",
-              cache : "no-store",
-              signal : controller.signal,
-          };
-          if (bodyLength >= 0) init.body = HEAPU8.slice(body, body + bodyLength);
-          const tooLarge = "the response is larger than " + maxBytes + " bytes";
-          fetch(UTF8ToString(url), init)
-              .then(async(response) =
-                        >
-                        {
-                            if (response.type == = "opaqueredirect")
-                                return finish(0, null,
-                                              "the server answered with a redirect, which is not followed");
-                            if (Number(response.headers.get("Content-Length") || "0") > maxBytes) {
-                                controller.abort();
-                                return finish(response.status, null, tooLarge);
-                            }
-                            const chunks = [];
-                            let total = 0;
-                            if (response.body) {
-                                const reader = response.body.getReader();
-                                for (;;) {
-                                    const part = await reader.read();
-                                    if (part.done) break;
-                                    total += part.value.length;
-                                    if (total > maxBytes) {
-                                        controller.abort();
-                                        return finish(response.status, null, tooLarge);
-                                    }
-                                    chunks.push(part.value);
-                                }
-                            }
-                            const all = new Uint8Array(total);
-                            let at = 0;
-                            for (const chunk of chunks) {
-                                all.set(chunk, at);
-                                at += chunk.length;
-                            }
-                            finish(response.status, all, "");
-                        })
-              .catch((e) = > finish(0, null, timedOut ? "timed out" : "the request failed: " + e));
-      });
+}  // namespace
+}  // namespace engine
 
-EM_JS(void, chompchain_fetch_cancel, (int id), {
-    const controller = Module.chompchainFetches && Module.chompchainFetches[id];
-    if (!controller) return;
-    delete Module.chompchainFetches[id];
-    controller.abort();
-});
+// In web/http.js: starts a fetch whose answer comes back through chompchain_fetch_done, later; cancels one.
+extern "C" void chompchain_fetch_start(int id, const char* method, const char* url, const char* headers,
+                                       const char* body, int bodyLength, int timeoutMs, int maxBytes);
+extern "C" void chompchain_fetch_cancel(int id);
+
+namespace engine {
+namespace {
 
 void Forget(HttpClient::Transfer& transfer) {
     if (transfer.fetchId == 0) return;

@@ -1,0 +1,10 @@
+# Writes SITE/sw.js from WORKER with @BUILD_ID@ replaced by a hash of every file the worker caches.
+set(identity "")
+foreach(name index.html start.js chompchain.js chompchain.wasm chompchain.data manifest.webmanifest icon.svg)
+    file(SHA256 ${SITE}/${name} hash)
+    string(APPEND identity ${hash})
+endforeach()
+string(SHA256 BUILD_ID "${identity}")
+string(SUBSTRING ${BUILD_ID} 0 16 BUILD_ID)
+set(BUILD_ID "chompchain-${BUILD_ID}")
+configure_file(${WORKER} ${SITE}/sw.js @ONLY)

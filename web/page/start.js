@@ -1,0 +1,67 @@
+// Starts the game in the page: the profile folder kept in the browser's storage, the canvas, sound after the
+// first touch, and the offline cache.
+"use strict";
+
+var Module = {
+  canvas: document.getElementById("canvas"),
+  arguments: ["--profile-dir", "/profile"],
+  print: (text) => console.log(text),
+  printErr: (text) => console.warn(text),
+  setStatus: (text) => {
+    const status = document.getElementById("status");
+    if (status) status.textContent = text ? "Loading…" : "";
+  },
+  preRun: [() => {
+    // The profile lives in IndexedDB: read back before the game starts, written back after every save.
+    FS.mkdir("/profile");
+    FS.mount(IDBFS, {}, "/profile");
+    addRunDependency("profile");
+    FS.syncfs(true, (error) => {
+      if (error) console.warn("The saved profile could not be read: " + error);
+      removeRunDependency("profile");
+    });
+  }],
+  onRuntimeInitialized: () => {
+    const status = document.getElementById("status");
+    if (status) status.remove();
+  },
+};
+
+// Saves reach IndexedDB one at a time; a save asked for meanwhile runs right after.
+(() => {
+  let syncing = false;
+  let again = false;
+  Module.chompchainProfileSyncs = 0;
+  Module.chompchainSyncProfile = () => {
+    if (syncing) {
+      again = true;
+      return;
+    }
+    syncing = true;
+    FS.syncfs(false, (error) => {
+      syncing = false;
+      if (error) console.warn("The profile could not be saved in the browser: " + error);
+      else Module.chompchainProfileSyncs++;
+      if (again) {
+        again = false;
+        Module.chompchainSyncProfile();
+      }
+    });
+  };
+})();
+
+// Browsers start sound only after a touch or a key.
+(() => {
+  const resume = () => {
+    const context = Module.SDL2 && Module.SDL2.audioContext;
+    if (context && context.state === "suspended") context.resume();
+  };
+  for (const type of ["touchend", "pointerup", "keydown"]) window.addEventListener(type, resume, { capture: true });
+})();
+
+// No page scroll, zoom or long-press menu while playing.
+for (const type of ["touchmove", "gesturestart", "contextmenu"])
+  document.addEventListener(type, (event) => event.preventDefault(), { passive: false });
+
+if ("serviceWorker" in navigator && location.protocol !== "file:")
+  navigator.serviceWorker.register("sw.js").catch((error) => console.warn("No offline copy: " + error));
