@@ -2,11 +2,13 @@
 
 #include "engine/SystemInfo.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
 #include "app/AutoplayBot.h"
 #include "app/GameRuntime.h"
+#include "app/PageProbe.h"
 #include "app/ProcessInfo.h"
 #include "app/SharedAssets.h"
 #include "engine/FrameLoop.h"
@@ -96,6 +98,7 @@ int RunGame(const Options& options) {
     run->options = options;
     run->runtime = std::move(runtime);
     run->memoryAtStart = ResidentMemoryBytes();
+    ExposeToPage(run->runtime.get());
 
     engine::RunFrameLoop([run] {
         const Options& options = run->options;
@@ -109,7 +112,10 @@ int RunGame(const Options& options) {
                            (options.seconds &&
                             clock.Time() + engine::Window::HEADLESS_FRAME_TIME + 1e-6 >= *options.seconds) ||
                            (!options.frames && !options.seconds));
+        const auto began = std::chrono::steady_clock::now();
         bool more = runtime.Step(!options.headless || (last && screenshot));
+        NoteFrameTime(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
         if (more) {
             ++run->frames;
             if (run->memoryWarm == 0 && clock.Time() >= 60.0) run->memoryWarm = ResidentMemoryBytes();
@@ -124,6 +130,7 @@ int RunGame(const Options& options) {
         }
         if (more) return true;
         Finish(*run->runtime, run->frames, run->memoryAtStart, run->memoryWarm, warningCount, errorCount);
+        ExposeToPage(nullptr);
         run->runtime.reset();
         engine::Log::SetSink({});
         return false;

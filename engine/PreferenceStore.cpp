@@ -14,6 +14,11 @@
 
 #include "engine/Log.h"
 
+#ifdef __EMSCRIPTEN__
+// In web/storage.js: copies the page's profile folder to the browser's storage, after the running copy.
+extern "C" void chompchain_profile_saved();
+#endif
+
 namespace engine {
 namespace {
 
@@ -467,6 +472,10 @@ bool PreferenceStore::Flush() {
         deleteAllPending_ = false;
         if (failing_) Log::Warning("The profile is saved again to " + databasePath_ + ".");
         failing_ = false;
+#ifdef __EMSCRIPTEN__
+        // In a page the profile's folder lives in memory; the page copies it to the browser's storage.
+        chompchain_profile_saved();
+#endif
         return true;
     }
     if (!failing_)

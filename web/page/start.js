@@ -2,9 +2,13 @@
 // first touch, and the offline cache.
 "use strict";
 
+// ?autoplay lets the game's own bot play, as --autoplay does on the desktop.
+const startArguments = ["--profile-dir", "/profile"];
+if (new URLSearchParams(location.search).has("autoplay")) startArguments.push("--autoplay");
+
 var Module = {
   canvas: document.getElementById("canvas"),
-  arguments: ["--profile-dir", "/profile"],
+  arguments: startArguments,
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
   setStatus: (text) => {
@@ -12,6 +16,17 @@ var Module = {
     if (status) status.textContent = text ? "Loading…" : "";
   },
   preRun: [() => {
+    // With a development backend behind the page's own origin (web/serve.py --backend), the game logs in
+    // there; without one, or with no network, it plays offline.
+    addRunDependency("backend");
+    fetch("backend.json", { cache: "no-store" })
+      .then((reply) => (reply.ok ? reply.json() : {}))
+      .catch(() => ({}))
+      .then((config) => {
+        if (config.serverUrl === "same-origin") Module.arguments.push("--server-url", location.origin);
+        removeRunDependency("backend");
+      });
+  }, () => {
     // The profile lives in IndexedDB: read back before the game starts, written back after every save.
     FS.mkdir("/profile");
     FS.mount(IDBFS, {}, "/profile");

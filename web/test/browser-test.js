@@ -1,0 +1,240 @@
+// The browser build played in headless Chromium as on a phone (390×844 CSS pixels at 3×, touch): it loads and
+// draws the start menu, a tap on Play leads through the tutorial and countdown, a drag moves the character, a
+// round ends, a reload keeps gold and stage, a reload with no network still starts and plays, and the phone
+// login with the PIN from the development backend's outbox works from the page. Prints the game's own frame
+// times. Exits 1 with the failed step's reason.
+//
+//   node web/test/browser-test.js --site build/web/site --server build/debug/server/chompchain-server
+//     [--chromium PATH] [--screenshots DIR]
+"use strict";
+
+const childProcess = require("child_process");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const puppeteer = require("puppeteer-core");
+
+const ROOT = path.resolve(__dirname, "..", "..");
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
+}
+
+function findChromium() {
+  const given = option("--chromium", process.env.CHOMPCHAIN_CHROMIUM);
+  if (given) return given;
+  for (const dir of (process.env.PATH || "").split(":")) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      const candidate = path.join(dir, name);
+      if (fs.existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error("no chromium on PATH (set CHOMPCHAIN_CHROMIUM)");
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Starts a program and resolves with the first match of `pattern` in what it prints.
+function start(command, args, pattern, what) {
+  return new Promise((resolve, reject) => {
+    const child = childProcess.spawn(command, args, { stdio: ["ignore", "pipe", "pipe"] });
+    let seen = "";
+    const timer = setTimeout(() => reject(new Error(what + " did not start: " + seen)), 15000);
+    const look = (chunk) => {
+      seen += chunk.toString();
+      const match = seen.match(pattern);
+      if (match) {
+        clearTimeout(timer);
+        resolve({ child, match });
+      }
+    };
+    child.stdout.on("data", look);
+    child.stderr.on("data", look);
+    child.on("exit", (code) => reject(new Error(what + " exited with " + code + ": " + seen)));
+  });
+}
+
+async function main() {
+  const site = path.resolve(option("--site", path.join(ROOT, "build/web/site")));
+  const serverBinary = path.resolve(option("--server", path.join(ROOT, "build/debug/server/chompchain-server")));
+  const shots = path.resolve(option("--screenshots", path.join(ROOT, "build/web-test")));
+  fs.mkdirSync(shots, { recursive: true });
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), "chompchain-browser-"));
+  const outbox = path.join(work, "outbox.txt");
+  const children = [];
+  let browser;
+  let page;
+  const step = (text) => console.log("browser: " + text);
+  try {
+    const backend = await start(serverBinary, ["--port", "0", "--db", path.join(work, "dev.db"), "--outbox", outbox],
+                                /listening on (http:\/\/[0-9.]+:[0-9]+)/, "the development backend");
+    children.push(backend.child);
+    const served = await start("/usr/bin/python3", [path.join(ROOT, "web/serve.py"), "--site", site, "--port", "0",
+                                                    "--backend", backend.match[1]],
+                               /serving .* on (http:\/\/[0-9.]+:[0-9]+\/)/, "web/serve.py");
+    children.push(served.child);
+    const url = served.match[1];
+
+    const args = ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
+                  "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=no-user-gesture-required"];
+    if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+    browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
+                                       userDataDir: path.join(work, "profile") });
+    page = await browser.newPage();
+    const log = [];
+    page.on("console", (message) => log.push(message.text()));
+    page.on("pageerror", (error) => log.push("page error: " + error.message));
+    await page.emulate({ viewport: PHONE, userAgent: "Mozilla/5.0 (Linux; Android 14; Phone) Mobile Safari/537.36" });
+
+    const locate = (name) => page.evaluate((n) => {
+      if (typeof Module === "undefined" || !Module.calledRun) return null;
+      const text = Module.ccall("chompchain_locate", "string", ["string"], [n]);
+      if (!text) return null;
+      const [x, y, w, h] = text.split(" ").map(Number);
+      return { x, y, w, h, cx: x + w / 2, cy: y + h / 2 };
+    }, name);
+    const label = (name) => page.evaluate((n) => Module.ccall("chompchain_label", "string", ["string"], [n]), name);
+    const waitFor = async (what, seconds, test) => {
+      const end = Date.now() + seconds * 1000;
+      for (;;) {
+        const value = await test();
+        if (value) return value;
+        if (Date.now() > end) throw new Error(what + " within " + seconds + " s\n" + log.slice(-15).join("\n"));
+        await sleep(100);
+      }
+    };
+    const shown = (name, seconds) => waitFor(name + " shown", seconds, () => locate(name));
+    const tap = async (name, seconds = 5) => {
+      const at = await shown(name, seconds);
+      await page.touchscreen.tap(at.cx, at.cy);
+    };
+    // A picture with something on it: many colours, not one flat fill.
+    const colours = async () => {
+      const picture = await page.screenshot({ encoding: "base64" });
+      return page.evaluate(async (data) => {
+        const image = new Image();
+        image.src = "data:image/png;base64," + data;
+        await image.decode();
+        const canvas = document.createElement("canvas");
+        canvas.width = 90;
+        canvas.height = 195;
+        const context = canvas.getContext("2d");
+        context.drawImage(image, 0, 0, canvas.width, canvas.height);
+        const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+        const seen = new Set();
+        for (let i = 0; i < pixels.length; i += 4) seen.add((pixels[i] >> 3) << 10 | (pixels[i + 1] >> 3) << 5 | pixels[i + 2] >> 3);
+        return seen.size;
+      }, picture);
+    };
+    const startMenu = async (why) => {
+      const began = Date.now();
+      await page.reload({ waitUntil: "load" }).catch(() => {});
+      await shown("StartMenu/PlayButton", 5);
+      step(why + ": the start menu is up after " + (Date.now() - began) + " ms");
+    };
+
+    // 1. The first visit draws the start menu within 5 s.
+    let began = Date.now();
+    await page.goto(url, { waitUntil: "load" });
+    await shown("StartMenu/PlayButton", 5);
+    step("first visit: the start menu is up after " + (Date.now() - began) + " ms");
+    await sleep(500);  // the menu's fade
+    const variety = await colours();
+    if (variety < 40) throw new Error("the start menu's picture has only " + variety + " colours");
+    await page.screenshot({ path: path.join(shots, "phone-start-menu.png") });
+
+    // 2. Touch: Play, the tutorial, the countdown; a drag moves the character.
+    await tap("StartMenu/PlayButton");
+    await tap("TutorialTapArea", 5);
+    await waitFor("the round under way", 5, async () => (await locate("InGameUi")) && !(await locate("TutorialTapArea")));
+    await sleep(2500);  // the countdown
+    const before = await waitFor("the character on the field", 5, () => locate("Player"));
+    const side = before.x > PHONE.width / 2 ? -1 : 1;
+    const y = PHONE.height * 0.88;
+    await page.touchscreen.touchStart(PHONE.width / 2, y);
+    for (let i = 1; i <= 10; ++i) {
+      await page.touchscreen.touchMove(PHONE.width / 2 + side * 10 * i, y);
+      await sleep(16);
+    }
+    await page.touchscreen.touchEnd();
+    const after = await locate("Player");
+    if (!after || (after.x - before.x) * side < 20)
+      throw new Error("the drag did not move the character: " + JSON.stringify({ before, after }));
+    step("a touch drag moved the character by " + Math.round(Math.abs(after.x - before.x)) + " CSS px");
+    await page.screenshot({ path: path.join(shots, "phone-round.png") });
+
+    // 3. The round ends (standing still, the character sooner or later gulps a wrong food).
+    const end = await waitFor("the round's end", 120, async () =>
+      ((await locate("GameOverMenu")) && "game over") || ((await locate("LevelCompleteMenu")) && "level complete"));
+    step("the round ended: " + end);
+    const frames = (await page.evaluate(() => Module.ccall("chompchain_frame_times", "string", [], []))).split(" ");
+    step("the game's own frame time: median " + Number(frames[0]).toFixed(2) + " ms, p99 " +
+         Number(frames[1]).toFixed(2) + " ms over " + frames[2] + " frames");
+
+    // 4. Progress survives a reload: the bot wins a level, the save reaches the browser's storage, and a
+    //    reload shows the same gold and stage.
+    await page.goto(url + "?autoplay", { waitUntil: "load" });
+    const syncsBefore = await waitFor("the game running", 5, () =>
+      page.evaluate(() => (typeof Module !== "undefined" && Module.calledRun ? String(Module.chompchainProfileSyncs) : "")));
+    await waitFor("a level won by the bot", 180, async () => Number(await label("StartMenu/GoldPill/GoldText").catch(() => "0")) > 0 &&
+      (await page.evaluate((n) => Module.chompchainProfileSyncs > Number(n), syncsBefore)));
+    await page.goto(url, { waitUntil: "load" });
+    await shown("StartMenu/PlayButton", 5);
+    const gold = await label("StartMenu/GoldPill/GoldText");
+    const stage = await label("StartMenu/StageCard/StageText");
+    await page.reload({ waitUntil: "load" });
+    await shown("StartMenu/PlayButton", 5);
+    const goldAgain = await label("StartMenu/GoldPill/GoldText");
+    const stageAgain = await label("StartMenu/StageCard/StageText");
+    if (!(Number(gold) > 0) || gold !== goldAgain || stage !== stageAgain)
+      throw new Error("the reload lost progress: " + JSON.stringify({ gold, stage, goldAgain, stageAgain }));
+    step("a reload keeps " + gold + " gold and " + stage);
+
+    // 5. No network at all: the cached build starts and a round begins.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.setOfflineMode(true);
+    await startMenu("offline");
+    await tap("StartMenu/PlayButton");
+    await tap("TutorialTapArea", 5);
+    await waitFor("the offline round under way", 5, async () => (await locate("InGameUi")) && !(await locate("TutorialTapArea")));
+    step("offline: a round started");
+    await page.setOfflineMode(false);
+
+    // 6. The phone login against the development backend, with the PIN from its outbox.
+    await startMenu("online again");
+    await tap("StartMenu/AccountButton");
+    await tap("MobileInput");
+    await sleep(200);  // a frame for the field to take the focus
+    await page.keyboard.type("2025550123");
+    await tap("LoginButton");
+    await shown("PinInput", 10);
+    const pin = await waitFor("a PIN in the outbox", 10, () => {
+      const lines = fs.existsSync(outbox) ? fs.readFileSync(outbox, "utf8").trim().split("\n") : [];
+      const last = lines.length ? lines[lines.length - 1].split(/\s+/) : [];
+      return last.length >= 3 && /^[0-9]{6}$/.test(last[last.length - 1]) ? last[last.length - 1] : null;
+    });
+    await tap("PinInput");
+    await sleep(200);
+    await page.keyboard.type(pin);
+    await tap("LoginButton");
+    await waitFor("the account shown as logged in", 15, () => locate("AccountMenu/Panel/AccountUi"));
+    step("the phone login with the PIN from the outbox succeeded");
+    await page.screenshot({ path: path.join(shots, "phone-account.png") });
+    console.log("browser: all passed");
+  } catch (error) {
+    // What the page showed when the step failed.
+    if (page) await page.screenshot({ path: path.join(shots, "failure.png") }).catch(() => {});
+    throw error;
+  } finally {
+    if (browser) await browser.close().catch(() => {});
+    for (const child of children) child.kill();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  console.error("browser: FAILED: " + (error && error.stack ? error.stack : error));
+  process.exit(1);
+});
