@@ -9,11 +9,13 @@ use it; without it the page plays offline.
 """
 
 import argparse
+import email.utils
 import functools
 import gzip
 import http.client
 import http.server
 import json
+import os
 import sys
 import urllib.parse
 
@@ -52,17 +54,28 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if "gzip" in self.headers.get("Accept-Encoding", "") and not path.endswith("/"):
             file = self.translate_path(path)
             try:
-                body = self.compressed.get(file)
+                state = os.stat(file)
+                tag = '"%x-%x"' % (state.st_mtime_ns, state.st_size)
+                body = self.compressed.get((file, tag))
                 if body is None:
                     with open(file, "rb") as source:
                         body = gzip.compress(source.read(), 9)
-                    self.compressed[file] = body
+                    self.compressed[(file, tag)] = body
             except OSError:
                 return super().do_GET()
+            # The offline worker asks for the files the page has just loaded: they need not come twice.
+            modified = email.utils.formatdate(int(state.st_mtime), usegmt=True)
+            if self.headers.get("If-None-Match") == tag or self.headers.get("If-Modified-Since") == modified:
+                self.send_response(304)
+                self.send_header("ETag", tag)
+                self.end_headers()
+                return None
             self.send_response(200)
             self.send_header("Content-Type", self.guess_type(file))
             self.send_header("Content-Encoding", "gzip")
             self.send_header("Content-Length", str(len(body)))
+            self.send_header("ETag", tag)
+            self.send_header("Last-Modified", modified)
             self.end_headers()
             self.wfile.write(body)
             return None

@@ -39,6 +39,9 @@ var Module = {
   onRuntimeInitialized: () => {
     const status = document.getElementById("status");
     if (status) status.remove();
+    // Only now: the worker's copies of the build are then answered from what the page has just loaded.
+    if ("serviceWorker" in navigator && location.protocol !== "file:")
+      navigator.serviceWorker.register("sw.js").catch((error) => console.warn("No offline copy: " + error));
   },
 };
 
@@ -77,6 +80,3 @@ var Module = {
 // No page scroll, zoom or long-press menu while playing.
 for (const type of ["touchmove", "gesturestart", "contextmenu"])
   document.addEventListener(type, (event) => event.preventDefault(), { passive: false });
-
-if ("serviceWorker" in navigator && location.protocol !== "file:")
-  navigator.serviceWorker.register("sw.js").catch((error) => console.warn("No offline copy: " + error));

@@ -76,6 +76,11 @@ async function main() {
                                /serving .* on (http:\/\/[0-9.]+:[0-9]+\/)/, "web/serve.py");
     children.push(served.child);
     const url = served.match[1];
+    // Which files the server sent whole (200), from its log.
+    const sentWhole = [];
+    served.child.stderr.on("data", (chunk) => {
+      for (const match of chunk.toString().matchAll(/"GET (\S+) HTTP\/1\.1" 200/g)) sentWhole.push(match[1]);
+    });
 
     const args = ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
                   "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=no-user-gesture-required"];
@@ -87,6 +92,11 @@ async function main() {
     page.on("console", (message) => log.push(message.text()));
     page.on("pageerror", (error) => log.push("page error: " + error.message));
     await page.emulate({ viewport: PHONE, userAgent: "Mozilla/5.0 (Linux; Android 14; Phone) Mobile Safari/537.36" });
+    // Bytes over the wire, the offline worker's own fetches included.
+    let transferred = 0;
+    const network = await page.createCDPSession();
+    await network.send("Network.enable");
+    network.on("Network.loadingFinished", (event) => { transferred += event.encodedDataLength; });
 
     const locate = (name) => page.evaluate((n) => {
       if (typeof Module === "undefined" || !Module.calledRun) return null;
@@ -144,6 +154,12 @@ async function main() {
     const variety = await colours();
     if (variety < 40) throw new Error("the start menu's picture has only " + variety + " colours");
     await page.screenshot({ path: path.join(shots, "phone-start-menu.png") });
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await sleep(1000);  // the worker's copies of the build
+    const twice = ["/chompchain.wasm", "/chompchain.data"].filter((file) => sentWhole.filter((f) => f === file).length > 1);
+    if (twice.length) throw new Error("the first visit downloaded " + twice.join(", ") + " twice");
+    step("first visit: " + (transferred / 1e6).toFixed(2) + " MB transferred (the offline copy revalidated, not sent again)");
+    if (transferred > 8e6) throw new Error("the first visit transferred more than 8 MB");
 
     // 2. Touch: Play, the tutorial, the countdown; a drag moves the character.
     await tap("StartMenu/PlayButton");
