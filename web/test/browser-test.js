@@ -1,6 +1,6 @@
 // The browser build played in headless Chromium as on a phone (390×844 CSS pixels at 3×, touch): it loads and
-// draws the start menu, a tap on Play leads through the tutorial and countdown, a drag moves the character, a
-// round ends, a reload keeps gold and stage, a reload with no network still starts and plays, and the phone
+// draws the start menu, a tap on Play leads through the tutorial and countdown, a drag moves the character, the
+// page hidden pauses the round, a round ends, a reload keeps gold and stage, a reload with no network still starts and plays, and the phone
 // login with the PIN from the development backend's outbox works from the page. Prints the game's own frame
 // times. Exits 1 with the failed step's reason.
 //
@@ -181,6 +181,19 @@ async function main() {
     step("a touch drag moved the character by " + Math.round(Math.abs(after.x - before.x)) + " CSS px");
     await page.screenshot({ path: path.join(shots, "phone-round.png") });
 
+    // The page hidden (another tab in front) puts the round on hold, as the desktop's focus loss does; back
+    // on the page, the pause menu waits and Resume goes on.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await waitFor("the page hidden", 5, () => page.evaluate(() => document.visibilityState === "hidden"));
+    await sleep(300);
+    await page.bringToFront();
+    await other.close();
+    await shown("ResumeButton", 5);
+    step("hidden and shown again: the round waits on the pause menu");
+    await tap("ResumeButton");
+    await waitFor("the round going on", 6, async () => !(await locate("ResumeButton")) && (await locate("InGameUi")));
+
     // 3. The round ends (standing still, the character sooner or later gulps a wrong food).
     const end = await waitFor("the round's end", 120, async () =>
       ((await locate("GameOverMenu")) && "game over") || ((await locate("LevelCompleteMenu")) && "level complete"));
@@ -241,7 +254,12 @@ async function main() {
     console.log("browser: all passed");
   } catch (error) {
     // What the page showed when the step failed.
-    if (page) await page.screenshot({ path: path.join(shots, "failure.png") }).catch(() => {});
+    if (page) {
+      const failure = path.join(ROOT, "build/web-test/failure.png");
+      fs.mkdirSync(path.dirname(failure), { recursive: true });
+      await page.screenshot({ path: failure }).catch(() => {});
+      console.error("browser: what the page showed: " + failure);
+    }
     throw error;
   } finally {
     if (browser) await browser.close().catch(() => {});
