@@ -11,12 +11,25 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #include "engine/Log.h"
 
 #ifdef __EMSCRIPTEN__
-// In web/storage.js: copies the page's profile folder to the browser's storage, after the running copy.
+#include <emscripten.h>
+
+// In web/storage.js: copies the page's profile folder to the browser's storage, after the running copy, and
+// reports how it went through chompchain_profile_copied.
 extern "C" void chompchain_profile_saved();
+
+namespace {
+// The last copy to the browser's storage failed (its quota, a private window): saving is failing.
+bool lastCopyFailed = false;
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void chompchain_profile_copied(int ok) {
+    lastCopyFailed = ok == 0;
+}
 #endif
 
 namespace engine {
@@ -453,7 +466,19 @@ int PreferenceStore::WritePending(std::string& message) {
 }
 
 bool PreferenceStore::Flush() {
-    if (!HasUnflushedChanges()) return true;
+    // In a page a save is kept once the browser's storage has the profile: a failed copy is a failed save,
+    // reported at the next one, which copies again. (Always false off the browser.)
+    bool copyFailed = false;
+#ifdef __EMSCRIPTEN__
+    copyFailed = std::exchange(lastCopyFailed, false);
+    if (copyFailed && !failing_)
+        Log::Error(
+            "Could not save the profile in the browser's storage. The game keeps running and tries "
+            "again at the next save.");
+    if (copyFailed) failing_ = true;
+    if (!HasUnflushedChanges() && copyFailed) chompchain_profile_saved();
+#endif
+    if (!HasUnflushedChanges()) return !copyFailed;
     std::string message;
     int rc = SQLITE_OK;
     // A profile that was read-only may have become writable since; only a new connection can tell.
@@ -470,12 +495,12 @@ bool PreferenceStore::Flush() {
     if (rc == SQLITE_OK) {
         pending_.clear();
         deleteAllPending_ = false;
-        if (failing_) Log::Warning("The profile is saved again to " + databasePath_ + ".");
-        failing_ = false;
 #ifdef __EMSCRIPTEN__
-        // In a page the profile's folder lives in memory; the page copies it to the browser's storage.
         chompchain_profile_saved();
 #endif
+        if (copyFailed) return false;
+        if (failing_) Log::Warning("The profile is saved again to " + databasePath_ + ".");
+        failing_ = false;
         return true;
     }
     if (!failing_)

@@ -60,6 +60,7 @@ var Module = {
       syncing = false;
       if (error) console.warn("The profile could not be saved in the browser: " + error);
       else Module.chompchainProfileSyncs++;
+      Module._chompchain_profile_copied(error ? 0 : 1);
       if (again) {
         again = false;
         Module.chompchainSyncProfile();

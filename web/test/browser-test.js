@@ -1,6 +1,7 @@
 // The browser build played in headless Chromium as on a phone (390×844 CSS pixels at 3×, touch): it loads and
-// draws the start menu, a tap on Play leads through the tutorial and countdown, a drag moves the character, the
-// page hidden pauses the round, a round ends, a reload keeps gold and stage, a reload with no network still starts and plays, and the phone
+// draws the start menu, a tap on Play leads through the tutorial and countdown, the page hidden pauses the
+// round, a drag moves the character, a round ends, a reload keeps gold and stage, a save the browser's storage refuses
+// is reported, a reload with no network still starts and plays, and the phone
 // login with the PIN from the development backend's outbox works from the page. Prints the game's own frame
 // times. Exits 1 with the failed step's reason.
 //
@@ -165,6 +166,18 @@ async function main() {
     await tap("StartMenu/PlayButton");
     await tap("TutorialTapArea", 5);
     await waitFor("the round under way", 5, async () => (await locate("InGameUi")) && !(await locate("TutorialTapArea")));
+    // The page hidden (another tab in front) puts the round on hold, as the desktop's focus loss does; back
+    // on the page, the pause menu waits and Resume goes on. (In the countdown, before any food can fall.)
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await waitFor("the page hidden", 5, () => page.evaluate(() => document.visibilityState === "hidden"));
+    await sleep(300);
+    await page.bringToFront();
+    await other.close();
+    await shown("ResumeButton", 5);
+    step("hidden and shown again: the round waits on the pause menu");
+    await tap("ResumeButton");
+    await waitFor("the round going on", 6, async () => !(await locate("ResumeButton")) && (await locate("InGameUi")));
     await sleep(2500);  // the countdown
     const before = await waitFor("the character on the field", 5, () => locate("Player"));
     const side = before.x > PHONE.width / 2 ? -1 : 1;
@@ -180,19 +193,6 @@ async function main() {
       throw new Error("the drag did not move the character: " + JSON.stringify({ before, after }));
     step("a touch drag moved the character by " + Math.round(Math.abs(after.x - before.x)) + " CSS px");
     await page.screenshot({ path: path.join(shots, "phone-round.png") });
-
-    // The page hidden (another tab in front) puts the round on hold, as the desktop's focus loss does; back
-    // on the page, the pause menu waits and Resume goes on.
-    const other = await browser.newPage();
-    await other.bringToFront();
-    await waitFor("the page hidden", 5, () => page.evaluate(() => document.visibilityState === "hidden"));
-    await sleep(300);
-    await page.bringToFront();
-    await other.close();
-    await shown("ResumeButton", 5);
-    step("hidden and shown again: the round waits on the pause menu");
-    await tap("ResumeButton");
-    await waitFor("the round going on", 6, async () => !(await locate("ResumeButton")) && (await locate("InGameUi")));
 
     // 3. The round ends (standing still, the character sooner or later gulps a wrong food).
     const end = await waitFor("the round's end", 120, async () =>
@@ -221,7 +221,29 @@ async function main() {
       throw new Error("the reload lost progress: " + JSON.stringify({ gold, stage, goldAgain, stageAgain }));
     step("a reload keeps " + gold + " gold and " + stage);
 
-    // 5. No network at all: the cached build starts and a round begins.
+    // 5. A save the browser's storage refuses is a failed save: the player is told once, and a save that
+    //    reaches the storage again stands.
+    await tap("StartMenu/SettingsButton");
+    await page.evaluate(() => {
+      window.realSyncfs = FS.syncfs;
+      FS.syncfs = (populate, done) =>
+        populate ? window.realSyncfs(populate, done) : setTimeout(() => done(new Error("QuotaExceededError")), 0);
+    });
+    await tap("SoundToggle");  // saved in the page, its copy refused
+    await sleep(300);
+    await tap("SoundToggle");  // the next save reports it
+    await shown("MessageText", 5);
+    const notice = await label("MessageText");
+    if (!notice) throw new Error("the refused save was not reported");
+    await page.evaluate(() => { FS.syncfs = window.realSyncfs; });
+    await tap("MessageCloseButton");
+    const syncsNow = await page.evaluate(() => Module.chompchainProfileSyncs);
+    await tap("SoundToggle");
+    await waitFor("the save copied again", 5, () => page.evaluate((n) => Module.chompchainProfileSyncs > n, syncsNow));
+    step("a save the browser's storage refused was reported (\"" + notice + "\") and the next one was kept");
+    await tap("SettingsCloseButton");
+
+    // 6. No network at all: the cached build starts and a round begins.
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.setOfflineMode(true);
     await startMenu("offline");
@@ -231,7 +253,7 @@ async function main() {
     step("offline: a round started");
     await page.setOfflineMode(false);
 
-    // 6. The phone login against the development backend, with the PIN from its outbox.
+    // 7. The phone login against the development backend, with the PIN from its outbox.
     await startMenu("online again");
     await tap("StartMenu/AccountButton");
     await tap("MobileInput");
