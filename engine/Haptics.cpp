@@ -4,6 +4,11 @@
 
 #include <algorithm>
 
+#ifdef __EMSCRIPTEN__
+// In web/platform.js.
+extern "C" void chompchain_vibrate(std::uint32_t milliseconds);
+#endif
+
 #include "engine/QuietStderr.h"
 
 namespace engine {
@@ -42,6 +47,12 @@ void Haptics::Pulse(float strength, std::uint32_t milliseconds) {
         const auto level = static_cast<Uint16>(strength * 0xFFFF);
         SDL_GameControllerRumble(static_cast<SDL_GameController*>(controller_), level, level, milliseconds);
     }
+#ifdef __EMSCRIPTEN__
+    // A phone's browser vibrates the whole phone, at one strength, where it can.
+    else if (started_) {
+        chompchain_vibrate(milliseconds);
+    }
+#endif
 }
 
 }  // namespace engine

@@ -18,7 +18,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-// In web/storage.js: copies the page's profile folder to the browser's storage, after the running copy, and
+// In web/platform.js: copies the page's profile folder to the browser's storage, after the running copy, and
 // reports how it went through chompchain_profile_copied.
 extern "C" void chompchain_profile_saved();
 

@@ -205,6 +205,12 @@ void Window::DispatchEvent(const SDL_Event& event) {
     }
 }
 
+void Window::RequestQuit() {
+#ifndef __EMSCRIPTEN__
+    quit_ = true;
+#endif
+}
+
 bool Window::BeginFrame(float& deltaSeconds) {
     deltaSeconds = 0.0f;
     if (!renderer_) return false;

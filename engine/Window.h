@@ -73,7 +73,9 @@ class Window {
     /// Shows the frame.
     void EndFrame();
 
-    void RequestQuit() { quit_ = true; }
+    /// Ends the frame loop at the next BeginFrame. A page cannot close itself, so in a browser the game goes
+    /// on.
+    void RequestQuit();
 
     /// Headless runs draw only the frames someone will look at (a screenshot); the others skip clearing and
     /// presenting. Systems check it before drawing.

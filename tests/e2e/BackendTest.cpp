@@ -76,9 +76,16 @@ class DevServer {
     std::string url() const { return "http://127.0.0.1:" + std::to_string(app_->Port()); }
     void Advance(std::chrono::seconds by) { offset_ += by.count(); }
 
-    /// "METHOD path" of every request answered so far.
-    std::vector<std::string> Requests() const {
-        std::lock_guard lock(mutex_);
+    /// "METHOD path" of every request answered so far, once there are at least `atLeast` (or after 2 s): a
+    /// request's log line is written just after its answer, so the game may have its answer first.
+    std::vector<std::string> Requests(std::size_t atLeast = 0) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        std::unique_lock lock(mutex_);
+        while (log_.size() < atLeast && std::chrono::steady_clock::now() < until) {
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            lock.lock();
+        }
         std::vector<std::string> out;
         for (const std::string& line : log_) {
             std::istringstream words(line);
@@ -213,7 +220,7 @@ TEST(Backend, FirstStartWithoutATokenAsksOnlyForTheVersionAndPlaysOffline) {
     ASSERT_TRUE(game.RunUntil([&] { return spy.Saw("complete"); })) << ::testing::PrintToString(spy.events);
     game.Frames(5);
     EXPECT_EQ(spy.events, (std::vector<std::string>{"version (background)", "complete"}));
-    EXPECT_EQ(server.Requests(), (std::vector<std::string>{"GET /api/v1/app/version/android"}));
+    EXPECT_EQ(server.Requests(1), (std::vector<std::string>{"GET /api/v1/app/version/android"}));
     EXPECT_FALSE(Assets(game).gameStateSO.isPreloaded);
     EXPECT_FALSE(game.IsShown("LoadingText"));
     // The --server-url wins over the Production server the start-up reset chose.
