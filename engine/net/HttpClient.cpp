@@ -12,20 +12,14 @@
 // The desktop's transport: libcurl's multi interface, driven from Poll.
 namespace engine {
 
-struct HttpClient::Transfer {
-    std::shared_ptr<HttpPromise::State> promise;
+struct HttpClient::Transfer : http_detail::TransferBase {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
-    std::string responseBody;
     std::size_t maxResponseBytes = 0;
     bool tooLarge = false;
     // curl takes a connection closed inside the headers for the end of a bodiless response; only the blank
     // line after the headers shows they arrived whole.
     bool headersComplete = false;
-    std::string refusal;  // set when the request never started
-    HttpMethod method = HttpMethod::Get;
-    std::string url;
-    bool enableDebug = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
@@ -150,6 +144,7 @@ HttpPromise HttpClient::Send(HttpRequest request) {
 
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK)
         return refuse("the HTTP client could not start the request");
+    transfer->started = true;
     active_.push_back(std::move(transfer));
     return HttpPromise(state);
 }
@@ -252,18 +247,8 @@ void HttpClient::Deliver(std::vector<std::unique_ptr<Transfer>>& finished) {
     if (finished.empty()) return;
     delivering_ = std::move(finished);
     // By position: a callback may cancel a later entry, or send requests, which land in active_.
-    for (std::size_t i = 0; i < delivering_.size(); ++i) {
-        Transfer& transfer = *delivering_[i];
-        if (transfer.promise->cancelled) continue;
-        if (transfer.enableDebug && transfer.easy == nullptr)
-            Log::Debug(std::string("HTTP ") + http_detail::MethodName(transfer.method) + " " + transfer.url +
-                       " refused: " + transfer.refusal);
-        HttpResponse response;
-        response.status = transfer.promise->outcome.status;
-        response.body = std::move(transfer.responseBody);
-        response.error = std::move(transfer.refusal);
-        http_detail::Settle(*transfer.promise, std::move(response));
-    }
+    for (std::size_t i = 0; i < delivering_.size(); ++i)
+        http_detail::Deliver(*delivering_[i]);
     delivering_.clear();
 }
 

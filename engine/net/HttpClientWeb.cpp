@@ -15,15 +15,9 @@
 // Poll hands the answers out, so callbacks still run only inside Poll.
 namespace engine {
 
-struct HttpClient::Transfer {
-    std::shared_ptr<HttpPromise::State> promise;
-    int fetchId = 0;  // the page's handle; 0 before it was handed to the page
+struct HttpClient::Transfer : http_detail::TransferBase {
+    int fetchId = 0;  // the page's handle; 0 once answered or cancelled
     bool done = false;
-    std::string responseBody;
-    std::string refusal;
-    HttpMethod method = HttpMethod::Get;
-    std::string url;
-    bool enableDebug = false;
     double startedMs = 0;
 };
 
@@ -104,6 +98,7 @@ HttpPromise HttpClient::Send(HttpRequest request) {
     const bool hasBody = request.method != HttpMethod::Get;
     if (hasBody) headers["Content-Type"] = request.contentType;
     transfer->fetchId = nextFetchId++;
+    transfer->started = true;
     InFlight()[transfer->fetchId] = transfer.get();
     chompchain_fetch_start(
         transfer->fetchId, http_detail::MethodName(request.method), request.url.c_str(),
@@ -171,15 +166,9 @@ void HttpClient::Poll() {
 void HttpClient::Deliver(std::vector<std::unique_ptr<Transfer>>& finished) {
     if (finished.empty()) return;
     delivering_ = std::move(finished);
-    for (std::size_t i = 0; i < delivering_.size(); ++i) {
-        Transfer& transfer = *delivering_[i];
-        if (transfer.promise->cancelled) continue;
-        HttpResponse response;
-        response.status = transfer.promise->outcome.status;
-        response.body = std::move(transfer.responseBody);
-        response.error = std::move(transfer.refusal);
-        http_detail::Settle(*transfer.promise, std::move(response));
-    }
+    // By position: a callback may cancel a later entry, or send requests, which land in active_.
+    for (std::size_t i = 0; i < delivering_.size(); ++i)
+        http_detail::Deliver(*delivering_[i]);
     delivering_.clear();
 }
 

@@ -110,6 +110,18 @@ bool http_detail::HasLineBreakOrNul(const std::string& text) {
     return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
+void http_detail::Deliver(TransferBase& transfer) {
+    if (transfer.promise->cancelled) return;
+    if (transfer.enableDebug && !transfer.started)
+        Log::Debug(std::string("HTTP ") + MethodName(transfer.method) + " " + transfer.url +
+                   " refused: " + transfer.refusal);
+    HttpResponse response;
+    response.status = transfer.promise->outcome.status;
+    response.body = std::move(transfer.responseBody);
+    response.error = std::move(transfer.refusal);
+    Settle(*transfer.promise, std::move(response));
+}
+
 std::string http_detail::RefusalOf(const HttpRequest& request) {
     if (!HttpClient::IsHttpUrl(request.url)) return "not an http or https URL";
     for (const auto& [name, value] : request.headers) {

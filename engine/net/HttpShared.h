@@ -3,6 +3,7 @@
 // Shared by HttpClient's transports (desktop and browser); not for callers of the client.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,20 @@ struct HttpPromise::State {
 };
 
 namespace http_detail {
+
+/// What every transport keeps of a request in flight (each transport's HttpClient::Transfer adds its own).
+struct TransferBase {
+    std::shared_ptr<HttpPromise::State> promise;
+    std::string responseBody;
+    std::string refusal;  // why it failed; set before it started when it never did
+    HttpMethod method = HttpMethod::Get;
+    std::string url;
+    bool enableDebug = false;
+    bool started = false;  // handed to the transport
+};
+
+/// Hands a finished request's outcome to its promise's callbacks, unless it was cancelled.
+void Deliver(TransferBase& transfer);
 
 const char* MethodName(HttpMethod method);
 bool HasLineBreakOrNul(const std::string& text);
