@@ -123,6 +123,8 @@ def main():
     parser.add_argument("--port", type=int, default=8080, help="0 picks a free one")
     parser.add_argument("--backend", help="the development backend's URL, such as http://127.0.0.1:9003")
     options = parser.parse_args()
+    if not os.path.isfile(os.path.join(options.site, "index.html")):
+        parser.error("--site %s holds no browser build (run ./dev web)" % options.site)
     if options.backend and urllib.parse.urlsplit(options.backend).scheme != "http":
         parser.error("--backend must be an http:// URL")
     if not 0 <= options.port < 65536:
