@@ -1,21 +1,28 @@
-// Whole frames of the real game at stage 100 (the fastest drop rate), played by the autoplay bot, headless.
+// Whole frames of the real game at stage 100 (the fastest drop rate), played by the autoplay bot: headless at
+// the canvas's 1080×1920, and in the game's 540×960 window (under Xvfb where there is no display: ./dev bench
+// starts one).
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "app/GameRuntime.h"
 #include "app/SharedAssets.h"
 #include "bench/AllocationCounter.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/Window.h"
 
 namespace {
 
-std::unique_ptr<app::GameRuntime> StartAtStage100(const std::filesystem::path& profile) {
+std::unique_ptr<app::GameRuntime> StartAtStage100(const std::filesystem::path& profile, bool windowed) {
     app::GameRuntime::Config config;
+    config.headless = !windowed;
     config.dataDir = CHOMPCHAIN_BENCH_DATA_DIR;
     config.profileDir = profile.string();
     config.seed = 11;
@@ -32,12 +39,11 @@ std::unique_ptr<app::GameRuntime> StartAtStage100(const std::filesystem::path& p
     return app::GameRuntime::Create(config, error);
 }
 
-void BM_GameFrameAtStage100(benchmark::State& state) {
-    const bool draw = state.range(0) != 0;
+void RunFrames(benchmark::State& state, bool draw, bool windowed) {
     const auto profile =
         std::filesystem::temp_directory_path() / ("chompchain-bench-" + std::to_string(getpid()));
     std::filesystem::remove_all(profile);
-    auto runtime = StartAtStage100(profile);
+    auto runtime = StartAtStage100(profile, windowed);
     if (!runtime) {
         state.SkipWithError("the game did not start");
         return;
@@ -80,9 +86,33 @@ void BM_GameFrameAtStage100(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(std::max<std::size_t>(frames, 1));
     state.counters["stage"] = runtime->assets()->gameStateSO.currentStage + 1;
+    SDL_RendererInfo info{};
+    if (windowed && SDL_GetRendererInfo(runtime->window().renderer().sdl(), &info) == 0)
+        state.SetLabel(info.name);
     runtime.reset();
     std::filesystem::remove_all(profile);
 }
+
+void BM_GameFrameAtStage100(benchmark::State& state) {
+    RunFrames(state, state.range(0) != 0, false);
+}
+
+// The window's frames as a player's machine without a graphics card draws them (under Xvfb SDL picks its
+// OpenGL renderer on the CPU's rasteriser; the label names it), with no wait for the display's refresh, so
+// the time is the frame's own work.
+void BM_GameFrameInWindow(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        state.SkipWithError("no display (./dev bench runs this under Xvfb)");
+        return;
+    }
+    SDL_setenv("SDL_VIDEODRIVER", "x11", 1);
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    RunFrames(state, true, true);
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+BENCHMARK(BM_GameFrameInWindow)->Iterations(3600)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_GameFrameAtStage100)
     ->Arg(0)
     ->Arg(1)
