@@ -84,7 +84,7 @@ async function main() {
     });
 
     const args = ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
-                  "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=no-user-gesture-required"];
+                  "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"];
     if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
     browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
                                        userDataDir: path.join(work, "profile") });
@@ -162,8 +162,13 @@ async function main() {
     step("first visit: " + (transferred / 1e6).toFixed(2) + " MB transferred (the offline copy revalidated, not sent again)");
     if (transferred > 8e6) throw new Error("the first visit transferred more than 8 MB");
 
-    // 2. Touch: Play, the tutorial, the countdown; a drag moves the character.
+    // 2. Touch: Play, the tutorial, the countdown; a drag moves the character. The sound runs after the first
+    //    tap (a phone's browser holds it until then; headless Chromium may not).
+    const sound = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"));
+    const soundBefore = await sound();
     await tap("StartMenu/PlayButton");
+    const soundAfter = await waitFor("the sound started by the tap", 3, async () => ((await sound()) === "running" ? "running" : null));
+    step("sound: " + soundBefore + " before the first touch, " + soundAfter + " after it");
     await tap("TutorialTapArea", 5);
     await waitFor("the round under way", 5, async () => (await locate("InGameUi")) && !(await locate("TutorialTapArea")));
     // The page hidden (another tab in front) puts the round on hold, as the desktop's focus loss does; back
