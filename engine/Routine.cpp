@@ -86,23 +86,32 @@ void Routine::promise_type::unhandled_exception() {
     }
 }
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept {
+// The hand-overs between a routine and the one it awaits are plain calls and returns, not tail calls (which
+// not every WebAssembly engine has): the child runs inside the parent's co_await until it first waits or
+// finishes; a child that finishes later, resumed by the scheduler, resumes its parent from its final
+// suspension. The stack grows only with the depth of routines awaiting routines.
+void Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
     promise_type& p = h.promise();
-    if (p.continuation) {
-        if (p.state) p.state->leaf = p.continuation;
-        return p.continuation;
+    if (!p.continuation) {
+        if (p.state) p.state->finished = true;
+        return;
     }
-    if (p.state) p.state->finished = true;
-    return std::noop_coroutine();
+    if (p.state) p.state->leaf = p.continuation;
+    if (p.runningInAwait) return;  // the parent's co_await goes on when the child's first run returns
+    // The parent may destroy this frame as it goes on: nothing here touches it after this call.
+    p.continuation.resume();
 }
 
-std::coroutine_handle<> Routine::Awaiter::await_suspend(Handle parent) noexcept {
+bool Routine::Awaiter::await_suspend(Handle parent) noexcept {
     promise_type& cp = child.promise();
     cp.state = parent.promise().state;
     cp.continuation = parent;
     if (cp.state) cp.state->leaf = child;
-    return child;
+    cp.runningInAwait = true;
+    child.resume();
+    if (child.done()) return false;  // finished at once: the parent goes straight on
+    cp.runningInAwait = false;
+    return true;
 }
 
 void WaitAwaiterBase::Suspend(Routine::Handle h, WaitKind kind, double seconds) noexcept {

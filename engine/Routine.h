@@ -30,6 +30,9 @@ class [[nodiscard]] Routine {
     struct promise_type {
         RoutineState* state = nullptr;
         std::coroutine_handle<> continuation;
+        // Running inside the awaiting routine's co_await: finishing there hands back by returning, not by
+        // resuming it.
+        bool runningInAwait = false;
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -37,7 +40,7 @@ class [[nodiscard]] Routine {
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+            void await_suspend(std::coroutine_handle<promise_type> h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -70,7 +73,7 @@ class [[nodiscard]] Routine {
     struct Awaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
-        std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+        bool await_suspend(Handle parent) noexcept;
         void await_resume() const noexcept {}
     };
     Awaiter operator co_await() const& noexcept { return Awaiter{handle_}; }

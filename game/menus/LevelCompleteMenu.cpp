@@ -42,7 +42,10 @@ void LevelCompleteMenu::Update(float deltaTime) {
     countUpLeft_ = std::max(0.0f, countUpLeft_ - deltaTime);
     const float t = 1.0f - countUpLeft_ / COUNT_UP_SECONDS;
     const float eased = 1.0f - (1.0f - t) * (1.0f - t);
-    MenuText::Show(coinText, "+" + GameUtil::FormatDouble(std::round(coinsEarned_ * eased)));
+    // Built in place: g++ 12 mistakes "+" + string here for an overlapping copy (-Wrestrict).
+    std::string earned = GameUtil::FormatDouble(std::round(coinsEarned_ * eased));
+    earned.insert(earned.begin(), '+');
+    MenuText::Show(coinText, earned);
 }
 
 engine::Routine LevelCompleteMenu::ShowAskReviewMenu() {

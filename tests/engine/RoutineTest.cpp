@@ -33,6 +33,19 @@ struct Runner : Component {
         co_await Child();
         steps.push_back("parent end");
     }
+    int instant = 0;
+    Routine Instant() {
+        ++instant;
+        co_return;
+    }
+    // Awaits a routine that never waits, many times over, then one two levels down that does.
+    Routine ManyInstantThenNested() {
+        for (int i = 0; i < 100000; ++i)
+            co_await Instant();
+        steps.push_back("instant done");
+        co_await Parent();
+        steps.push_back("nested done");
+    }
     Routine Forever() {
         for (;;) {
             co_await NextFrame();
@@ -82,6 +95,22 @@ TEST(Routines, AwaitedRoutineResumesItsCaller) {
     scene.Tick(FRAME);
     scene.Tick(FRAME);
     EXPECT_EQ(r.steps, (std::vector<std::string>{"parent begin", "child begin", "child end", "parent end"}));
+}
+
+// A routine that finishes without waiting hands back at once, however many times it is awaited (the stack
+// does not grow with them); one finishing later, from the scheduler, resumes its callers level by level.
+TEST(Routines, AwaitedRoutinesThatNeverWaitHandBackAtOnceAndNestedOnesResumeEachLevel) {
+    Scene scene;
+    Runner& r = scene.CreateObject("r").AddComponent<Runner>();
+    scene.Start();
+    RoutineHandle h = r.StartRoutine(r.ManyInstantThenNested());
+    EXPECT_EQ(r.instant, 100000);
+    EXPECT_EQ(r.steps, (std::vector<std::string>{"instant done", "parent begin", "child begin"}));
+    scene.Tick(FRAME);
+    scene.Tick(FRAME);
+    EXPECT_EQ(r.steps, (std::vector<std::string>{"instant done", "parent begin", "child begin", "child end",
+                                                 "parent end", "nested done"}));
+    EXPECT_FALSE(r.IsRoutineRunning(h));
 }
 
 TEST(Routines, EndWhenTheOwnerIsDeactivatedAndCannotStartWhileInactive) {
