@@ -5,8 +5,12 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/Utf8.h"
 
@@ -27,14 +31,145 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, const std::uint8_t* rgba, int w
     return texture;
 }
 
+constexpr std::string_view ATLAS_HEADER = "chompchain emoji atlas 1";
+// Rows of the atlas picture are filled up to this width.
+constexpr int ATLAS_WIDTH = 1024;
+
+bool ReadNumber(std::string_view text, int& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value >= 0;
+}
+
 }  // namespace
 
-SpriteCache::SpriteCache(SDL_Renderer* renderer, std::string emojiFontPath)
-    : renderer_(renderer), emojiFontPath_(std::move(emojiFontPath)) {}
+SpriteCache::SpriteCache(SDL_Renderer* renderer, std::string emojiFontPath, std::string emojiAtlasPath)
+    : renderer_(renderer),
+      emojiFontPath_(std::move(emojiFontPath)),
+      emojiAtlasPath_(std::move(emojiAtlasPath)) {}
 
 SpriteCache::~SpriteCache() {
     owned_.clear();
     if (emojiFont_) TTF_CloseFont(emojiFont_);
+    if (atlas_) SDL_FreeSurface(atlas_);
+}
+
+void SpriteCache::OpenEmojiAtlas() {
+    if (atlasOpened_) return;
+    atlasOpened_ = true;
+    std::error_code ec;
+    if (emojiAtlasPath_.empty() || !std::filesystem::is_regular_file(emojiAtlasPath_, ec)) return;
+    const std::string indexPath = emojiAtlasPath_ + ".txt";
+    const auto broken = [&](const std::string& why) {
+        Log::Error("The emoji atlas " + emojiAtlasPath_ + " is not used: " + why +
+                   "; emoji come from the font.");
+        atlasAreas_.clear();
+        if (atlas_) SDL_FreeSurface(atlas_);
+        atlas_ = nullptr;
+    };
+    std::ifstream index(indexPath);
+    std::string line;
+    if (!index || !std::getline(index, line) || line != ATLAS_HEADER)
+        return broken(indexPath + " does not begin with \"" + std::string(ATLAS_HEADER) + "\"");
+    SDL_Surface* picture = IMG_Load(emojiAtlasPath_.c_str());
+    if (!picture) return broken(std::string("the picture cannot be decoded (") + IMG_GetError() + ")");
+    atlas_ = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(picture);
+    if (!atlas_)
+        return broken(std::string("the picture cannot be converted to RGBA (") + SDL_GetError() + ")");
+    for (int number = 2; std::getline(index, line); ++number) {
+        if (line.empty()) continue;
+        const std::string where = indexPath + " line " + std::to_string(number);
+        // "x y width height emoji": four numbers, then the emoji (which holds no space).
+        std::string_view rest = line;
+        int values[4];
+        bool ok = true;
+        for (int& value : values) {
+            const std::size_t space = rest.find(' ');
+            ok = ok && space != std::string_view::npos && ReadNumber(rest.substr(0, space), value);
+            rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+        }
+        if (!ok || rest.empty() || rest.find(' ') != std::string_view::npos)
+            return broken(where + " is not \"x y width height emoji\"");
+        const AtlasArea area{values[0], values[1], values[2], values[3]};
+        if (area.width == 0 || area.height == 0 || area.x + area.width > atlas_->w ||
+            area.y + area.height > atlas_->h)
+            return broken(where + " names an area outside the " + std::to_string(atlas_->w) + "x" +
+                          std::to_string(atlas_->h) + " picture");
+        if (!atlasAreas_.emplace(std::string(rest), area).second)
+            return broken(where + " names " + std::string(rest) + " a second time");
+    }
+}
+
+bool SpriteCache::WriteEmojiAtlas(const std::vector<std::string>& emoji, const std::string& pngPath,
+                                  std::string& error) {
+    std::vector<const Sprite*> sprites;
+    for (const std::string& text : emoji) {
+        if (text.empty() || text.find_first_of(" \n\r") != std::string::npos) {
+            error = "'" + text + "' cannot be an atlas entry (empty, or holding a space or a line break)";
+            return false;
+        }
+        Result result = Emoji(text);
+        if (!result.error.empty()) {
+            error = std::move(result.error);
+            return false;
+        }
+        if (!result.sprite) {
+            error = "the emoji font has no picture for '" + text + "'";
+            return false;
+        }
+        if (std::find(sprites.begin(), sprites.end(), result.sprite) == sprites.end())
+            sprites.push_back(result.sprite);
+    }
+    // Tallest first, then by text, so the same emoji always give the same files.
+    std::sort(sprites.begin(), sprites.end(), [](const Sprite* a, const Sprite* b) {
+        return a->height() != b->height() ? a->height() > b->height() : a->name() < b->name();
+    });
+    std::vector<AtlasArea> areas;
+    int x = 0, y = 0, rowHeight = 0, width = 1;
+    for (const Sprite* sprite : sprites) {
+        if (x > 0 && x + sprite->width() > ATLAS_WIDTH) {
+            x = 0;
+            y += rowHeight;
+            rowHeight = 0;
+        }
+        areas.push_back({x, y, sprite->width(), sprite->height()});
+        x += sprite->width();
+        width = std::max(width, x);
+        rowHeight = std::max(rowHeight, sprite->height());
+    }
+    const int height = std::max(1, y + rowHeight);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!picture) {
+        error = std::string("no picture for the emoji atlas (") + SDL_GetError() + ")";
+        return false;
+    }
+    SDL_FillRect(picture, nullptr, 0);
+    std::ostringstream index;
+    index << ATLAS_HEADER << '\n';
+    auto* pixels = static_cast<std::uint8_t*>(picture->pixels);
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        const Sprite& sprite = *sprites[i];
+        const AtlasArea& area = areas[i];
+        for (int row = 0; row < area.height; ++row)
+            std::copy_n(sprite.rgba().begin() + static_cast<std::ptrdiff_t>(row) * area.width * 4,
+                        area.width * 4, pixels + (area.y + row) * picture->pitch + area.x * 4);
+        index << area.x << ' ' << area.y << ' ' << area.width << ' ' << area.height << ' ' << sprite.name()
+              << '\n';
+    }
+    const bool saved = IMG_SavePNG(picture, pngPath.c_str()) == 0;
+    SDL_FreeSurface(picture);
+    if (!saved) {
+        error = pngPath + ": cannot be written (" + IMG_GetError() + ")";
+        return false;
+    }
+    std::ofstream indexFile(pngPath + ".txt", std::ios::binary | std::ios::trunc);
+    indexFile << index.str();
+    indexFile.close();
+    if (!indexFile) {
+        error = pngPath + ".txt: cannot be written";
+        return false;
+    }
+    return true;
 }
 
 bool SpriteCache::OpenEmojiFont(std::string& error) {
@@ -59,6 +194,12 @@ SpriteCache::Result SpriteCache::Emoji(std::string_view utf8) {
         emoji_.emplace(std::move(key), nullptr);
         return result;
     }
+    OpenEmojiAtlas();
+    if (auto area = atlasAreas_.find(key); area != atlasAreas_.end()) {
+        result.sprite = MakeFromSurface(key, atlas_, &area->second, false, result.error);
+        if (result.error.empty()) emoji_.emplace(std::move(key), result.sprite);
+        return result;
+    }
     if (!OpenEmojiFont(result.error)) return result;
     const std::uint32_t cp = Utf8FirstCodePoint(utf8);
     if (cp == 0 || !TTF_GlyphIsProvided32(emojiFont_, cp)) {
@@ -70,7 +211,7 @@ SpriteCache::Result SpriteCache::Emoji(std::string_view utf8) {
         result.error = "emoji '" + key + "' cannot be rendered: " + TTF_GetError();
         return result;
     }
-    result.sprite = MakeFromSurface(key, surface, true, result.error);
+    result.sprite = MakeFromSurface(key, surface, nullptr, true, result.error);
     SDL_FreeSurface(surface);
     if (result.error.empty()) emoji_.emplace(std::move(key), result.sprite);
     return result;
@@ -89,7 +230,7 @@ SpriteCache::Result SpriteCache::File(const std::string& path) {
         result.error = path + ": cannot be decoded as an image (" + IMG_GetError() + ")";
         return result;
     }
-    result.sprite = MakeFromSurface(path, surface, false, result.error);
+    result.sprite = MakeFromSurface(path, surface, nullptr, false, result.error);
     SDL_FreeSurface(surface);
     if (result.error.empty()) files_.emplace(path, result.sprite);
     return result;
@@ -109,17 +250,23 @@ const Sprite* SpriteCache::FromPixels(std::string_view name, int width, int heig
     return owned_.back().get();
 }
 
-const Sprite* SpriteCache::MakeFromSurface(std::string name, SDL_Surface* source, bool trim,
-                                           std::string& error) {
-    SDL_Surface* rgbaSurface = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
+const Sprite* SpriteCache::MakeFromSurface(std::string name, SDL_Surface* source, const AtlasArea* area,
+                                           bool trim, std::string& error) {
+    // The atlas is kept in this format already: no copy of the whole picture for each emoji cut from it.
+    SDL_Surface* rgbaSurface = source->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(source)
+                                   ? source
+                                   : SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgbaSurface) {
         error = name + ": cannot be converted to RGBA (" + SDL_GetError() + ")";
         return nullptr;
     }
-    const int w = rgbaSurface->w;
-    const int h = rgbaSurface->h;
-    const auto* pixels = static_cast<const std::uint8_t*>(rgbaSurface->pixels);
+    const AtlasArea whole{0, 0, rgbaSurface->w, rgbaSurface->h};
+    if (!area) area = &whole;
+    const int w = area->width;
+    const int h = area->height;
     const int pitch = rgbaSurface->pitch;
+    const auto* pixels =
+        static_cast<const std::uint8_t*>(rgbaSurface->pixels) + area->y * pitch + area->x * 4;
 
     // Glyph cells carry empty margins above and below; a trimmed emoji is centred on its visible pixels.
     int x0 = 0, y0 = 0, x1 = w - 1, y1 = h - 1;
@@ -146,7 +293,7 @@ const Sprite* SpriteCache::MakeFromSurface(std::string name, SDL_Surface* source
     for (int y = 0; y < th; ++y)
         std::copy_n(pixels + (y0 + y) * pitch + x0 * 4, tw * 4,
                     rgba.begin() + static_cast<std::ptrdiff_t>(y) * tw * 4);
-    SDL_FreeSurface(rgbaSurface);
+    if (rgbaSurface != source) SDL_FreeSurface(rgbaSurface);
 
     SDL_Texture* texture = MakeTexture(renderer_, rgba.data(), tw, th);
     if (!texture) {

@@ -17,16 +17,22 @@ namespace engine {
 
 class Sprite;
 
-/// Makes sprites once and keeps them for its own lifetime: emoji rendered from the colour emoji font (one
-/// texture per distinct emoji), image files decoded by SDL_image, and pixels made by code. Owned by the
-/// Renderer.
+/// Makes sprites once and keeps them for its own lifetime: emoji (one texture per distinct emoji), image
+/// files decoded by SDL_image, and pixels made by code. Owned by the Renderer.
+///
+/// Emoji come from an emoji atlas when there is one — a picture of emoji drawn ahead of time from the colour
+/// emoji font, with an index beside it (the browser build ships one instead of the font) — and otherwise, or
+/// for an emoji the atlas lacks, from the font itself. Both give the same pixels.
 class SpriteCache {
   public:
     static constexpr const char* EMOJI_FONT_PATH = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+    /// Where an emoji atlas is looked for; its index is the same path with ".txt" added.
+    static constexpr const char* EMOJI_ATLAS_PATH = "/usr/share/fonts/truetype/noto/NotoColorEmoji.atlas.png";
     /// The emoji font is a bitmap font; this is the size its glyphs are stored at.
     static constexpr int EMOJI_POINT_SIZE = 109;
 
-    explicit SpriteCache(SDL_Renderer* renderer, std::string emojiFontPath = EMOJI_FONT_PATH);
+    explicit SpriteCache(SDL_Renderer* renderer, std::string emojiFontPath = EMOJI_FONT_PATH,
+                         std::string emojiAtlasPath = EMOJI_ATLAS_PATH);
     ~SpriteCache();
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
@@ -40,6 +46,11 @@ class SpriteCache {
     /// renders it), trimmed to its visible pixels. Nothing, without error, for empty text or when the font
     /// has no glyph for its first code point. The same text always gives the same Sprite.
     Result Emoji(std::string_view utf8);
+    /// Draws `emoji` and writes them as an emoji atlas: the picture at `pngPath`, its index at `pngPath` +
+    /// ".txt" (a first line "chompchain emoji atlas 1", then one "x y width height emoji" line per emoji).
+    /// False with `error` set when an emoji cannot be drawn or a file cannot be written.
+    bool WriteEmojiAtlas(const std::vector<std::string>& emoji, const std::string& pngPath,
+                         std::string& error);
     /// An image file (PNG and the other formats SDL_image reads) at `path`. Nothing, without error, when no
     /// such file exists; an error when it exists but cannot be decoded.
     Result File(const std::string& path);
@@ -52,12 +63,24 @@ class SpriteCache {
     int textureCount() const { return static_cast<int>(owned_.size()); }
 
   private:
-    const Sprite* MakeFromSurface(std::string name, SDL_Surface* surface, bool trim, std::string& error);
+    struct AtlasArea {
+        int x, y, width, height;
+    };
+
+    /// `area` (null: the whole surface) is cut out before trimming.
+    const Sprite* MakeFromSurface(std::string name, SDL_Surface* surface, const AtlasArea* area, bool trim,
+                                  std::string& error);
     bool OpenEmojiFont(std::string& error);
+    /// Reads the atlas once; a broken one is reported and left unused.
+    void OpenEmojiAtlas();
 
     SDL_Renderer* renderer_;
     std::string emojiFontPath_;
+    std::string emojiAtlasPath_;
     _TTF_Font* emojiFont_ = nullptr;
+    bool atlasOpened_ = false;
+    SDL_Surface* atlas_ = nullptr;
+    std::unordered_map<std::string, AtlasArea, StringKeyHash, std::equal_to<>> atlasAreas_;
     std::vector<std::unique_ptr<Sprite>> owned_;
     std::unordered_map<std::string, const Sprite*, StringKeyHash, std::equal_to<>> emoji_;
     std::unordered_map<std::string, const Sprite*, StringKeyHash, std::equal_to<>> files_;

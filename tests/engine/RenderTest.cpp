@@ -2,8 +2,11 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/TextCache.h"
 #include "engine/Window.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestData.h"
 
 using namespace engine;
@@ -248,6 +252,71 @@ TEST_F(HeadlessWindow, OneTexturePerDistinctEmoji) {
     EXPECT_TRUE(letter.error.empty());
     EXPECT_EQ(sprites.Emoji("").sprite, nullptr);
     EXPECT_EQ(sprites.textureCount(), 2);
+}
+
+// The browser build ships an atlas drawn ahead of time instead of the emoji font: its pictures must be the
+// font's, pixel for pixel, and a broken atlas must leave the font in charge with a clear error.
+TEST_F(HeadlessWindow, AnEmojiAtlasGivesTheFontsPicturesAndABrokenOneLeavesTheFontInCharge) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("chompchain-atlas-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string atlas = (folder / "emoji.png").string();
+    SpriteCache& font = window.renderer().sprites();
+    // A variation selector, a flag of two letters, a plain one; one named twice.
+    const std::vector<std::string> emoji = {"🍎", "🕶️", "🇬🇧", "🍎"};
+    std::string error;
+    ASSERT_TRUE(font.WriteEmojiAtlas(emoji, atlas, error)) << error;
+
+    const auto samePicture = [](const Sprite* a, const Sprite* b) {
+        return a && b && a->width() == b->width() && a->height() == b->height() && a->rgba() == b->rgba();
+    };
+    {
+        SpriteCache fromAtlas(window.renderer().sdl(), (folder / "no-font.ttf").string(), atlas);
+        for (const std::string& e : emoji) {
+            const auto picture = fromAtlas.Emoji(e);
+            EXPECT_TRUE(samePicture(picture.sprite, font.Emoji(e).sprite)) << e << " " << picture.error;
+        }
+        EXPECT_EQ(fromAtlas.textureCount(), 3);
+        const auto banana = fromAtlas.Emoji("🍌");  // not in the atlas, and no font to draw it from
+        EXPECT_EQ(banana.sprite, nullptr);
+        EXPECT_NE(banana.error.find("no-font.ttf"), std::string::npos) << banana.error;
+    }
+
+    std::string index;
+    {
+        std::ifstream in(atlas + ".txt");
+        index.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string header = "chompchain emoji atlas 1\n";
+    ASSERT_TRUE(index.starts_with(header)) << index;
+    const std::string firstEntry =
+        index.substr(header.size(), index.find('\n', header.size()) + 1 - header.size());
+    const struct {
+        const char* what;
+        std::string index;
+        const char* reason;
+    } broken[] = {
+        {"another header", "chompchain emoji atlas 2\n" + index.substr(header.size()), "does not begin with"},
+        {"an area past the picture", header + "0 0 99999 10 🍎\n", "outside"},
+        {"a word for a number", header + "0 zero 10 10 🍎\n", "is not \"x y width height emoji\""},
+        {"no emoji", header + "0 0 10 10\n", "is not \"x y width height emoji\""},
+        {"a negative number", header + "-1 0 10 10 🍎\n", "is not \"x y width height emoji\""},
+        {"an emoji twice", index + firstEntry, "a second time"},
+    };
+    for (const auto& c : broken) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(atlas + ".txt", std::ios::trunc) << c.index;
+        testsupport::LogCapture log;
+        SpriteCache fallback(window.renderer().sdl(), SpriteCache::EMOJI_FONT_PATH, atlas);
+        const auto apple = fallback.Emoji("🍎");
+        EXPECT_TRUE(samePicture(apple.sprite, font.Emoji("🍎").sprite)) << apple.error;
+        EXPECT_EQ(log.Count(LogLevel::Error, "is not used"), 1) << log.Dump();
+        EXPECT_TRUE(log.Contains(c.reason)) << log.Dump();
+        fallback.Emoji("🍌");
+        EXPECT_EQ(log.Count(LogLevel::Error), 1) << "reported once: " << log.Dump();
+    }
+    fs::remove_all(folder);
 }
 
 TEST_F(HeadlessWindow, EmojiSpritesAreInColourWithAnAlphaMaskForColliders) {

@@ -278,6 +278,10 @@ async function main() {
     await waitFor("the account shown as logged in", 15, () => locate("AccountMenu/Panel/AccountUi"));
     step("the phone login with the PIN from the outbox succeeded");
     await page.screenshot({ path: path.join(shots, "phone-account.png") });
+    // The page has no emoji font: every emoji it showed came from the atlas.
+    const unavailable = log.filter((line) => /Image Url is not available|emoji atlas|emoji font/.test(line));
+    if (unavailable.length) throw new Error("pictures the page could not show:\n" + unavailable.join("\n"));
+    step("every picture the page asked for was there");
     console.log("browser: all passed");
   } catch (error) {
     // What the page showed when the step failed.
