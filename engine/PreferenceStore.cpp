@@ -19,16 +19,16 @@
 #include <emscripten.h>
 
 // In web/platform.js: copies the page's profile folder to the browser's storage, after the running copy, and
-// reports how it went through chompchain_profile_copied.
+// reports how it went through chompchain_profile_copied, in a later task of the page.
 extern "C" void chompchain_profile_saved();
 
 namespace {
-// The last copy to the browser's storage failed (its quota, a private window): saving is failing.
-bool lastCopyFailed = false;
+// A page holds one profile.
+engine::PreferenceStore* pageStore = nullptr;
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void chompchain_profile_copied(int ok) {
-    lastCopyFailed = ok == 0;
+    if (pageStore) pageStore->SettleCopy(ok != 0);
 }
 #endif
 
@@ -202,7 +202,11 @@ bool CreatePrivateFile(const std::string& path, std::string& error) {
 PreferenceStore::PreferenceStore(std::string directory, int lockFd)
     : directory_(std::move(directory)),
       databasePath_((std::filesystem::path(directory_) / DATABASE_FILE).string()),
-      lockFd_(lockFd) {}
+      lockFd_(lockFd) {
+#ifdef __EMSCRIPTEN__
+    pageStore = this;
+#endif
+}
 
 PreferenceStore::OpenResult PreferenceStore::Open(const std::string& directory) {
     OpenResult result;
@@ -290,6 +294,25 @@ PreferenceStore::~PreferenceStore() {
     if (HasUnflushedChanges()) Flush();
     Disconnect();
     if (lockFd_ >= 0) close(lockFd_);
+#ifdef __EMSCRIPTEN__
+    if (pageStore == this) pageStore = nullptr;
+#endif
+}
+
+void PreferenceStore::SettleCopy(bool kept) {
+    if (!kept) {
+        if (!failing_)
+            Log::Error(
+                "Could not save the profile in the browser's storage. The game keeps running and tries "
+                "again at the next save.");
+        failing_ = true;
+        copyRefused_ = true;
+    } else if (copyRefused_) {
+        copyRefused_ = false;
+        failing_ = false;
+        Log::Warning("The profile is saved again in the browser's storage.");
+    }
+    if (onSaveSettled) onSaveSettled(kept);
 }
 
 int PreferenceStore::Connect(std::string& message, bool immutable) {
@@ -466,19 +489,12 @@ int PreferenceStore::WritePending(std::string& message) {
 }
 
 bool PreferenceStore::Flush() {
-    // In a page a save is kept once the browser's storage has the profile: a failed copy is a failed save,
-    // reported at the next one, which copies again. (Always false off the browser.)
-    bool copyFailed = false;
+    // In a page, while the browser's storage refuses the copies, every save fails and asks for the copy again
+    // (its outcome comes through SettleCopy). Never the case off the browser.
 #ifdef __EMSCRIPTEN__
-    copyFailed = std::exchange(lastCopyFailed, false);
-    if (copyFailed && !failing_)
-        Log::Error(
-            "Could not save the profile in the browser's storage. The game keeps running and tries "
-            "again at the next save.");
-    if (copyFailed) failing_ = true;
-    if (!HasUnflushedChanges() && copyFailed) chompchain_profile_saved();
+    if (!HasUnflushedChanges() && copyRefused_) chompchain_profile_saved();
 #endif
-    if (!HasUnflushedChanges()) return !copyFailed;
+    if (!HasUnflushedChanges()) return !copyRefused_;
     std::string message;
     int rc = SQLITE_OK;
     // A profile that was read-only may have become writable since; only a new connection can tell.
@@ -498,7 +514,7 @@ bool PreferenceStore::Flush() {
 #ifdef __EMSCRIPTEN__
         chompchain_profile_saved();
 #endif
-        if (copyFailed) return false;
+        if (copyRefused_) return false;
         if (failing_) Log::Warning("The profile is saved again to " + databasePath_ + ".");
         failing_ = false;
         return true;

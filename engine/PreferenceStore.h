@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,11 @@ namespace engine {
 ///
 /// A profile that cannot be written when it is opened (read-only directory or file) is still read; each
 /// Flush then fails as above and tries a new connection, so saving resumes once the profile is writable.
+///
+/// In a page, the profile's file lives in the page's memory and a successful Flush also asks the browser to
+/// copy the folder to its storage (IndexedDB); the save is kept only once that copy is done, which the page
+/// reports later through SettleCopy. A refused copy is a failed save: it is logged once, onSaveSettled says
+/// so at once, and each Flush fails (and asks for the copy again) until a copy succeeds.
 ///
 /// One process at a time: Open takes an exclusive lock on "profile.lock" in the directory for the store's
 /// lifetime. Main thread only.
@@ -70,6 +76,13 @@ class PreferenceStore {
     /// Commits every change since the last successful Flush as one transaction; see the class comment.
     bool Flush();
 
+    /// Called when the fate of a save is known only after Flush returned: in a page, once the browser's
+    /// storage has taken the profile's copy (true) or refused it (false). Never called on the desktop,
+    /// where Flush's answer is final. Called between frames, never from inside a Flush.
+    std::function<void(bool kept)> onSaveSettled;
+    /// The page's copy of the profile to the browser's storage is done (`kept`) or was refused.
+    void SettleCopy(bool kept);
+
     /// True while changes wait for a successful Flush.
     bool HasUnflushedChanges() const { return deleteAllPending_ || !pending_.empty(); }
     /// SQLite transactions committed by this store since Open (counted by SQLite's commit hook).
@@ -103,6 +116,8 @@ class PreferenceStore {
     std::map<std::string, std::optional<Value>, std::less<>> pending_;
     bool deleteAllPending_ = false;
     bool failing_ = false;
+    // The browser's storage refused the last copy (a page only).
+    bool copyRefused_ = false;
     std::uint64_t committedTransactions_ = 0;
 };
 

@@ -13,7 +13,19 @@
 namespace game {
 
 PlayerPrefSO::PlayerPrefSO(engine::PreferenceStore& store, const EquipCollection& equipCollection)
-    : store_(store), equipCollection(&equipCollection) {}
+    : store_(store), equipCollection(&equipCollection) {
+    // A save whose fate is known only later (in a page, once the browser's storage has its copy).
+    store_.onSaveSettled = [this](bool kept) {
+        if (kept)
+            saveFailureReported_ = false;
+        else
+            ReportSaveFailure();
+    };
+}
+
+PlayerPrefSO::~PlayerPrefSO() {
+    store_.onSaveSettled = nullptr;
+}
 
 // Loading -------------------------------------------------------------------------------------------------
 
@@ -72,13 +84,18 @@ void PlayerPrefSO::InitLanguage() {
 
 bool PlayerPrefSO::Commit() {
     const bool saved = store_.Flush();
-    // One notice per run of failures (a full disk, a read-only profile); the store retries on the next write.
-    if (!saved && !saveFailureReported_) {
-        saveFailureReported_ = true;
-        if (onSaveFailed) onSaveFailed();
-    }
-    if (saved) saveFailureReported_ = false;
+    if (saved)
+        saveFailureReported_ = false;
+    else
+        ReportSaveFailure();
     return saved;
+}
+
+void PlayerPrefSO::ReportSaveFailure() {
+    // One notice per run of failures (a full disk, a read-only profile); the store retries on the next write.
+    if (saveFailureReported_) return;
+    saveFailureReported_ = true;
+    if (onSaveFailed) onSaveFailed();
 }
 
 // Settings and flags ----------------------------------------------------------------------------------------

@@ -31,11 +31,15 @@ class PlayerPrefSO {
     /// Both references are edit-time and must outlive the asset. The catalogue must be initialised before
     /// ResetState or InitUserWithServerData, which index the owned items by it.
     PlayerPrefSO(engine::PreferenceStore& store, const EquipCollection& equipCollection);
+    ~PlayerPrefSO();
+    PlayerPrefSO(const PlayerPrefSO&) = delete;
+    PlayerPrefSO& operator=(const PlayerPrefSO&) = delete;
 
     /// The device's current instant; tests replace it to stand exactly on a token's expiry.
     std::function<engine::Instant()> now = &engine::DateTime::Now;
-    /// Called once when the profile could not be written (the values stay in memory and are written with the
-    /// next change that succeeds); the game tells the player.
+    /// Called once when the profile could not be written, or (in a page) when the browser's storage refused
+    /// its copy (the values stay in memory and are written with the next change that succeeds); the game
+    /// tells the player. Once per run of failures.
     std::function<void()> onSaveFailed;
     /// The device's language, consulted when no language has been chosen in the settings.
     std::function<engine::SystemLanguage()> systemLanguage = &engine::SystemInfo::Language;
@@ -131,6 +135,7 @@ class PlayerPrefSO {
     void WriteFlag(const char* key, bool value);
     /// Flushes the store and reports the first failure of a run of failures through onSaveFailed.
     bool Commit();
+    void ReportSaveFailure();
     bool saveFailureReported_ = false;
     const EquipModel* CatalogueEntry(std::int64_t equipID) const;
 

@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "tests/profile/ProfileFixture.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -58,4 +59,30 @@ TEST_F(SaveFailureTest, ThePlayerIsToldOncePerRunOfFailedSavesAndTheLastGoodProf
     prefs->ResetState();
     EXPECT_EQ(prefs->userModel().gold, 200) << "the values that waited were written once the disk had room";
     EXPECT_FLOAT_EQ(prefs->SfxVolume(), 0.0f);
+}
+
+// In a page a save is kept only once the browser's storage has its copy, which the page reports later: a
+// refused copy tells the player at once (not at the next save), saves fail while copies are refused, and a
+// kept copy ends the run of failures.
+TEST_F(SaveFailureTest, ACopyTheBrowsersStorageRefusesIsAFailedSaveToldAtOnce) {
+    prefs->ResetState();
+    int notices = 0;
+    prefs->onSaveFailed = [&notices] { ++notices; };
+    testsupport::LogCapture log;
+
+    prefs->SetSfxVolume(0.5f);
+    store->SettleCopy(false);
+    EXPECT_EQ(notices, 1) << "told when the refusal arrives";
+    EXPECT_FALSE(store->Flush()) << "nothing new to write, but the profile is not kept";
+    prefs->SetBgmVolume(0.5f);
+    store->SettleCopy(false);
+    EXPECT_EQ(notices, 1) << "one notice for the whole run of refusals";
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "browser's storage"), 1) << log.Dump();
+
+    store->SettleCopy(true);
+    EXPECT_TRUE(log.Contains("saved again in the browser's storage")) << log.Dump();
+    EXPECT_TRUE(store->Flush());
+    prefs->SetSfxVolume(0.25f);
+    store->SettleCopy(false);
+    EXPECT_EQ(notices, 2) << "a new run of refusals is told again";
 }

@@ -60,7 +60,10 @@ var Module = {
       syncing = false;
       if (error) console.warn("The profile could not be saved in the browser: " + error);
       else Module.chompchainProfileSyncs++;
-      Module._chompchain_profile_copied(error ? 0 : 1);
+      // In a task of its own: the storage may answer at once, from inside the save that asked, and the game
+      // hears of a save's fate between frames only.
+      const kept = error ? 0 : 1;
+      setTimeout(() => Module._chompchain_profile_copied(kept), 0);
       if (again) {
         again = false;
         Module.chompchainSyncProfile();

@@ -226,8 +226,8 @@ async function main() {
       throw new Error("the reload lost progress: " + JSON.stringify({ gold, stage, goldAgain, stageAgain }));
     step("a reload keeps " + gold + " gold and " + stage);
 
-    // 5. A save the browser's storage refuses is a failed save: the player is told once, and a save that
-    //    reaches the storage again stands.
+    // 5. A save the browser's storage refuses is a failed save: the player is told as soon as the storage
+    //    answers, and a save that reaches the storage again stands.
     await tap("StartMenu/SettingsButton");
     await page.evaluate(() => {
       window.realSyncfs = FS.syncfs;
@@ -235,8 +235,6 @@ async function main() {
         populate ? window.realSyncfs(populate, done) : setTimeout(() => done(new Error("QuotaExceededError")), 0);
     });
     await tap("SoundToggle");  // saved in the page, its copy refused
-    await sleep(300);
-    await tap("SoundToggle");  // the next save reports it
     await shown("MessageText", 5);
     const notice = await label("MessageText");
     if (!notice) throw new Error("the refused save was not reported");
