@@ -16,6 +16,7 @@
 #include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "engine/SpriteCache.h"
 #include "engine/Window.h"
 #include "engine/ads/AdsService.h"
 #include "engine/audio/AudioDevice.h"
@@ -58,6 +59,11 @@ GameRuntime::GameRuntime() = default;
 GameRuntime::~GameRuntime() {
     if (!parts_) return;
     Parts& p = *parts_;
+    // The emoji this run drew are read from the cache folder by the next one instead of being drawn again.
+    if (p.window.isOpen()) {
+        std::string error;
+        if (!p.window.renderer().sprites().KeepEmoji(error)) engine::Log::Warning(error);
+    }
     p.bot.reset();
     if (p.ads) p.ads->OnShowingChanged = nullptr;  // it reaches into the scene's music player
     p.canvas.reset();                              // lets go of the UI elements, which live in the scene
@@ -93,6 +99,7 @@ std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::stri
     settings.headless = config.headless;
     if (!p.window.Open(settings, error)) return nullptr;
     game::ImageLoader::Bind(&p.window.renderer().sprites(), &p.resources);
+    if (!config.cacheDir.empty()) p.window.renderer().sprites().SetEmojiCacheDir(config.cacheDir + "/emoji");
 
     engine::AudioDeviceSettings audioSettings;
     audioSettings.enabled = !config.headless;

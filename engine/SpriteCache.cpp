@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 
+#include "engine/CacheFile.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/Utf8.h"
@@ -32,6 +36,10 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, const std::uint8_t* rgba, int w
 }
 
 constexpr std::string_view ATLAS_HEADER = "chompchain emoji atlas 1";
+constexpr std::string_view CACHE_HEADER = "chompchain emoji cache 1";
+// The game draws some seventy emoji, about 4 MB; a kept file past this is not one of ours.
+constexpr std::size_t MAX_CACHED_EMOJI_BYTES = 256u << 20;
+constexpr int MAX_ATLAS_SIDE = 16384;
 // Rows of the atlas picture are filled up to this width.
 constexpr int ATLAS_WIDTH = 1024;
 
@@ -56,29 +64,97 @@ SpriteCache::~SpriteCache() {
 void SpriteCache::OpenEmojiAtlas() {
     if (atlasOpened_) return;
     atlasOpened_ = true;
+    std::string why;
     std::error_code ec;
-    if (emojiAtlasPath_.empty() || !std::filesystem::is_regular_file(emojiAtlasPath_, ec)) return;
-    const std::string indexPath = emojiAtlasPath_ + ".txt";
-    const auto broken = [&](const std::string& why) {
-        Log::Error("The emoji atlas " + emojiAtlasPath_ + " is not used: " + why +
-                   "; emoji come from the font.");
+    if (!emojiAtlasPath_.empty() && std::filesystem::is_regular_file(emojiAtlasPath_, ec)) {
+        shippedAtlas_ = OpenShippedAtlas(why);
+        if (!shippedAtlas_)
+            Log::Error("The emoji atlas " + emojiAtlasPath_ + " is not used: " + why +
+                       "; emoji come from the font.");
+    } else if (!emojiCacheDir_.empty()) {
+        const std::string path = EmojiCachePath();
+        if (std::filesystem::exists(path, ec) && !OpenCachedEmoji(path, why))
+            Log::Warning("The emoji kept in " + path + " are not used: " + why + "; they are drawn again.");
+    }
+    if (!why.empty()) {
         atlasAreas_.clear();
         if (atlas_) SDL_FreeSurface(atlas_);
         atlas_ = nullptr;
-    };
-    std::ifstream index(indexPath);
-    std::string line;
-    if (!index || !std::getline(index, line) || line != ATLAS_HEADER)
-        return broken(indexPath + " does not begin with \"" + std::string(ATLAS_HEADER) + "\"");
+    }
+}
+
+bool SpriteCache::OpenShippedAtlas(std::string& why) {
+    const std::string indexPath = emojiAtlasPath_ + ".txt";
+    std::ifstream in(indexPath, std::ios::binary);
+    const std::string index((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t headerEnd = std::min(index.find('\n'), index.size());
+    if (!in || std::string_view(index).substr(0, headerEnd) != ATLAS_HEADER) {
+        why = indexPath + " does not begin with \"" + std::string(ATLAS_HEADER) + "\"";
+        return false;
+    }
     SDL_Surface* picture = IMG_Load(emojiAtlasPath_.c_str());
-    if (!picture) return broken(std::string("the picture cannot be decoded (") + IMG_GetError() + ")");
+    if (!picture) {
+        why = std::string("the picture cannot be decoded (") + IMG_GetError() + ")";
+        return false;
+    }
     atlas_ = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(picture);
-    if (!atlas_)
-        return broken(std::string("the picture cannot be converted to RGBA (") + SDL_GetError() + ")");
-    for (int number = 2; std::getline(index, line); ++number) {
+    if (!atlas_) {
+        why = std::string("the picture cannot be converted to RGBA (") + SDL_GetError() + ")";
+        return false;
+    }
+    why = ReadAtlasIndex(std::string_view(index).substr(std::min(headerEnd + 1, index.size())), indexPath, 2);
+    return why.empty();
+}
+
+// A kept file is one line "chompchain emoji cache 1 WIDTH HEIGHT INDEX_BYTES", the index lines of an atlas,
+// then the picture's RGBA pixels, top row first: read without decoding anything.
+bool SpriteCache::OpenCachedEmoji(const std::string& path, std::string& why) {
+    const std::optional<std::string> bytes = ReadCacheFile(path, MAX_CACHED_EMOJI_BYTES);
+    if (!bytes) {
+        why = "it cannot be read";
+        return false;
+    }
+    const std::size_t lineEnd = bytes->find('\n');
+    const std::string_view first = std::string_view(*bytes).substr(0, lineEnd);
+    const std::string header = std::string(CACHE_HEADER) + " ";
+    int numbers[3] = {0, 0, 0};
+    bool ok = lineEnd != std::string::npos && first.starts_with(header);
+    std::string_view rest = ok ? first.substr(header.size()) : std::string_view();
+    for (int& number : numbers) {
+        const std::size_t space = rest.find(' ');
+        ok = ok && ReadNumber(rest.substr(0, space), number);
+        rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    }
+    const std::size_t pixelBytes = static_cast<std::size_t>(numbers[0]) * numbers[1] * 4;
+    if (!ok || numbers[0] == 0 || numbers[1] == 0 || numbers[0] > MAX_ATLAS_SIDE ||
+        numbers[1] > MAX_ATLAS_SIDE ||
+        bytes->size() != lineEnd + 1 + static_cast<std::size_t>(numbers[2]) + pixelBytes) {
+        why = "it is not a whole emoji cache file";
+        return false;
+    }
+    atlas_ = SDL_CreateRGBSurfaceWithFormat(0, numbers[0], numbers[1], 32, SDL_PIXELFORMAT_RGBA32);
+    if (!atlas_) {
+        why = std::string("no picture for them (") + SDL_GetError() + ")";
+        return false;
+    }
+    const char* pixels = bytes->data() + lineEnd + 1 + numbers[2];
+    for (int row = 0; row < numbers[1]; ++row)
+        std::memcpy(static_cast<std::uint8_t*>(atlas_->pixels) + row * atlas_->pitch,
+                    pixels + static_cast<std::size_t>(row) * numbers[0] * 4,
+                    static_cast<std::size_t>(numbers[0]) * 4);
+    why = ReadAtlasIndex(std::string_view(*bytes).substr(lineEnd + 1, numbers[2]), path, 2);
+    return why.empty();
+}
+
+std::string SpriteCache::ReadAtlasIndex(std::string_view lines, const std::string& where,
+                                        int firstLineNumber) {
+    for (int number = firstLineNumber; !lines.empty(); ++number) {
+        const std::size_t end = lines.find('\n');
+        const std::string_view line = lines.substr(0, end);
+        lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
         if (line.empty()) continue;
-        const std::string where = indexPath + " line " + std::to_string(number);
+        const std::string place = where + " line " + std::to_string(number);
         // "x y width height emoji": four numbers, then the emoji (which holds no space).
         std::string_view rest = line;
         int values[4];
@@ -89,15 +165,58 @@ void SpriteCache::OpenEmojiAtlas() {
             rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
         }
         if (!ok || rest.empty() || rest.find(' ') != std::string_view::npos)
-            return broken(where + " is not \"x y width height emoji\"");
+            return place + " is not \"x y width height emoji\"";
         const AtlasArea area{values[0], values[1], values[2], values[3]};
         if (area.width == 0 || area.height == 0 || area.x + area.width > atlas_->w ||
             area.y + area.height > atlas_->h)
-            return broken(where + " names an area outside the " + std::to_string(atlas_->w) + "x" +
-                          std::to_string(atlas_->h) + " picture");
+            return place + " names an area outside the " + std::to_string(atlas_->w) + "x" +
+                   std::to_string(atlas_->h) + " picture";
         if (!atlasAreas_.emplace(std::string(rest), area).second)
-            return broken(where + " names " + std::string(rest) + " a second time");
+            return place + " names " + std::string(rest) + " a second time";
     }
+    return {};
+}
+
+SDL_Surface* SpriteCache::PackEmoji(const std::vector<const Sprite*>& emoji, std::string& index,
+                                    std::string& error) {
+    std::vector<const Sprite*> sprites = emoji;
+    // Tallest first, then by text, so the same emoji always give the same files.
+    std::sort(sprites.begin(), sprites.end(), [](const Sprite* a, const Sprite* b) {
+        return a->height() != b->height() ? a->height() > b->height() : a->name() < b->name();
+    });
+    std::vector<AtlasArea> areas;
+    int x = 0, y = 0, rowHeight = 0, width = 1;
+    for (const Sprite* sprite : sprites) {
+        if (x > 0 && x + sprite->width() > ATLAS_WIDTH) {
+            x = 0;
+            y += rowHeight;
+            rowHeight = 0;
+        }
+        areas.push_back({x, y, sprite->width(), sprite->height()});
+        x += sprite->width();
+        width = std::max(width, x);
+        rowHeight = std::max(rowHeight, sprite->height());
+    }
+    const int height = std::max(1, y + rowHeight);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!picture) {
+        error = std::string("no picture for the emoji atlas (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    SDL_FillRect(picture, nullptr, 0);
+    std::ostringstream lines;
+    auto* pixels = static_cast<std::uint8_t*>(picture->pixels);
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        const Sprite& sprite = *sprites[i];
+        const AtlasArea& area = areas[i];
+        for (int row = 0; row < area.height; ++row)
+            std::copy_n(sprite.rgba().begin() + static_cast<std::ptrdiff_t>(row) * area.width * 4,
+                        area.width * 4, pixels + (area.y + row) * picture->pitch + area.x * 4);
+        lines << area.x << ' ' << area.y << ' ' << area.width << ' ' << area.height << ' ' << sprite.name()
+              << '\n';
+    }
+    index = lines.str();
+    return picture;
 }
 
 bool SpriteCache::WriteEmojiAtlas(const std::vector<std::string>& emoji, const std::string& pngPath,
@@ -120,42 +239,9 @@ bool SpriteCache::WriteEmojiAtlas(const std::vector<std::string>& emoji, const s
         if (std::find(sprites.begin(), sprites.end(), result.sprite) == sprites.end())
             sprites.push_back(result.sprite);
     }
-    // Tallest first, then by text, so the same emoji always give the same files.
-    std::sort(sprites.begin(), sprites.end(), [](const Sprite* a, const Sprite* b) {
-        return a->height() != b->height() ? a->height() > b->height() : a->name() < b->name();
-    });
-    std::vector<AtlasArea> areas;
-    int x = 0, y = 0, rowHeight = 0, width = 1;
-    for (const Sprite* sprite : sprites) {
-        if (x > 0 && x + sprite->width() > ATLAS_WIDTH) {
-            x = 0;
-            y += rowHeight;
-            rowHeight = 0;
-        }
-        areas.push_back({x, y, sprite->width(), sprite->height()});
-        x += sprite->width();
-        width = std::max(width, x);
-        rowHeight = std::max(rowHeight, sprite->height());
-    }
-    const int height = std::max(1, y + rowHeight);
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!picture) {
-        error = std::string("no picture for the emoji atlas (") + SDL_GetError() + ")";
-        return false;
-    }
-    SDL_FillRect(picture, nullptr, 0);
-    std::ostringstream index;
-    index << ATLAS_HEADER << '\n';
-    auto* pixels = static_cast<std::uint8_t*>(picture->pixels);
-    for (std::size_t i = 0; i < sprites.size(); ++i) {
-        const Sprite& sprite = *sprites[i];
-        const AtlasArea& area = areas[i];
-        for (int row = 0; row < area.height; ++row)
-            std::copy_n(sprite.rgba().begin() + static_cast<std::ptrdiff_t>(row) * area.width * 4,
-                        area.width * 4, pixels + (area.y + row) * picture->pitch + area.x * 4);
-        index << area.x << ' ' << area.y << ' ' << area.width << ' ' << area.height << ' ' << sprite.name()
-              << '\n';
-    }
+    std::string index;
+    SDL_Surface* picture = PackEmoji(sprites, index, error);
+    if (!picture) return false;
     const bool saved = IMG_SavePNG(picture, pngPath.c_str()) == 0;
     SDL_FreeSurface(picture);
     if (!saved) {
@@ -163,12 +249,49 @@ bool SpriteCache::WriteEmojiAtlas(const std::vector<std::string>& emoji, const s
         return false;
     }
     std::ofstream indexFile(pngPath + ".txt", std::ios::binary | std::ios::trunc);
-    indexFile << index.str();
+    indexFile << ATLAS_HEADER << '\n' << index;
     indexFile.close();
     if (!indexFile) {
         error = pngPath + ".txt: cannot be written";
         return false;
     }
+    return true;
+}
+
+std::string SpriteCache::EmojiCachePath() const {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(emojiFontPath_, ec);
+    const auto time = std::filesystem::last_write_time(emojiFontPath_, ec).time_since_epoch().count();
+    const std::string key = CacheKey()
+                                .Mix(emojiFontPath_)
+                                .Mix(std::to_string(size))
+                                .Mix(std::to_string(time))
+                                .Mix(std::to_string(EMOJI_POINT_SIZE))
+                                .Mix(__DATE__ " " __TIME__)
+                                .Hex();
+    return (std::filesystem::path(emojiCacheDir_) / (key + ".emoji")).string();
+}
+
+bool SpriteCache::KeepEmoji(std::string& error) {
+    if (emojiCacheDir_.empty() || shippedAtlas_ || emojiDrawnFromFont_ == 0) return true;
+    std::vector<const Sprite*> sprites;
+    for (const auto& [text, sprite] : emoji_)
+        if (sprite) sprites.push_back(sprite);
+    std::string index;
+    SDL_Surface* picture = PackEmoji(sprites, index, error);
+    if (!picture) return false;
+    std::string bytes = std::string(CACHE_HEADER) + " " + std::to_string(picture->w) + " " +
+                        std::to_string(picture->h) + " " + std::to_string(index.size()) + "\n" + index;
+    for (int row = 0; row < picture->h; ++row)
+        bytes.append(static_cast<const char*>(picture->pixels) + row * picture->pitch,
+                     static_cast<std::size_t>(picture->w) * 4);
+    SDL_FreeSurface(picture);
+    const std::string path = EmojiCachePath();
+    if (!WriteCacheFile(path, bytes)) {
+        error = path + ": the emoji cannot be kept there";
+        return false;
+    }
+    emojiDrawnFromFont_ = 0;
     return true;
 }
 
@@ -213,7 +336,10 @@ SpriteCache::Result SpriteCache::Emoji(std::string_view utf8) {
     }
     result.sprite = MakeFromSurface(key, surface, nullptr, true, result.error);
     SDL_FreeSurface(surface);
-    if (result.error.empty()) emoji_.emplace(std::move(key), result.sprite);
+    if (result.error.empty()) {
+        emoji_.emplace(std::move(key), result.sprite);
+        ++emojiDrawnFromFont_;
+    }
     return result;
 }
 

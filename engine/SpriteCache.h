@@ -22,7 +22,9 @@ class Sprite;
 ///
 /// Emoji come from an emoji atlas when there is one — a picture of emoji drawn ahead of time from the colour
 /// emoji font, with an index beside it (the browser build ships one instead of the font) — and otherwise, or
-/// for an emoji the atlas lacks, from the font itself. Both give the same pixels.
+/// for an emoji the atlas lacks, from the font itself. Both give the same pixels. Without a shipped atlas,
+/// the emoji one run drew are kept in the cache folder (SetEmojiCacheDir, KeepEmoji) and read from there by
+/// the next run, which then need not open the font at all.
 class SpriteCache {
   public:
     static constexpr const char* EMOJI_FONT_PATH = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
@@ -51,6 +53,16 @@ class SpriteCache {
     /// False with `error` set when an emoji cannot be drawn or a file cannot be written.
     bool WriteEmojiAtlas(const std::vector<std::string>& emoji, const std::string& pngPath,
                          std::string& error);
+    /// Where emoji drawn from the font are kept between runs (see SystemInfo::CacheDir); empty: nowhere.
+    /// The file kept there is named by the font file (its path, size and time) and this build, so a changed
+    /// font or drawing is never read from an old file.
+    void SetEmojiCacheDir(std::string dir) { emojiCacheDir_ = std::move(dir); }
+    /// Keeps every emoji made so far in the cache folder when some of them were drawn from the font in this
+    /// run; nothing when there is no cache folder, a shipped atlas is in use or nothing new was drawn.
+    /// False with `error` set when the file could not be written (the next run draws them again).
+    bool KeepEmoji(std::string& error);
+    /// Emoji this cache drew from the font (not read from an atlas or the cache folder).
+    int emojiDrawnFromFont() const { return emojiDrawnFromFont_; }
     /// An image file (PNG and the other formats SDL_image reads) at `path`. Nothing, without error, when no
     /// such file exists; an error when it exists but cannot be decoded.
     Result File(const std::string& path);
@@ -71,14 +83,25 @@ class SpriteCache {
     const Sprite* MakeFromSurface(std::string name, SDL_Surface* surface, const AtlasArea* area, bool trim,
                                   std::string& error);
     bool OpenEmojiFont(std::string& error);
-    /// Reads the atlas once; a broken one is reported and left unused.
+    /// Reads the shipped atlas, or else the emoji kept in the cache folder, once; a broken one is reported
+    /// and left unused.
     void OpenEmojiAtlas();
+    bool OpenShippedAtlas(std::string& why);
+    bool OpenCachedEmoji(const std::string& path, std::string& why);
+    /// Takes "x y width height emoji" lines (empty ones skipped) as the areas of atlas_; "" or what is wrong.
+    std::string ReadAtlasIndex(std::string_view lines, const std::string& where, int firstLineNumber);
+    /// Lays `emoji` out in one picture and its index lines; null with `error` set when it cannot.
+    SDL_Surface* PackEmoji(const std::vector<const Sprite*>& emoji, std::string& index, std::string& error);
+    std::string EmojiCachePath() const;
 
     SDL_Renderer* renderer_;
     std::string emojiFontPath_;
     std::string emojiAtlasPath_;
     _TTF_Font* emojiFont_ = nullptr;
+    std::string emojiCacheDir_;
     bool atlasOpened_ = false;
+    bool shippedAtlas_ = false;
+    int emojiDrawnFromFont_ = 0;
     SDL_Surface* atlas_ = nullptr;
     std::unordered_map<std::string, AtlasArea, StringKeyHash, std::equal_to<>> atlasAreas_;
     std::vector<std::unique_ptr<Sprite>> owned_;

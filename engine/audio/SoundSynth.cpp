@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <optional>
 
+#include "engine/CacheFile.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 
@@ -432,56 +432,25 @@ namespace {
 
 // A clip's cache file is named by this: the recipe, the sample rate and the build of this file (any change
 // to how sounds are made recompiles it), so a stale file is never read.
-std::string CacheKey(const std::string& name, const json& recipe, int sampleRate) {
-    std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
-    auto mix = [&hash](std::string_view bytes) {
-        for (const char c : bytes) {
-            hash ^= static_cast<unsigned char>(c);
-            hash *= 1099511628211ULL;
-        }
-        hash ^= 0xff;
-        hash *= 1099511628211ULL;
-    };
-    mix(name);
-    mix(recipe.dump());
-    mix(std::to_string(sampleRate));
-    mix(__DATE__ " " __TIME__);
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
+std::string ClipCacheKey(const std::string& name, const json& recipe, int sampleRate) {
+    return CacheKey()
+        .Mix(name)
+        .Mix(recipe.dump())
+        .Mix(std::to_string(sampleRate))
+        .Mix(__DATE__ " " __TIME__)
+        .Hex();
 }
 
 // The samples of a cached clip as the file holds them (host-order floats), or nothing when it is missing,
 // of an impossible size or holds anything but samples in [-1, 1].
 std::optional<std::vector<float>> ReadCached(const std::filesystem::path& path) {
-    constexpr std::uintmax_t MAX_BYTES = 64u << 20;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size == 0 || size % sizeof(float) != 0 || size > MAX_BYTES) return std::nullopt;
-    std::vector<float> samples(static_cast<std::size_t>(size / sizeof(float)));
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(size)))
-        return std::nullopt;
+    const std::optional<std::string> bytes = ReadCacheFile(path, 64u << 20);
+    if (!bytes || bytes->empty() || bytes->size() % sizeof(float) != 0) return std::nullopt;
+    std::vector<float> samples(bytes->size() / sizeof(float));
+    std::memcpy(samples.data(), bytes->data(), bytes->size());
     for (const float v : samples)
         if (!(v >= -1.0f && v <= 1.0f)) return std::nullopt;
     return samples;
-}
-
-// Written beside its final name and renamed, so a reader never sees half a file; a failure only costs the
-// next start the time to build the clip.
-void WriteCached(const std::filesystem::path& path, const std::vector<float>& samples) {
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (error) return;
-    const std::filesystem::path temporary = path.string() + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.write(reinterpret_cast<const char*>(samples.data()),
-                       static_cast<std::streamsize>(samples.size() * sizeof(float))))
-            return;
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) std::filesystem::remove(temporary, error);
 }
 
 }  // namespace
@@ -511,7 +480,8 @@ bool SoundSynth::LoadRecipesFromText(std::string_view text, std::string_view fil
         try {
             std::filesystem::path cached;
             if (!cacheDir_.empty()) {
-                cached = std::filesystem::path(cacheDir_) / (CacheKey(name, recipe, sampleRate_) + ".f32");
+                cached =
+                    std::filesystem::path(cacheDir_) / (ClipCacheKey(name, recipe, sampleRate_) + ".f32");
                 if (auto samples = ReadCached(cached)) {
                     clips_[name] = std::make_unique<AudioClip>(name, sampleRate_, std::move(*samples));
                     ++cachedClips_;
@@ -519,7 +489,12 @@ bool SoundSynth::LoadRecipesFromText(std::string_view text, std::string_view fil
                 }
             }
             clips_[name] = BuildClip(name, recipe, file + ": sound " + Quote(name), sampleRate_);
-            if (!cached.empty()) WriteCached(cached, clips_[name]->samples());
+            if (!cached.empty()) {
+                // A failed write only costs the next start the time to build the clip.
+                const std::vector<float>& samples = clips_[name]->samples();
+                WriteCacheFile(cached, std::string_view(reinterpret_cast<const char*>(samples.data()),
+                                                        samples.size() * sizeof(float)));
+            }
         } catch (const RecipeError& e) {
             Log::Error(e.message);
             ok = false;

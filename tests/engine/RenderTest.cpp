@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -316,6 +318,103 @@ TEST_F(HeadlessWindow, AnEmojiAtlasGivesTheFontsPicturesAndABrokenOneLeavesTheFo
         fallback.Emoji("🍌");
         EXPECT_EQ(log.Count(LogLevel::Error), 1) << "reported once: " << log.Dump();
     }
+    fs::remove_all(folder);
+}
+
+// Without a shipped atlas, the emoji one run drew are kept in the cache folder and the next run reads them
+// from there without opening the font; a changed font or a damaged file is never read.
+TEST_F(HeadlessWindow, EmojiDrawnInOneRunAreReadFromTheCacheFolderByTheNext) {
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("chompchain-emoji-cache-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string font = (folder / "emoji.ttf").string();
+    const std::string cache = (folder / "cache").string();
+    fs::copy_file(SpriteCache::EMOJI_FONT_PATH, font);
+    const fs::file_time_type fontTime = fs::last_write_time(font);
+    SpriteCache& reference = window.renderer().sprites();
+    const std::vector<std::string> emoji = {"🍎", "🕶️", "🇬🇧"};
+    const auto samePicture = [](const Sprite* a, const Sprite* b) {
+        return a && b && a->width() == b->width() && a->height() == b->height() && a->rgba() == b->rgba();
+    };
+    const auto keptFiles = [&] {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(cache))
+            files.push_back(entry.path());
+        return files;
+    };
+    std::string error;
+    {
+        SpriteCache first(window.renderer().sdl(), font, "");
+        first.SetEmojiCacheDir(cache);
+        for (const std::string& e : emoji)
+            ASSERT_NE(first.Emoji(e).sprite, nullptr) << e;
+        EXPECT_EQ(first.emojiDrawnFromFont(), 3);
+        ASSERT_TRUE(first.KeepEmoji(error)) << error;
+    }
+    ASSERT_EQ(keptFiles().size(), 1u);
+    const fs::path kept = keptFiles().front();
+
+    // The font is spoiled but keeps its size and time: what is drawn now can only come from the kept file.
+    const auto fontSize = fs::file_size(font);
+    std::ofstream(font, std::ios::binary | std::ios::trunc) << std::string(fontSize, '\0');
+    fs::last_write_time(font, fontTime);
+    {
+        SpriteCache second(window.renderer().sdl(), font, "");
+        second.SetEmojiCacheDir(cache);
+        for (const std::string& e : emoji)
+            EXPECT_TRUE(samePicture(second.Emoji(e).sprite, reference.Emoji(e).sprite)) << e;
+        EXPECT_EQ(second.emojiDrawnFromFont(), 0);
+        const auto banana = second.Emoji("🍌");  // never kept, and the font cannot draw it
+        EXPECT_EQ(banana.sprite, nullptr);
+        EXPECT_NE(banana.error.find(font), std::string::npos) << banana.error;
+    }
+    // A font with another time is another font: the old file is not read for it.
+    fs::last_write_time(font, fontTime + std::chrono::hours(1));
+    {
+        SpriteCache changed(window.renderer().sdl(), font, "");
+        changed.SetEmojiCacheDir(cache);
+        EXPECT_EQ(changed.Emoji("🍎").sprite, nullptr);
+    }
+
+    // A damaged file is reported once and the font draws again; the next keep mends the file.
+    fs::remove(font);
+    fs::copy_file(SpriteCache::EMOJI_FONT_PATH, font);
+    fs::last_write_time(font, fontTime);
+    std::string whole;
+    {
+        std::ifstream in(kept, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+    } damaged[] = {
+        {"a byte short", whole.substr(0, whole.size() - 1)},
+        {"another header", "chompchain emoji cache 2" + whole.substr(whole.find(' ', 20))},
+        {"an area past the picture", "chompchain emoji cache 1 1 1 16\n0 0 99 99 🍎\n" + std::string(4, '\0')},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(kept, std::ios::binary | std::ios::trunc) << c.bytes;
+        testsupport::LogCapture log;
+        {
+            SpriteCache mended(window.renderer().sdl(), font, "");
+            mended.SetEmojiCacheDir(cache);
+            EXPECT_TRUE(samePicture(mended.Emoji("🍎").sprite, reference.Emoji("🍎").sprite));
+            mended.Emoji("🕶️");
+            EXPECT_EQ(mended.emojiDrawnFromFont(), 2);
+            EXPECT_EQ(log.Count(LogLevel::Warning, "are not used"), 1) << log.Dump();
+            ASSERT_TRUE(mended.KeepEmoji(error)) << error;
+        }
+        SpriteCache next(window.renderer().sdl(), font, "");
+        next.SetEmojiCacheDir(cache);
+        EXPECT_TRUE(samePicture(next.Emoji("🕶️").sprite, reference.Emoji("🕶️").sprite));
+        EXPECT_EQ(next.emojiDrawnFromFont(), 0);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1) << log.Dump();
+    }
+    EXPECT_EQ(keptFiles().size(), 1u) << "no temporary file is left behind";
     fs::remove_all(folder);
 }
 
