@@ -97,6 +97,7 @@ std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::stri
 
     engine::WindowSettings settings;
     settings.headless = config.headless;
+    settings.fixedFrameSeconds = config.fixedFrameSeconds;
     if (!p.window.Open(settings, error)) return nullptr;
     game::ImageLoader::Bind(&p.window.renderer().sprites(), &p.resources);
     if (!config.cacheDir.empty()) p.window.renderer().sprites().SetEmojiCacheDir(config.cacheDir + "/emoji");

@@ -37,6 +37,8 @@ class GameRuntime {
         /// Where built sounds are kept between runs (see SystemInfo::CacheDir); empty: nothing is kept.
         std::string cacheDir;
         bool headless = true;
+        /// In a window, above zero: each frame is this many seconds of play whatever the clock says.
+        float fixedFrameSeconds = 0.0f;
         std::string serverUrl;  // empty: the configured server
         std::optional<std::uint32_t> seed;
         /// Builds the physics preview instead of the game (a developer's look at the engine).

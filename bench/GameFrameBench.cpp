@@ -23,6 +23,9 @@ namespace {
 std::unique_ptr<app::GameRuntime> StartAtStage100(const std::filesystem::path& profile, bool windowed) {
     app::GameRuntime::Config config;
     config.headless = !windowed;
+    // A 60 Hz frame's worth of play each frame, however long drawing it takes: every renderer plays the same
+    // frames (with the clock's time a faster renderer would measure mostly the menus before the first round).
+    config.fixedFrameSeconds = 1.0f / 60.0f;
     config.dataDir = CHOMPCHAIN_BENCH_DATA_DIR;
     config.profileDir = profile.string();
     config.seed = 11;

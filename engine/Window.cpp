@@ -100,6 +100,10 @@ bool Window::Open(const WindowSettings& settings, std::string& error) {
         return false;
     }
     const Uint32 vsync = settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    // Drawing in software, the frame goes to the window system as it is, not through an OpenGL texture
+    // (which, without a graphics card, the CPU rasterises a second time: twice the frame's cost). Only the
+    // software renderer shows frames through the window's surface; the environment may still ask otherwise.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_Renderer* sdl = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (!sdl) {
         Log::Warning(std::string("No accelerated renderer, drawing in software: ") + SDL_GetError());
@@ -236,6 +240,8 @@ bool Window::BeginFrame(float& deltaSeconds) {
         resumed_ = false;
     } else if (settings_.headless) {
         deltaSeconds = HEADLESS_FRAME_TIME;
+    } else if (settings_.fixedFrameSeconds > 0.0f) {
+        deltaSeconds = settings_.fixedFrameSeconds;
     } else {
         deltaSeconds = static_cast<float>(static_cast<double>(now - lastCounter_) /
                                           static_cast<double>(SDL_GetPerformanceFrequency()));

@@ -24,6 +24,10 @@ struct WindowSettings {
     /// No window and no sound device: SDL's dummy drivers, drawing into memory, fixed frame time.
     bool headless = false;
     bool vsync = true;
+    /// Above zero: each frame advances the game by this many seconds whatever the clock says, so runs that
+    /// draw at different speeds play the same frames (benchmarks comparing renderers). Headless frames always
+    /// take a fixed step.
+    float fixedFrameSeconds = 0.0f;
 };
 
 /// The platform layer's window and frame pacing. Usage:
