@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -62,14 +63,35 @@ void RunFrames(benchmark::State& state, bool draw, bool windowed) {
     inRoundMs.reserve(1 << 16);
     std::size_t allocations = 0;
     std::size_t frames = 0;
+    // The profile is saved at a level's end and on a few taps, and a pool makes a copy when play needs more
+    // of a thing at once than ever before: those frames' allocations are told apart.
+    std::size_t saveFrames = 0;
+    std::size_t saveAllocations = 0;
+    std::size_t growthFrames = 0;
+    std::size_t growthAllocations = 0;
+    std::size_t inRoundAllocations = 0;
     for (auto _ : state) {
         const bool playing = runtime->assets()->gameStateSO.currentGameState == game::GameState::InGame;
+        const std::uint64_t saves = runtime->assets()->playerPrefSO.SaveCount();
+        const std::size_t copies = runtime->assets()->dynamicPoolSO.GetTotals().copies;
         const std::size_t before = bench::AllocationCount();
         const auto start = std::chrono::steady_clock::now();
         runtime->Step(draw);
         const auto end = std::chrono::steady_clock::now();
-        allocations += bench::AllocationCount() - before;
-        ++frames;
+        const std::size_t made = bench::AllocationCount() - before;
+        if (runtime->assets()->playerPrefSO.SaveCount() != saves) {
+            ++saveFrames;
+            saveAllocations += made;
+        } else if (runtime->assets()->dynamicPoolSO.GetTotals().copies != copies) {
+            ++growthFrames;
+            growthAllocations += made;
+        } else {
+            allocations += made;
+            ++frames;
+            // A frame that ends the round opens its menus: not counted as play.
+            if (playing && runtime->assets()->gameStateSO.currentGameState == game::GameState::InGame)
+                inRoundAllocations += made;
+        }
         const double ms = std::chrono::duration<double, std::milli>(end - start).count();
         if (frameMs.size() < frameMs.capacity()) frameMs.push_back(ms);
         if (playing && inRoundMs.size() < inRoundMs.capacity()) inRoundMs.push_back(ms);
@@ -88,6 +110,13 @@ void RunFrames(benchmark::State& state, bool draw, bool windowed) {
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(std::max<std::size_t>(frames, 1));
+    state.counters["in_round_allocs"] = static_cast<double>(inRoundAllocations);
+    state.counters["save_frames"] = static_cast<double>(saveFrames);
+    state.counters["pool_growth_frames"] = static_cast<double>(growthFrames);
+    state.counters["allocs_per_growth_frame"] =
+        static_cast<double>(growthAllocations) / static_cast<double>(std::max<std::size_t>(growthFrames, 1));
+    state.counters["allocs_per_save_frame"] =
+        static_cast<double>(saveAllocations) / static_cast<double>(std::max<std::size_t>(saveFrames, 1));
     state.counters["stage"] = runtime->assets()->gameStateSO.currentStage + 1;
     SDL_RendererInfo info{};
     if (windowed && SDL_GetRendererInfo(runtime->window().renderer().sdl(), &info) == 0)
@@ -115,6 +144,13 @@ void BM_GameFrameInWindow(benchmark::State& state) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 BENCHMARK(BM_GameFrameInWindow)->Iterations(3600)->Unit(benchmark::kMillisecond);
+
+// Ten minutes of play at 60 frames a second, simulated only: what steady play asks of the heap once the
+// pools are warm.
+void BM_TenMinutesOfPlay(benchmark::State& state) {
+    RunFrames(state, false, false);
+}
+BENCHMARK(BM_TenMinutesOfPlay)->Iterations(60 * 60 * 10)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_GameFrameAtStage100)
     ->Arg(0)

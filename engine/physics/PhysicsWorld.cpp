@@ -9,6 +9,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/NodeStock.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/ContactHandler.h"
 #include "engine/physics/ConvexHull.h"
@@ -99,7 +100,9 @@ struct PhysicsWorld::Impl {
     ContactRecorder recorder;
     std::vector<std::unique_ptr<PhysicsBody>> bodies;
     // Pairs whose Enter was delivered and whose Exit is still owed, with the kind of contact.
-    std::map<std::pair<Collider2D*, Collider2D*>, bool> touching;
+    using TouchingPairs = std::map<std::pair<Collider2D*, Collider2D*>, bool>;
+    TouchingPairs touching;
+    NodeStock<TouchingPairs> touchingNodes;
     std::vector<Collider2D*> colliders;
     std::vector<Rigidbody2D*> rigidbodies;
     bool delivering = false;
@@ -111,9 +114,12 @@ struct PhysicsWorld::Impl {
     }
 
     void ForgetContacts(const Collider2D& collider) {
-        std::erase_if(touching, [&](const auto& entry) {
-            return entry.first.first == &collider || entry.first.second == &collider;
-        });
+        for (auto it = touching.begin(); it != touching.end();) {
+            const auto next = std::next(it);
+            if (it->first.first == &collider || it->first.second == &collider)
+                touchingNodes.Erase(touching, it);
+            it = next;
+        }
     }
 };
 
@@ -537,12 +543,12 @@ void PhysicsWorld::Deliver() {
         if (e.begin) {
             // A collider that left before its Enter went out never entered at all.
             if (!e.a->inWorld() || !e.b->inWorld() || impl_->touching.contains(key)) continue;
-            impl_->touching.emplace(key, e.trigger);
+            impl_->touchingNodes.Put(impl_->touching, key, e.trigger);
         } else {
             auto it = impl_->touching.find(key);
             if (it == impl_->touching.end()) continue;
             e.trigger = it->second;
-            impl_->touching.erase(it);
+            impl_->touchingNodes.Erase(impl_->touching, it);
         }
         Dispatch(i, true);
         Dispatch(i, false);

@@ -65,10 +65,10 @@ void AudioManager::PlaySfx(AudioSO* audioSO) {
         dynamicPoolSO->GetObjectFromPool(*sfxAudioSourceTemplate, &gameObject().transform(), SFX_POOL_LIMIT);
     const std::uint32_t id = player.gameObject().GetInstanceID();
     Forget(id);
-    sfxAudioDatas.insert_or_assign(id, AudioData(audioSO, &player));
+    dataNodes_.Put(sfxAudioDatas, id, AudioData(audioSO, &player));
 
     const engine::RoutineHandle handle = StartRoutine(DoPlaySfx(player, *audioSO));
-    if (handle) sfxRoutines_[id] = handle;
+    if (handle) routineNodes_.Put(sfxRoutines_, id, handle);
 
     if (twoPart) {
         loopAudioSources[audioSO->name] = &player;
@@ -94,7 +94,7 @@ engine::Routine AudioManager::DoPlaySfx(engine::SoundPlayer& audioSource, AudioS
     audioSource.Play();
     const std::uint32_t id = audioSource.gameObject().GetInstanceID();
     if (auto it = sfxAudioDatas.find(id); it != sfxAudioDatas.end()) it->second.isPlayingSecondHalf = true;
-    sfxRoutines_.erase(id);
+    routineNodes_.Erase(sfxRoutines_, id);
 }
 
 void AudioManager::StopSfx(AudioSO* audioSO) {
@@ -113,8 +113,8 @@ void AudioManager::StopSfx(AudioSO* audioSO) {
 
 void AudioManager::Release(engine::SoundPlayer& audioSource) {
     const std::uint32_t id = audioSource.gameObject().GetInstanceID();
-    sfxRoutines_.erase(id);
-    sfxAudioDatas.erase(id);
+    routineNodes_.Erase(sfxRoutines_, id);
+    dataNodes_.Erase(sfxAudioDatas, id);
     dynamicPoolSO->ReturnObjectToPool(audioSource);
 }
 
@@ -123,7 +123,7 @@ void AudioManager::Forget(std::uint32_t playerID) {
     if (it == sfxAudioDatas.end()) return;
     if (auto routine = sfxRoutines_.find(playerID); routine != sfxRoutines_.end()) {
         StopRoutine(routine->second);
-        sfxRoutines_.erase(routine);
+        routineNodes_.Erase(sfxRoutines_, routine);
     }
     const std::string& name = it->second.audioSO->name;
     if (auto loop = loopAudioSources.find(name);
@@ -131,7 +131,7 @@ void AudioManager::Forget(std::uint32_t playerID) {
         loopAudioSources.erase(loop);
         loopCoroutines.erase(name);
     }
-    sfxAudioDatas.erase(it);
+    dataNodes_.Erase(sfxAudioDatas, it);
 }
 
 void AudioManager::PlayBgm(AudioSO* audioSO) {

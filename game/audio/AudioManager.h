@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/Component.h"
+#include "engine/NodeStock.h"
 #include "engine/Routine.h"
 #include "game/audio/AudioData.h"
 
@@ -81,6 +82,9 @@ class AudioManager : public engine::Component {
     void Forget(std::uint32_t playerID);
 
     std::unordered_map<std::uint32_t, engine::RoutineHandle> sfxRoutines_;
+    // Effects come and go all through play: their records' memory is kept for the next ones.
+    engine::NodeStock<decltype(sfxAudioDatas)> dataNodes_;
+    engine::NodeStock<decltype(sfxRoutines_)> routineNodes_;
 };
 
 }  // namespace game

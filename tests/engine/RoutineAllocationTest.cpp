@@ -4,6 +4,11 @@
 #include <cstdlib>
 #include <new>
 
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "engine/NodeStock.h"
 #include "engine/Scene.h"
 
 // Counts every global operator new of this test program, so a test can assert that a stretch allocates
@@ -62,6 +67,40 @@ TEST(RoutineAllocations, WarmSchedulerStartsResumesAndFinishesWithoutTheHeap) {
         cycle();
     EXPECT_EQ(g_allocations.load() - before, 0u);
     EXPECT_EQ(scene.routines().ActiveCount(), 0u);
+}
+
+// Maps whose entries come and go all through play (contacts, sounds in flight) stop allocating once they
+// have held their most entries, whichever keys come back.
+template <class Map>
+void ExpectNodesReused() {
+    Map map;
+    engine::NodeStock<Map> stock;
+    for (int i = 0; i < 8; ++i)
+        stock.Put(map, i, "value " + std::to_string(i));
+    EXPECT_EQ(map.at(3), "value 3");
+    stock.Put(map, 3, "again");  // an entry already there is assigned, not doubled
+    EXPECT_EQ(map.size(), 8u);
+    EXPECT_EQ(map.at(3), "again");
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(stock.Erase(map, i));
+    EXPECT_FALSE(stock.Erase(map, 3));
+    EXPECT_TRUE(map.empty());
+
+    const std::size_t before = g_allocations.load();
+    for (int round = 0; round < 50; ++round) {
+        for (int i = 0; i < 8; ++i)
+            stock.Put(map, round * 8 + i, "short");
+        EXPECT_EQ(map.size(), 8u);
+        EXPECT_EQ(map.count(round * 8 + 5), 1u);
+        for (auto it = map.begin(); it != map.end();)
+            stock.Erase(map, it++);
+    }
+    EXPECT_EQ(g_allocations.load() - before, 0u);
+}
+
+TEST(NodeStockAllocations, MapsRefilledThroughTheStockReuseTheirNodes) {
+    ExpectNodesReused<std::map<int, std::string>>();
+    ExpectNodesReused<std::unordered_map<int, std::string>>();
 }
 
 }  // namespace
