@@ -90,35 +90,46 @@ struct RealFood {
     ~RealFood() { scene.DestroyAll(); }
 };
 
+// Round trips between two physics steps: one (a frame that hands out one food) or sixteen (the step's share
+// nearly gone, so the figure is the round trip's own cost). The step is needed: it also empties Box2D's move
+// buffer, which every body that enters the world adds to.
 void BM_PoolRealFood(benchmark::State& state) {
     RealFood f;
     f.pool.ReturnObjectToPool(f.pool.GetObjectFromPool(*f.tmpl, &f.parent->transform(), 100));
+    const int perStep = static_cast<int>(state.range(0));
     bench::AllocationScope allocations;
     for (auto _ : state) {
-        engine::GameObject& copy = f.pool.GetObjectFromPool(*f.tmpl, &f.parent->transform(), 100);
-        benchmark::DoNotOptimize(&copy);
-        f.pool.ReturnObjectToPool(copy);
-        f.physics.FixedStep(0.02f);  // as every game frame does; it also empties Box2D's move buffer
+        for (int i = 0; i < perStep; ++i) {
+            engine::GameObject& copy = f.pool.GetObjectFromPool(*f.tmpl, &f.parent->transform(), 100);
+            benchmark::DoNotOptimize(&copy);
+            f.pool.ReturnObjectToPool(copy);
+        }
+        f.physics.FixedStep(0.02f);
     }
-    state.counters["allocs_per_op"] =
-        benchmark::Counter(static_cast<double>(allocations.Count()), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations() * perStep);
+    state.counters["allocs_per_op"] = benchmark::Counter(static_cast<double>(allocations.Count()) / perStep,
+                                                         benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PoolRealFood);
+BENCHMARK(BM_PoolRealFood)->Arg(1)->Arg(16)->ArgNames({"per_step"});
 
 void BM_InstantiateRealFood(benchmark::State& state) {
     RealFood f;
+    const int perStep = static_cast<int>(state.range(0));
     bench::AllocationScope allocations;
     for (auto _ : state) {
-        engine::GameObject& copy = f.scene.Instantiate(*f.tmpl, f.parent);
-        copy.SetActive(true);
-        benchmark::DoNotOptimize(&copy);
-        f.scene.DestroyImmediate(copy);
+        for (int i = 0; i < perStep; ++i) {
+            engine::GameObject& copy = f.scene.Instantiate(*f.tmpl, f.parent);
+            copy.SetActive(true);
+            benchmark::DoNotOptimize(&copy);
+            f.scene.DestroyImmediate(copy);
+        }
         f.physics.FixedStep(0.02f);
     }
-    state.counters["allocs_per_op"] =
-        benchmark::Counter(static_cast<double>(allocations.Count()), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations() * perStep);
+    state.counters["allocs_per_op"] = benchmark::Counter(static_cast<double>(allocations.Count()) / perStep,
+                                                         benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_InstantiateRealFood);
+BENCHMARK(BM_InstantiateRealFood)->Arg(1)->Arg(16)->ArgNames({"per_step"});
 
 // The physics step both loops above take once per round trip, alone: what the pool cannot save.
 void BM_RealFoodWorldStep(benchmark::State& state) {

@@ -70,10 +70,12 @@ class GameObject {
 
     template <typename T>
     T* GetComponent() const {
-        // The exact type is the common case and far cheaper than a failing dynamic_cast per component.
+        // The exact type is the common case and far cheaper than a failing dynamic_cast per component. Type
+        // names are compared by address: the game is linked statically, so each type has one name, and
+        // type_info's own == would run strcmp on every mismatch.
         for (const auto& c : components_) {
             const Component& component = *c;
-            if (typeid(component) == typeid(T)) return static_cast<T*>(c.get());
+            if (typeid(component).name() == typeid(T).name()) return static_cast<T*>(c.get());
         }
         if constexpr (!std::is_final_v<T>) {
             for (const auto& c : components_)
