@@ -43,10 +43,15 @@ struct Renderer::Scratch {
     bool software = false;
     std::uint64_t frame = 0;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled;
+    // The software renderer blends an untextured triangle through a temporary surface of its own, made and
+    // freed for each triangle; a textured one is blended in place. There, blended fills are textured with
+    // this one white pixel, which the vertices' colours tint: the same pixels, no allocation.
+    SDL_Texture* white = nullptr;
 
     ~Scratch() {
         for (auto& [key, entry] : scaled)
             SDL_DestroyTexture(entry.texture);
+        if (white) SDL_DestroyTexture(white);
     }
 
     SDL_Texture* ScaledCopy(SDL_Renderer* renderer, const Sprite& sprite, int width, int height) {
@@ -575,6 +580,22 @@ void Renderer::DrawGeometry(SDL_Texture* texture, std::span<const Vertex> vertic
 
 void Renderer::Geometry(SDL_Texture* texture, int vertexCount, int indexCount) {
     if (vertexCount <= 0) return;
+    if (!texture && scratch_->software) {
+        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+        SDL_GetRenderDrawBlendMode(sdl_, &blend);
+        if (blend == SDL_BLENDMODE_BLEND) {
+            if (!scratch_->white) {
+                const Uint32 pixel = 0xffffffffu;
+                scratch_->white =
+                    SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+                if (scratch_->white) {
+                    SDL_UpdateTexture(scratch_->white, nullptr, &pixel, 4);
+                    SDL_SetTextureBlendMode(scratch_->white, SDL_BLENDMODE_BLEND);
+                }
+            }
+            if (scratch_->white) texture = scratch_->white;
+        }
+    }
     const int* indices = indexCount > 0 ? scratch_->indices.data() : nullptr;
     SDL_RenderGeometry(sdl_, texture, scratch_->vertices.data(), vertexCount, indices, indexCount);
     ++drawCalls_;
