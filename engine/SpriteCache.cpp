@@ -167,8 +167,9 @@ std::string SpriteCache::ReadAtlasIndex(std::string_view lines, const std::strin
         if (!ok || rest.empty() || rest.find(' ') != std::string_view::npos)
             return place + " is not \"x y width height emoji\"";
         const AtlasArea area{values[0], values[1], values[2], values[3]};
-        if (area.width == 0 || area.height == 0 || area.x + area.width > atlas_->w ||
-            area.y + area.height > atlas_->h)
+        // In 64 bits: a huge x plus a width must not wrap round to a small end.
+        if (area.width == 0 || area.height == 0 || static_cast<long long>(area.x) + area.width > atlas_->w ||
+            static_cast<long long>(area.y) + area.height > atlas_->h)
             return place + " names an area outside the " + std::to_string(atlas_->w) + "x" +
                    std::to_string(atlas_->h) + " picture";
         if (!atlasAreas_.emplace(std::string(rest), area).second)

@@ -304,6 +304,7 @@ TEST_F(HeadlessWindow, AnEmojiAtlasGivesTheFontsPicturesAndABrokenOneLeavesTheFo
         {"a word for a number", header + "0 zero 10 10 🍎\n", "is not \"x y width height emoji\""},
         {"no emoji", header + "0 0 10 10\n", "is not \"x y width height emoji\""},
         {"a negative number", header + "-1 0 10 10 🍎\n", "is not \"x y width height emoji\""},
+        {"an area whose end wraps round", header + "2147483600 0 100 10 🍎\n", "outside"},
         {"an emoji twice", index + firstEntry, "a second time"},
     };
     for (const auto& c : broken) {
