@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -262,7 +263,11 @@ bool SpriteCache::WriteEmojiAtlas(const std::vector<std::string>& emoji, const s
 std::string SpriteCache::EmojiCachePath() const {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(emojiFontPath_, ec);
-    const auto time = std::filesystem::last_write_time(emojiFontPath_, ec).time_since_epoch().count();
+    // In nanoseconds, whose count is a plain 64-bit number on every library (the browser's file clock counts
+    // in 128 bits).
+    const long long time = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::filesystem::last_write_time(emojiFontPath_, ec).time_since_epoch())
+                               .count();
     const std::string key = CacheKey()
                                 .Mix(emojiFontPath_)
                                 .Mix(std::to_string(size))

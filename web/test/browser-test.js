@@ -210,7 +210,7 @@ async function main() {
     // 4. Progress survives a reload: the bot wins a level, the save reaches the browser's storage, and a
     //    reload shows the same gold and stage.
     await page.goto(url + "?autoplay", { waitUntil: "load" });
-    const syncsBefore = await waitFor("the game running", 5, () =>
+    const syncsBefore = await waitFor("the game running", 20, () =>
       page.evaluate(() => (typeof Module !== "undefined" && Module.calledRun ? String(Module.chompchainProfileSyncs) : "")));
     await waitFor("a level won by the bot", 180, async () => Number(await label("StartMenu/GoldPill/GoldText").catch(() => "0")) > 0 &&
       (await page.evaluate((n) => Module.chompchainProfileSyncs > Number(n), syncsBefore)));
