@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 #include <string_view>
 
 #include "app/SharedAssets.h"
@@ -29,11 +31,21 @@ constexpr float FINGER_Y = 1550.0f;    // where the bot drags, below the HUD and
 constexpr float DANGER_HEIGHT = 3.2f;  // how far above the mouth a wrong food is worth dodging
 constexpr float MOUTH_HALF_WIDTH = 0.75f;
 
-bool Contains(const std::string& s, const std::vector<std::string_view>& words) {
+bool Contains(const std::string& s, std::span<const std::string_view> words) {
     for (std::string_view w : words)
         if (s.find(w) != std::string::npos) return true;
     return false;
 }
+
+// Button names a player looks for, in tables of their own so that choosing one asks nothing of the heap
+// (the bot plays inside the measured frames).
+constexpr std::string_view PLAY[] = {"Play"};
+constexpr std::string_view REVIVE[] = {"Video", "Revive"};
+constexpr std::string_view LEAVE[] = {"Close", "Continue"};
+constexpr std::string_view NEXT[] = {"Continue", "Next"};
+constexpr std::string_view DECLINE[] = {"NoThanks", "Later", "No"};
+constexpr std::string_view CLOSE[] = {"Close"};
+constexpr std::string_view DISMISS[] = {"Close", "OK", "Continue", "Start", "Back"};
 
 }  // namespace
 
@@ -93,22 +105,21 @@ bool AutoplayBot::TapMenuButton(const std::string& top) {
     });
     const game::GameStateSO& state = assets_.gameStateSO;
 
-    // What a player picks on each screen, by the buttons' names.
-    std::vector<std::vector<std::string_view>> wishes;
+    // What a player picks on each screen, by the buttons' names, in order of preference.
+    std::array<std::span<const std::string_view>, 2> wishes{};
     if (top == assets_.startMenuID.Value) {
-        wishes = {{"Play"}};
+        wishes = {PLAY};
     } else if (top == assets_.gameOverMenuID.Value) {
         // Watch the video while the offer stands; otherwise back to the start menu.
-        if (state.canRevive) wishes.push_back({"Video", "Revive"});
-        wishes.push_back({"Close", "Continue"});
+        wishes = state.canRevive ? decltype(wishes){REVIVE, LEAVE} : decltype(wishes){LEAVE};
     } else if (top == assets_.levelCompleteMenuID.Value) {
-        wishes = {{"Continue", "Next"}};
+        wishes = {NEXT};
     } else if (top == assets_.askReviewMenuID.Value) {
-        wishes = {{"NoThanks", "Later", "No"}, {"Close"}};
+        wishes = {DECLINE, CLOSE};
     } else if (top == assets_.inGameUiID.Value) {
         return false;
     } else {
-        wishes = {{"Close", "OK", "Continue", "Start", "Back"}};
+        wishes = {DISMISS};
     }
     for (const auto& words : wishes) {
         for (engine::UiButton* b : buttons) {
@@ -234,7 +245,10 @@ void AutoplayBot::Tick(float deltaSeconds) {
         return;
     }
 
-    const std::string top = menus_ && !menus_->openedMenus().empty() ? menus_->openedMenus().back() : "";
+    // By reference: the bot plays inside the measured frames, and a copy of a long menu id would allocate.
+    // Its taps are events that the next frame handles, so the list does not change under it.
+    static const std::string none;
+    const std::string& top = menus_ && !menus_->openedMenus().empty() ? menus_->openedMenus().back() : none;
     tapCooldown_ -= deltaSeconds;
     const bool playing =
         state == static_cast<int>(game::GameState::InGame) && top == assets_.inGameUiID.Value;
