@@ -217,6 +217,11 @@ TEST_F(ServerProfile, RefreshIssuesANewTokenAndRevokesTheOld) {
 }
 
 TEST_F(ServerProfile, TokensExpireAfterThirtyDays) {
+    // Thirty days to the second from the login: a token made with the clock stopped, which then moves by
+    // hand.
+    server.StopTheClock();
+    token = server.Login(PHONE);
+    ASSERT_FALSE(token.empty());
     server.Advance(std::chrono::hours(24 * 30) - std::chrono::seconds(1));
     EXPECT_EQ(server.Get("/api/v1/me", token).status, 200);
     server.Advance(std::chrono::seconds(1));

@@ -31,7 +31,10 @@ ServerHarness::ServerHarness(const std::function<void(server::ServerConfig&)>& t
     config.workerThreads = 4;
     config.maxConnections = 16;
     config.clock = [this] {
-        return std::chrono::system_clock::now() + std::chrono::seconds(offsetSeconds_.load());
+        const auto now = clockStopped_ ? std::chrono::system_clock::time_point(
+                                             std::chrono::system_clock::duration(stoppedAt_.load()))
+                                       : std::chrono::system_clock::now();
+        return now + std::chrono::seconds(offsetSeconds_.load());
     };
     config.logSink = [this](std::string_view line) {
         std::lock_guard lock(logMutex_);

@@ -48,6 +48,12 @@ class ServerHarness {
     void Stop();
 
     void Advance(std::chrono::seconds by) { offsetSeconds_ += by.count(); }
+    /// From now on the server's clock moves only by Advance: for checks one second either side of a limit,
+    /// which a second ticking over between two requests would otherwise tip (the server keeps whole seconds).
+    void StopTheClock() {
+        stoppedAt_ = std::chrono::system_clock::now().time_since_epoch().count();
+        clockStopped_ = true;
+    }
 
     /// The PIN of the last outbox line for `phone`; empty when there is none.
     std::string LastPinFor(const std::string& phone) const;
@@ -63,6 +69,8 @@ class ServerHarness {
     std::string storage_;
     int port_ = -1;
     std::atomic<long long> offsetSeconds_{0};
+    std::atomic<bool> clockStopped_{false};
+    std::atomic<std::chrono::system_clock::rep> stoppedAt_{0};
     mutable std::mutex logMutex_;
     std::vector<std::string> log_;
     std::unique_ptr<server::ServerApp> app_;
