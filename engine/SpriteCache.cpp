@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <sstream>
 
 #include "engine/CacheFile.h"
@@ -47,6 +48,17 @@ constexpr int ATLAS_WIDTH = 1024;
 bool ReadNumber(std::string_view text, int& value) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size() && value >= 0;
+}
+
+// Whole numbers of at least 0, each ended by a space or by the end, from the front of `rest`, which is left
+// holding what follows them.
+bool ReadNumbers(std::string_view& rest, std::span<int> values) {
+    for (int& value : values) {
+        const std::size_t space = rest.find(' ');
+        if (!ReadNumber(rest.substr(0, space), value)) return false;
+        rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    }
+    return true;
 }
 
 }  // namespace
@@ -120,13 +132,9 @@ bool SpriteCache::OpenCachedEmoji(const std::string& path, std::string& why) {
     const std::string_view first = std::string_view(*bytes).substr(0, lineEnd);
     const std::string header = std::string(CACHE_HEADER) + " ";
     int numbers[3] = {0, 0, 0};
-    bool ok = lineEnd != std::string::npos && first.starts_with(header);
-    std::string_view rest = ok ? first.substr(header.size()) : std::string_view();
-    for (int& number : numbers) {
-        const std::size_t space = rest.find(' ');
-        ok = ok && ReadNumber(rest.substr(0, space), number);
-        rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
-    }
+    std::string_view rest = first.substr(std::min(header.size(), first.size()));
+    const bool ok = lineEnd != std::string::npos && first.starts_with(header) && ReadNumbers(rest, numbers) &&
+                    rest.empty();
     const std::size_t pixelBytes = static_cast<std::size_t>(numbers[0]) * numbers[1] * 4;
     if (!ok || numbers[0] == 0 || numbers[1] == 0 || numbers[0] > MAX_ATLAS_SIDE ||
         numbers[1] > MAX_ATLAS_SIDE ||
@@ -159,13 +167,7 @@ std::string SpriteCache::ReadAtlasIndex(std::string_view lines, const std::strin
         // "x y width height emoji": four numbers, then the emoji (which holds no space).
         std::string_view rest = line;
         int values[4];
-        bool ok = true;
-        for (int& value : values) {
-            const std::size_t space = rest.find(' ');
-            ok = ok && space != std::string_view::npos && ReadNumber(rest.substr(0, space), value);
-            rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
-        }
-        if (!ok || rest.empty() || rest.find(' ') != std::string_view::npos)
+        if (!ReadNumbers(rest, values) || rest.empty() || rest.find(' ') != std::string_view::npos)
             return place + " is not \"x y width height emoji\"";
         const AtlasArea area{values[0], values[1], values[2], values[3]};
         // In 64 bits: a huge x plus a width must not wrap round to a small end.

@@ -238,10 +238,9 @@ bool Window::BeginFrame(float& deltaSeconds) {
     if (resumed_) {
         deltaSeconds = 0.0f;
         resumed_ = false;
-    } else if (settings_.headless) {
-        deltaSeconds = HEADLESS_FRAME_TIME;
-    } else if (settings_.fixedFrameSeconds > 0.0f) {
-        deltaSeconds = settings_.fixedFrameSeconds;
+    } else if (const float step = settings_.headless ? HEADLESS_FRAME_TIME : settings_.fixedFrameSeconds;
+               step > 0.0f) {
+        deltaSeconds = step;
     } else {
         deltaSeconds = static_cast<float>(static_cast<double>(now - lastCounter_) /
                                           static_cast<double>(SDL_GetPerformanceFrequency()));
