@@ -128,6 +128,14 @@ Renderer::Renderer(SDL_Renderer* sdl, int canvasWidth, int canvasHeight, SDL_Sur
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
     scratch_->software = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (scratch_->software) {
+        scratch_->white = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+        const Uint32 pixel = 0xffffffffu;
+        if (scratch_->white) {
+            SDL_UpdateTexture(scratch_->white, nullptr, &pixel, 4);
+            SDL_SetTextureBlendMode(scratch_->white, SDL_BLENDMODE_BLEND);
+        }
+    }
 }
 
 Renderer::~Renderer() {
@@ -580,21 +588,10 @@ void Renderer::DrawGeometry(SDL_Texture* texture, std::span<const Vertex> vertic
 
 void Renderer::Geometry(SDL_Texture* texture, int vertexCount, int indexCount) {
     if (vertexCount <= 0) return;
-    if (!texture && scratch_->software) {
+    if (!texture && scratch_->white) {
         SDL_BlendMode blend = SDL_BLENDMODE_NONE;
         SDL_GetRenderDrawBlendMode(sdl_, &blend);
-        if (blend == SDL_BLENDMODE_BLEND) {
-            if (!scratch_->white) {
-                const Uint32 pixel = 0xffffffffu;
-                scratch_->white =
-                    SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
-                if (scratch_->white) {
-                    SDL_UpdateTexture(scratch_->white, nullptr, &pixel, 4);
-                    SDL_SetTextureBlendMode(scratch_->white, SDL_BLENDMODE_BLEND);
-                }
-            }
-            if (scratch_->white) texture = scratch_->white;
-        }
+        if (blend == SDL_BLENDMODE_BLEND) texture = scratch_->white;
     }
     const int* indices = indexCount > 0 ? scratch_->indices.data() : nullptr;
     SDL_RenderGeometry(sdl_, texture, scratch_->vertices.data(), vertexCount, indices, indexCount);
