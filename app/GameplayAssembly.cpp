@@ -84,8 +84,8 @@ void BuildGameplay(engine::Scene& scene, SharedAssets& a, const Platform& platfo
     // Food templates, one per catalogue entry, fitted to their emoji outline.
     engine::GameObject& foods = scene.CreateObject("Foods");
     for (game::FoodModel& food : a.data.foodCollection.Array())
-        game::BuildFoodTemplate(scene, platform.sprites, food, {&a.dynamicPoolSO, &a.gameStateSO, nullptr},
-                                &foods);
+        game::BuildFoodTemplate(scene, platform.sprites, food,
+                                {.dynamicPoolSO = a.dynamicPoolSO, .gameStateSO = a.gameStateSO}, &foods);
 
     engine::GameObject& effects = scene.CreateObject("Effects");
     engine::ParticleSystem& eatEffect = EffectTemplate(
@@ -101,9 +101,8 @@ void BuildGameplay(engine::Scene& scene, SharedAssets& a, const Platform& platfo
     engine::ParticleSystem& winEffect = EffectTemplate(scene, effects, "WinEffect", confetti);
 
     engine::GameObject& particlesObject = scene.CreateObject("ParticlesEffectsManager");
-    auto& particles = particlesObject.AddComponent<game::ParticlesEffectsManager>();
-    particles.dynamicPoolSO = &a.dynamicPoolSO;
-    particles.poolHolder = &effects;
+    auto& particles = particlesObject.AddComponent<game::ParticlesEffectsManager>(
+        game::ParticlesEffectsManager::Wiring{.dynamicPoolSO = a.dynamicPoolSO, .poolHolder = effects});
     Listen(particlesObject, a.playParticleEffectEvent,
            [&particles](engine::ParticleSystem* const& effect, const engine::Vector3& position,
                         engine::Transform* const& parent) {
@@ -111,13 +110,14 @@ void BuildGameplay(engine::Scene& scene, SharedAssets& a, const Platform& platfo
            });
 
     engine::GameObject& spawnerObject = scene.CreateObject("FoodSpawner");
-    auto& spawner = spawnerObject.AddComponent<game::FoodSpawner>();
-    spawner.dynamicPoolSO = &a.dynamicPoolSO;
-    spawner.gameStateSO = &a.gameStateSO;
-    spawner.playerStateSO = &a.playerStateSO;
-    spawner.foodCollection = &a.data.foodCollection;
-    spawner.levelCollection = &a.data.levelCollection;
-    spawner.mainCamera = &platform.camera;
+    auto& spawner = spawnerObject.AddComponent<game::FoodSpawner>(game::FoodSpawner::Wiring{
+        .dynamicPoolSO = a.dynamicPoolSO,
+        .gameStateSO = a.gameStateSO,
+        .playerStateSO = a.playerStateSO,
+        .foodCollection = a.data.foodCollection,
+        .levelCollection = a.data.levelCollection,
+        .mainCamera = platform.camera,
+    });
     Listen(spawnerObject, a.initManagerEvent, [&spawner] { spawner.Init(); });
     Listen(spawnerObject, a.startSpawnFoodEvent, [&spawner] { spawner.StartSpawn(); });
     Listen(spawnerObject, a.gameOverEvent, [&spawner] { spawner.StopSpawn(); });
@@ -127,7 +127,7 @@ void BuildGameplay(engine::Scene& scene, SharedAssets& a, const Platform& platfo
 
     engine::GameObject& groundObject = scene.CreateObject("Ground");
     groundObject.AddComponent<engine::BoxCollider2D>();
-    groundObject.AddComponent<game::Ground>().mainCamera = &platform.camera;
+    groundObject.AddComponent<game::Ground>(game::Ground::Wiring{.mainCamera = platform.camera});
 
     game::PlayerCharacter character = game::BuildPlayerCharacter(scene);
     game::PlayerController& player = *character.controller;
@@ -175,9 +175,8 @@ void BuildGameplay(engine::Scene& scene, SharedAssets& a, const Platform& platfo
     Listen(feedbackObject, a.levelCompleteEvent, [&feedback] { feedback.OnLevelComplete(); });
 
     engine::GameObject& inputObject = scene.CreateObject("InputManager");
-    auto& input = inputObject.AddComponent<game::InputManager>();
-    input.mouseDownEvent = &a.mouseDownEvent;
-    input.mouseUpEvent = &a.mouseUpEvent;
+    inputObject.AddComponent<game::InputManager>(
+        game::InputManager::Wiring{.mouseDownEvent = a.mouseDownEvent, .mouseUpEvent = a.mouseUpEvent});
 
     engine::GameObject& flowObject = scene.CreateObject("GameScene");
     auto& flow = flowObject.AddComponent<game::GameScene>();

@@ -82,7 +82,7 @@ struct RealFood {
         model.bodySize = 1.0f;
         game::FoodLook look;
         look.outline = {{-0.4f, -0.45f}, {0.45f, -0.3f}, {0.5f, 0.2f}, {0.1f, 0.5f}, {-0.45f, 0.3f}};
-        tmpl = &game::BuildFoodTemplate(scene, look, model, {&pool, &state, nullptr});
+        tmpl = &game::BuildFoodTemplate(scene, look, model, {.dynamicPoolSO = pool, .gameStateSO = state});
         parent = &scene.CreateObject("foods");
         scene.Start();
         pool.ResetState();

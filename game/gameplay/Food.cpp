@@ -15,8 +15,7 @@
 namespace game {
 
 engine::Vector2 Food::HalfSize() const {
-    if (!foodSprite) return {};
-    return foodSprite->bounds().size() * 0.5f;
+    return foodSprite.bounds().size() * 0.5f;
 }
 
 void Food::Init(std::int64_t id, engine::Vector2 position, float dropRate, float visibleForSeconds) {
@@ -28,23 +27,21 @@ void Food::Init(std::int64_t id, engine::Vector2 position, float dropRate, float
     engine::Random& rng = random ? *random : engine::Random::Shared();
     t.localRotation = static_cast<float>(rng.Range(0, 360));
 
-    if (rigidBody2D) {
-        rigidBody2D->SetVelocity({0.0f, -dropRate});
-        // A copy that bounced off the mouth last time must not keep turning.
-        rigidBody2D->SetAngularVelocity(0.0f);
-    }
-    if (nearMissCollider) nearMissCollider->SetEnabled(true);
-    if (foodSprite) foodSprite->color = engine::Color::White();
+    rigidBody2D.SetVelocity({0.0f, -dropRate});
+    // A copy that bounced off the mouth last time must not keep turning.
+    rigidBody2D.SetAngularVelocity(0.0f);
+    nearMissCollider.SetEnabled(true);
+    foodSprite.color = engine::Color::White();
 
     // A copy taken over at the pool's limit may still be fading from its previous life.
     if (foodDisappearCoroutine) StopRoutine(foodDisappearCoroutine);
     foodDisappearCoroutine = {};
-    if (gameStateSO && gameStateSO->currentGameMode == GameMode::Extreme)
+    if (gameStateSO.currentGameMode == GameMode::Extreme)
         foodDisappearCoroutine = StartRoutine(Disappear(visibleForSeconds));
 }
 
 void Food::NearMissTriggered() {
-    if (nearMissCollider) nearMissCollider->SetEnabled(false);
+    nearMissCollider.SetEnabled(false);
 }
 
 void Food::Despawn() {
@@ -52,11 +49,7 @@ void Food::Despawn() {
         StopRoutine(foodDisappearCoroutine);
         foodDisappearCoroutine = {};
     }
-    if (!dynamicPoolSO) {
-        engine::Log::Error("Food has no pool to return to: " + gameObject().name);
-        return;
-    }
-    dynamicPoolSO->ReturnObjectToPool(*this);
+    dynamicPoolSO.ReturnObjectToPool(*this);
 }
 
 engine::Routine Food::Disappear(float visibleForSeconds) {
@@ -65,13 +58,12 @@ engine::Routine Food::Disappear(float visibleForSeconds) {
     const float t = std::min(1.0f, 2.0f * scene().clock().fixedDeltaTime * dropRate_);
     while (true) {
         co_await engine::EndOfFrame();
-        if (!foodSprite) break;
-        const float a = foodSprite->color.a;
+        const float a = foodSprite.color.a;
         float next = a + (0.0f - a) * t;
         // The geometric fade never reaches 0 in floats (it stalls on the smallest denormal); below one
         // 8-bit step nothing shows any more, so that is where it ends.
         if (next < ALPHA_INVISIBLE) next = 0.0f;
-        foodSprite->color.a = next;
+        foodSprite.color.a = next;
         if (next <= 0.0f) break;
     }
     foodDisappearCoroutine = {};

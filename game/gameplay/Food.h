@@ -18,21 +18,27 @@ namespace game {
 class DynamicPoolSO;
 class GameStateSO;
 
-/// A falling food, always a pooled copy of its food's template. Init puts it into play; it leaves play by
-/// Despawn (eaten, or reached the ground) or when the spawner hands every food back to the pool.
-class Food : public engine::Component {
-  public:
-    /// Every food object carries this tag; the mouth and the ground recognise foods by it.
-    static constexpr const char* TAG = "Food";
-
-    DynamicPoolSO* dynamicPoolSO = nullptr;
-    GameStateSO* gameStateSO = nullptr;
-    engine::SpriteRenderer* foodSprite = nullptr;
-    engine::Rigidbody2D* rigidBody2D = nullptr;
+/// What a Food works with, given when it is added.
+struct FoodWiring {
+    DynamicPoolSO& dynamicPoolSO;
+    GameStateSO& gameStateSO;
+    engine::SpriteRenderer& foodSprite;
+    engine::Rigidbody2D& rigidBody2D;
     /// The near-miss zone: a trigger circle on the food's own body.
-    engine::CircleCollider2D* nearMissCollider = nullptr;
+    engine::CircleCollider2D& nearMissCollider;
     /// Draws the spawn angle; the shared generator unless the assembly or a test sets another.
     engine::Random* random = nullptr;
+};
+
+/// A falling food, always a pooled copy of its food's template. Init puts it into play; it leaves play by
+/// Despawn (eaten, or reached the ground) or when the spawner hands every food back to the pool.
+class Food : public engine::Component, public FoodWiring {
+  public:
+    using Wiring = FoodWiring;
+    explicit Food(const Wiring& wiring) : Wiring(wiring) {}
+
+    /// Every food object carries this tag; the mouth and the ground recognise foods by it.
+    static constexpr const char* TAG = "Food";
 
     std::int64_t id() const { return id_; }
     float dropRate() const { return dropRate_; }

@@ -20,19 +20,15 @@ engine::Random& FoodSpawner::Rng() const {
 }
 
 void FoodSpawner::Init() {
-    if (!mainCamera) {
-        engine::Log::Error("FoodSpawner has no camera");
-        return;
-    }
-    const float h = 2.0f * mainCamera->orthographicSize;
-    const float w = h * mainCamera->pixelWidth / mainCamera->pixelHeight;
+    const float h = 2.0f * mainCamera.orthographicSize;
+    const float w = h * mainCamera.pixelWidth / mainCamera.pixelHeight;
     minSpawnPositionX = -0.5f * w;
     maxSpawnPositionX = 0.5f * w;
     spawnPositionY = 0.5f * h;
 }
 
 void FoodSpawner::StartSpawn() {
-    foodDropRate = levelCollection->CurrentLevelDropRate(gameStateSO->currentStage);
+    foodDropRate = levelCollection.CurrentLevelDropRate(gameStateSO.currentStage);
     spawnCoroutine = StartRoutine(DoSpawn());
 }
 
@@ -41,16 +37,16 @@ void FoodSpawner::StopSpawn() {
     // one dropping food into the menus for good.
     StopAllRoutines();
     spawnCoroutine = {};
-    for (std::int64_t id : gameStateSO->foodList()) {
-        const FoodModel* model = foodCollection->Get(id);
-        if (model && model->food) dynamicPoolSO->ReturnAllObjectsToPool(*model->food);
+    for (std::int64_t id : gameStateSO.foodList()) {
+        const FoodModel* model = foodCollection.Get(id);
+        if (model && model->food) dynamicPoolSO.ReturnAllObjectsToPool(*model->food);
     }
 }
 
 std::int32_t FoodSpawner::RandomWeighted() {
-    const std::vector<std::int64_t>& foodList = gameStateSO->foodList();
-    const std::vector<std::int64_t>& foodSequence = gameStateSO->foodSequence();
-    const int current = playerStateSO->currentSequence;
+    const std::vector<std::int64_t>& foodList = gameStateSO.foodList();
+    const std::vector<std::int64_t>& foodSequence = gameStateSO.foodSequence();
+    const int current = playerStateSO.currentSequence;
     const bool sequenceOpen = current >= 0 && current < static_cast<int>(foodSequence.size());
 
     weights.assign(foodList.size(), 1);
@@ -73,22 +69,22 @@ std::int32_t FoodSpawner::RandomWeighted() {
 
 engine::Routine FoodSpawner::DoSpawn() {
     while (true) {
-        if (gameStateSO->foodList().empty()) {
+        if (gameStateSO.foodList().empty()) {
             engine::Log::Error("FoodSpawner: the stage has no foods to drop");
             co_return;
         }
-        const std::int64_t id = gameStateSO->foodList()[static_cast<std::size_t>(RandomWeighted())];
-        const FoodModel* model = foodCollection->Get(id);
+        const std::int64_t id = gameStateSO.foodList()[static_cast<std::size_t>(RandomWeighted())];
+        const FoodModel* model = foodCollection.Get(id);
         if (!model || !model->food) {
             engine::Log::Error("FoodSpawner: no food template for id " + std::to_string(id));
             co_return;
         }
         engine::GameObject& copy =
-            dynamicPoolSO->GetObjectFromPool(*model->food, &gameObject().transform(), FOOD_POOL_LIMIT);
+            dynamicPoolSO.GetObjectFromPool(*model->food, &gameObject().transform(), FOOD_POOL_LIMIT);
         Food* food = copy.GetComponent<Food>();
         if (!food) {
             engine::Log::Error("FoodSpawner: the food template has no Food: " + copy.name);
-            dynamicPoolSO->ReturnObjectToPool(copy);
+            dynamicPoolSO.ReturnObjectToPool(copy);
             co_return;
         }
         // Measured before Init turns it upright again.

@@ -19,25 +19,31 @@ class GameStateSO;
 class LevelCollection;
 struct PlayerStateSO;
 
+/// What a spawner works with, given when it is added.
+struct FoodSpawnerWiring {
+    DynamicPoolSO& dynamicPoolSO;
+    GameStateSO& gameStateSO;
+    PlayerStateSO& playerStateSO;
+    FoodCollection& foodCollection;
+    LevelCollection& levelCollection;
+    /// The main camera: its half-height and screen size give the spawn range.
+    engine::Camera& mainCamera;
+    /// Optional: the shared generator when none is given.
+    engine::Random* random = nullptr;
+};
+
 /// Drops one pooled food at a time from the top edge while a round is played, favouring the food the player
 /// needs next. Init sizes the spawn range from the camera; StartSpawn and StopSpawn answer the channels that
 /// start and end play.
-class FoodSpawner : public engine::Component {
+class FoodSpawner : public engine::Component, public FoodSpawnerWiring {
   public:
+    using Wiring = FoodSpawnerWiring;
+    explicit FoodSpawner(const Wiring& wiring) : Wiring(wiring) {}
+
     /// At most this many copies of one food template exist; beyond it the oldest in play is reused.
     static constexpr int FOOD_POOL_LIMIT = 100;
     /// The food the sequence needs next is drawn this many times as often as any other.
     static constexpr int NEXT_FOOD_WEIGHT = 5;
-
-    DynamicPoolSO* dynamicPoolSO = nullptr;
-    GameStateSO* gameStateSO = nullptr;
-    PlayerStateSO* playerStateSO = nullptr;
-    FoodCollection* foodCollection = nullptr;
-    LevelCollection* levelCollection = nullptr;
-    /// The main camera: its half-height and screen size give the spawn range.
-    engine::Camera* mainCamera = nullptr;
-    /// The shared generator unless the assembly or a test sets another.
-    engine::Random* random = nullptr;
 
     /// World units per second, read from the level table by StartSpawn.
     float foodDropRate = 0.0f;

@@ -93,13 +93,14 @@ engine::GameObject& BuildFoodTemplate(engine::Scene& scene, const FoodLook& look
         nearMiss.SetIsTrigger(true);
         nearMiss.SetLayers(FOOD, MOUTH);
 
-        auto& food = root.AddComponent<Food>();
-        food.dynamicPoolSO = links.dynamicPoolSO;
-        food.gameStateSO = links.gameStateSO;
-        food.random = links.random;
-        food.foodSprite = &renderer;
-        food.rigidBody2D = &body;
-        food.nearMissCollider = &nearMiss;
+        root.AddComponent<Food>(Food::Wiring{
+            .dynamicPoolSO = links.dynamicPoolSO,
+            .gameStateSO = links.gameStateSO,
+            .foodSprite = renderer,
+            .rigidBody2D = body,
+            .nearMissCollider = nearMiss,
+            .random = links.random,
+        });
     };
     engine::GameObject& t =
         scene.CreateTemplate("Food " + std::to_string(model.id), std::move(factory), parent);

@@ -32,9 +32,9 @@ FoodLook FoodLookFromEmoji(engine::SpriteCache& sprites, const FoodModel& model)
 
 /// Edit-time references every food copy is wired to.
 struct FoodTemplateLinks {
-    DynamicPoolSO* dynamicPoolSO = nullptr;
-    GameStateSO* gameStateSO = nullptr;
-    /// nullptr: the shared generator.
+    DynamicPoolSO& dynamicPoolSO;
+    GameStateSO& gameStateSO;
+    /// Optional: the shared generator when none is given.
     engine::Random* random = nullptr;
 };
 

@@ -9,11 +9,17 @@ class Camera;
 
 namespace game {
 
+/// What a Ground works with, given when it is added.
+struct GroundWiring {
+    engine::Camera& mainCamera;
+};
+
 /// An invisible strip below the view that hands back every food that reaches it. Needs a BoxCollider2D on
 /// its own object; it sizes and places that box when the scene starts.
-class Ground : public engine::Component, public engine::ContactHandler {
+class Ground : public engine::Component, public GroundWiring, public engine::ContactHandler {
   public:
-    engine::Camera* mainCamera = nullptr;
+    using Wiring = GroundWiring;
+    explicit Ground(const Wiring& wiring) : Wiring(wiring) {}
 
     void OnCollisionEnter2D(engine::Collider2D& other) override;
     void OnTriggerEnter2D(engine::Collider2D& other) override;

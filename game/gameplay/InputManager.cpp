@@ -22,13 +22,13 @@ void InputManager::checkTouchInput() {
         if (input->IsPointerOverUi(touch.position)) continue;
         switch (touch.phase) {
             case engine::TouchPhase::Began:
-                if (mouseDownEvent) mouseDownEvent->Raise(touch.position, true, touch.fingerId);
+                mouseDownEvent.Raise(touch.position, true, touch.fingerId);
                 break;
             case engine::TouchPhase::Moved:
-                if (mouseDownEvent) mouseDownEvent->Raise(touch.position, false, touch.fingerId);
+                mouseDownEvent.Raise(touch.position, false, touch.fingerId);
                 break;
             case engine::TouchPhase::Ended:
-                if (mouseUpEvent) mouseUpEvent->Raise(touch.position, true, touch.fingerId);
+                mouseUpEvent.Raise(touch.position, true, touch.fingerId);
                 break;
             case engine::TouchPhase::Stationary:
             case engine::TouchPhase::Canceled:
@@ -42,11 +42,11 @@ void InputManager::checkMouseInput() {
     const engine::Vector2 position = input->mousePosition();
     if (input->IsPointerOverUi(position)) return;
     if (input->GetMouseButtonDown(0)) {
-        if (mouseDownEvent) mouseDownEvent->Raise(position, true, 0);
+        mouseDownEvent.Raise(position, true, 0);
     } else if (input->GetMouseButton(0)) {
-        if (mouseDownEvent) mouseDownEvent->Raise(position, false, 0);
+        mouseDownEvent.Raise(position, false, 0);
     } else if (input->GetMouseButtonUp(0)) {
-        if (mouseUpEvent) mouseUpEvent->Raise(position, true, 0);
+        mouseUpEvent.Raise(position, true, 0);
     }
 }
 

@@ -9,13 +9,13 @@ namespace game {
 
 void ParticlesEffectsManager::SpawnParticles(engine::ParticleSystem* effectTemplate, engine::Vector3 pos,
                                              engine::Transform* parent) {
-    if (!effectTemplate || !dynamicPoolSO) {
+    if (!effectTemplate) {
         engine::Log::Error("SpawnParticles: no effect template or no pool");
         return;
     }
-    if (!parent && poolHolder) parent = &poolHolder->transform();
+    if (!parent) parent = &poolHolder.transform();
     engine::ParticleSystem& effect =
-        dynamicPoolSO->GetObjectFromPool(*effectTemplate, parent, EFFECT_POOL_LIMIT);
+        dynamicPoolSO.GetObjectFromPool(*effectTemplate, parent, EFFECT_POOL_LIMIT);
     effect.gameObject().transform().SetPosition(pos);
     effect.Stop();
     effect.Clear();
@@ -23,8 +23,8 @@ void ParticlesEffectsManager::SpawnParticles(engine::ParticleSystem* effectTempl
 }
 
 void ParticlesEffectsManager::StopParticles(engine::ParticleSystem* effectTemplate) {
-    if (!effectTemplate || !dynamicPoolSO) return;
-    dynamicPoolSO->ReturnAllObjectsToPool(*effectTemplate);
+    if (!effectTemplate) return;
+    dynamicPoolSO.ReturnAllObjectsToPool(*effectTemplate);
 }
 
 }  // namespace game

@@ -13,15 +13,21 @@ namespace game {
 
 class DynamicPoolSO;
 
+/// What a ParticlesEffectsManager works with, given when it is added.
+struct ParticlesEffectsManagerWiring {
+    DynamicPoolSO& dynamicPoolSO;
+    /// Where effects go when a request names no parent.
+    engine::GameObject& poolHolder;
+};
+
 /// Plays pooled copies of particle-effect templates on request; at most a few of one template at a time,
 /// the oldest restarting when one more is asked for.
-class ParticlesEffectsManager : public engine::Component {
+class ParticlesEffectsManager : public engine::Component, public ParticlesEffectsManagerWiring {
   public:
-    static constexpr int EFFECT_POOL_LIMIT = 5;
+    using Wiring = ParticlesEffectsManagerWiring;
+    explicit ParticlesEffectsManager(const Wiring& wiring) : Wiring(wiring) {}
 
-    DynamicPoolSO* dynamicPoolSO = nullptr;
-    /// Where effects go when a request names no parent.
-    engine::GameObject* poolHolder = nullptr;
+    static constexpr int EFFECT_POOL_LIMIT = 5;
 
     void SpawnParticles(engine::ParticleSystem* effectTemplate, engine::Vector3 pos,
                         engine::Transform* parent);

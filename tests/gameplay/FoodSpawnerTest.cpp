@@ -45,7 +45,7 @@ TEST_F(FoodSpawnerTest, FirstFoodFallsAtOnceThenOneEveryIntervalOfRealTime) {
         const std::vector<game::Food*> first = FoodsInPlay();
         ASSERT_EQ(first.size(), 1u);
         EXPECT_FLOAT_EQ(first[0]->gameObject().transform().Position().y, 5.0f);
-        EXPECT_FLOAT_EQ(first[0]->rigidBody2D->velocity().y, -c.dropRate);
+        EXPECT_FLOAT_EQ(first[0]->rigidBody2D.velocity().y, -c.dropRate);
         EXPECT_FLOAT_EQ(first[0]->dropRate(), c.dropRate);
 
         // Just before the interval ends nothing new; just after it, the second food.

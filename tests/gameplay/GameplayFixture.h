@@ -69,21 +69,23 @@ class GameplayFixture : public testing::Test {
         foods.Init();
         rng.Seed(1234);
         for (game::FoodModel& model : foods.Array())
-            game::BuildFoodTemplate(scene, game::FoodLook{}, model, {&pool, &gameState, &rng});
+            game::BuildFoodTemplate(scene, game::FoodLook{}, model,
+                                    {.dynamicPoolSO = pool, .gameStateSO = gameState, .random = &rng});
 
         engine::GameObject& spawnerObject = scene.CreateObject("Spawner");
-        spawner = &spawnerObject.AddComponent<game::FoodSpawner>();
-        spawner->dynamicPoolSO = &pool;
-        spawner->gameStateSO = &gameState;
-        spawner->playerStateSO = &playerState;
-        spawner->foodCollection = &foods;
-        spawner->levelCollection = &levels;
-        spawner->mainCamera = &camera;
-        spawner->random = &rng;
+        spawner = &spawnerObject.AddComponent<game::FoodSpawner>(game::FoodSpawner::Wiring{
+            .dynamicPoolSO = pool,
+            .gameStateSO = gameState,
+            .playerStateSO = playerState,
+            .foodCollection = foods,
+            .levelCollection = levels,
+            .mainCamera = camera,
+            .random = &rng,
+        });
 
         engine::GameObject& groundObject = scene.CreateObject("Ground");
         groundObject.AddComponent<engine::BoxCollider2D>();
-        groundObject.AddComponent<game::Ground>().mainCamera = &camera;
+        groundObject.AddComponent<game::Ground>(game::Ground::Wiring{.mainCamera = camera});
 
         player = game::BuildPlayerCharacter(scene);
         game::PlayerController& c = *player.controller;
@@ -110,14 +112,12 @@ class GameplayFixture : public testing::Test {
         c.eatWrongFoodParticle = eatWrongFoodParticle;
 
         engine::GameObject& inputObject = scene.CreateObject("Input");
-        inputManager = &inputObject.AddComponent<game::InputManager>();
-        inputManager->mouseDownEvent = &mouseDownEvent;
-        inputManager->mouseUpEvent = &mouseUpEvent;
+        inputManager = &inputObject.AddComponent<game::InputManager>(
+            game::InputManager::Wiring{.mouseDownEvent = mouseDownEvent, .mouseUpEvent = mouseUpEvent});
 
         engine::GameObject& effectsObject = scene.CreateObject("Effects");
-        effects = &effectsObject.AddComponent<game::ParticlesEffectsManager>();
-        effects->dynamicPoolSO = &pool;
-        effects->poolHolder = &effectsObject;
+        effects = &effectsObject.AddComponent<game::ParticlesEffectsManager>(
+            game::ParticlesEffectsManager::Wiring{.dynamicPoolSO = pool, .poolHolder = effectsObject});
 
         Wire();
         gameState.SetFoodList({11, 22, 33});

@@ -119,7 +119,7 @@ TEST_F(PlayerControllerTest, FoodNotNeededPassingCloseScoresANearMissOnceAtTheSt
         Seconds(1.2f);
         EXPECT_EQ(events, (Events{"nearMiss:" + std::to_string(c.points), "sfx:nearMiss", "sfx:gainPoint"}));
         EXPECT_EQ(playerState.score, c.points) << "same amount as eating at this stage";
-        EXPECT_FALSE(food.nearMissCollider->enabled());
+        EXPECT_FALSE(food.nearMissCollider.enabled());
         ASSERT_EQ(nearMissPositions.size(), 1u);
         EXPECT_FLOAT_EQ(nearMissPositions[0].x, CLOSE_BY.x);
         EXPECT_LT(nearMissPositions[0].y, -5.0f);
