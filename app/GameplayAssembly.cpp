@@ -129,30 +129,32 @@ void BuildGameplay(engine::Scene& scene, SharedAssets& a, const Platform& platfo
     groundObject.AddComponent<engine::BoxCollider2D>();
     groundObject.AddComponent<game::Ground>(game::Ground::Wiring{.mainCamera = platform.camera});
 
-    game::PlayerCharacter character = game::BuildPlayerCharacter(scene);
+    game::PlayerCharacter character =
+        game::BuildPlayerCharacter(scene, {
+                                              .controller =
+                                                  {
+                                                      .gameStateSO = a.gameStateSO,
+                                                      .playerStateSO = a.playerStateSO,
+                                                      .eatAudioSO = a.sounds.eat,
+                                                      .gainPointAudioSO = a.sounds.gainPoint,
+                                                      .winAudioSO = a.sounds.win,
+                                                      .happyAudioSO = a.sounds.happy,
+                                                      .loseAudioSO = a.sounds.lose,
+                                                      .nearMissAudioSO = a.sounds.nearMiss,
+                                                      .updateSequenceEvent = a.updateSequenceEvent,
+                                                      .gameOverEvent = a.gameOverEvent,
+                                                      .levelCompleteEvent = a.levelCompleteEvent,
+                                                      .playParticleEffectEvent = a.playParticleEffectEvent,
+                                                      .audioPlaySfxEvent = a.playSfxEvent,
+                                                      .nearMissEvent = a.nearMissEvent,
+                                                      .eatFoodParticle = eatEffect,
+                                                      .eatWrongFoodParticle = wrongEffect,
+                                                      .mainCamera = platform.camera,
+                                                  },
+                                              .playerPrefSO = &a.playerPrefSO,
+                                              .equipCollection = &a.data.equipCollection,
+                                          });
     game::PlayerController& player = *character.controller;
-    player.gameStateSO = &a.gameStateSO;
-    player.playerStateSO = &a.playerStateSO;
-    player.eatAudioSO = &a.sounds.eat;
-    player.gainPointAudioSO = &a.sounds.gainPoint;
-    player.winAudioSO = &a.sounds.win;
-    player.happyAudioSO = &a.sounds.happy;
-    player.loseAudioSO = &a.sounds.lose;
-    player.nearMissAudioSO = &a.sounds.nearMiss;
-    player.updateSequenceEvent = &a.updateSequenceEvent;
-    player.gameOverEvent = &a.gameOverEvent;
-    player.levelCompleteEvent = &a.levelCompleteEvent;
-    player.playParticleEffectEvent = &a.playParticleEffectEvent;
-    player.audioPlaySfxEvent = &a.playSfxEvent;
-    player.nearMissEvent = &a.nearMissEvent;
-    player.eatFoodParticle = &eatEffect;
-    player.eatWrongFoodParticle = &wrongEffect;
-    player.mainCamera = &platform.camera;
-    for (game::PlayerEquipSlot* slot :
-         {character.eyewearSlot, character.headwearSlot, character.neckwearSlot}) {
-        slot->playerPrefSO = &a.playerPrefSO;
-        slot->equipCollection = &a.data.equipCollection;
-    }
     engine::GameObject& playerObject = *character.root;
     Listen(playerObject, a.mouseDownEvent,
            [&player](const engine::Vector2& position, const bool& isNew, const std::int32_t& id) {

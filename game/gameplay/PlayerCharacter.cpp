@@ -67,8 +67,8 @@ std::vector<Vector2> Arc(Vector2 centre, float radius, float fromDegrees, float 
     return points;
 }
 
-PlayerEquipSlot& Slot(engine::Scene& scene, engine::GameObject& body, const char* name, EquipType type,
-                      Vector2 at, float scale) {
+PlayerEquipSlot& Slot(engine::Scene& scene, engine::GameObject& body, const PlayerCharacterWiring& wiring,
+                      const char* name, EquipType type, Vector2 at, float scale) {
     engine::GameObject& object = scene.CreateObject(name, &body);
     object.transform().localPosition = at;
     object.transform().localScale = {scale, scale};
@@ -76,10 +76,12 @@ PlayerEquipSlot& Slot(engine::Scene& scene, engine::GameObject& body, const char
     picture.sortingOrder = PLAYER_EQUIP_SORTING_ORDER;
     // Nothing is worn until the slot has looked at the profile.
     picture.SetEnabled(false);
-    auto& slot = object.AddComponent<PlayerEquipSlot>();
-    slot.equipType = type;
-    slot.spriteRenderer = &picture;
-    return slot;
+    return object.AddComponent<PlayerEquipSlot>(PlayerEquipSlot::Wiring{
+        .equipType = type,
+        .spriteRenderer = picture,
+        .playerPrefSO = wiring.playerPrefSO,
+        .equipCollection = wiring.equipCollection,
+    });
 }
 
 void BuildAnimator(engine::AnimationController& animator) {
@@ -111,7 +113,8 @@ void BuildAnimator(engine::AnimationController& animator) {
 
 }  // namespace
 
-PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, engine::GameObject* parent) {
+PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, const PlayerCharacterWiring& wiring,
+                                     engine::GameObject* parent) {
     PlayerCharacter c;
     engine::GameObject& root = scene.CreateObject("Player", parent);
     c.root = &root;
@@ -188,10 +191,18 @@ PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, engine::GameObject* p
     face.mouthSick = &Part(scene, mouthShape, "Sick", Shape::Polyline(wave, 0.07f), SICK_INK, {}, ORDER_FACE);
     face.mouthSick->SetEnabled(false);
 
-    c.eyewearSlot = &Slot(scene, body, "Eyewear", EquipType::Eyewear, {0.0f, 0.3f}, 0.8f);
-    c.headwearSlot = &Slot(scene, body, "Headwear", EquipType::Headwear, {0.0f, BODY_RADIUS + 0.12f}, 0.85f);
-    c.neckwearSlot = &Slot(scene, body, "Neckwear", EquipType::Neckwear, {0.0f, -0.78f}, 0.55f);
+    c.eyewearSlot = &Slot(scene, body, wiring, "Eyewear", EquipType::Eyewear, {0.0f, 0.3f}, 0.8f);
+    c.headwearSlot =
+        &Slot(scene, body, wiring, "Headwear", EquipType::Headwear, {0.0f, BODY_RADIUS + 0.12f}, 0.85f);
+    c.neckwearSlot = &Slot(scene, body, wiring, "Neckwear", EquipType::Neckwear, {0.0f, -0.78f}, 0.55f);
 
+    c.controller = &root.AddComponent<PlayerController>(
+        wiring.controller, PlayerController::Parts{
+                               .animator = animator,
+                               .bodySpriteRenderer = outline,
+                               .body = &pop,
+                               .playerEquipSlots = {c.eyewearSlot, c.headwearSlot, c.neckwearSlot},
+                           });
     // The mouth's collider stays out of the body's squash, which would rebuild it every frame.
     engine::GameObject& mouth = scene.CreateObject("Mouth", &root);
     mouth.transform().localPosition = {MOUTH_AT.x, BODY_LIFT + MOUTH_AT.y};
@@ -199,14 +210,7 @@ PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, engine::GameObject* p
     auto& box = mouth.AddComponent<engine::BoxCollider2D>(Vector2{1.3f, 0.7f});
     box.SetLayers(collision_layers::MOUTH, collision_layers::FOOD);
     box.SetOffset({0.0f, 0.15f});
-    c.mouth = &mouth.AddComponent<PlayerMouth>();
-
-    c.controller = &root.AddComponent<PlayerController>();
-    c.controller->animator = &animator;
-    c.controller->bodySpriteRenderer = &outline;
-    c.controller->body = &pop;
-    c.controller->playerEquipSlots = {c.eyewearSlot, c.headwearSlot, c.neckwearSlot};
-    c.mouth->playerController = c.controller;
+    c.mouth = &mouth.AddComponent<PlayerMouth>(PlayerMouth::Wiring{.playerController = *c.controller});
 
     c.animator = &animator;
     c.face = &face;

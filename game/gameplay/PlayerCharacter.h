@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Color.h"
+#include "game/gameplay/PlayerController.h"
 
 namespace engine {
 class AnimationController;
@@ -11,8 +12,9 @@ class SpriteRenderer;
 
 namespace game {
 
-class PlayerController;
+class EquipCollection;
 class PlayerEquipSlot;
+class PlayerPrefSO;
 class PlayerFace;
 class PlayerMouth;
 
@@ -46,13 +48,22 @@ struct PlayerCharacter {
     PlayerEquipSlot* neckwearSlot = nullptr;
 };
 
+/// What the character works with from outside: the controller's shared assets, channels, camera and
+/// effects, and the profile its worn items come from.
+struct PlayerCharacterWiring {
+    PlayerControllerWiring controller;
+    /// Optional, both or neither: a character without a profile wears nothing.
+    PlayerPrefSO* playerPrefSO = nullptr;
+    const EquipCollection* equipCollection = nullptr;
+};
+
 /// Builds the character from shapes: a round body with belly, cheeks and feet, two eyes with pupils, a mouth
 /// that opens, chomps and closes, a happy face and a sick one, and the three item slots. The controller,
-/// mouth and animator are wired to each other; the shared assets, channels, camera and effects are the
-/// assembly's to set.
+/// mouth and animator are wired to each other, and to `wiring`.
 ///
 /// Animator: bool "IsAlive" (default true), triggers "OpenMouth", "Eat", "CloseMouth"; states "Idle"
 /// (default), "Open", "Chomp", "Happy", "Sick".
-PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, engine::GameObject* parent = nullptr);
+PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, const PlayerCharacterWiring& wiring,
+                                     engine::GameObject* parent = nullptr);
 
 }  // namespace game

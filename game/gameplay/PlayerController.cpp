@@ -28,28 +28,25 @@ void PlayerController::Start() {
 
 void PlayerController::OnDisable() {
     // A shake cut short must not leave the view off centre.
-    if (shake_ && mainCamera) mainCamera->position = shakeOrigin_;
+    if (shake_) mainCamera.position = shakeOrigin_;
     shake_ = {};
 }
 
 void PlayerController::ComputeBounds() {
-    if (!mainCamera) return;
     const float halfScreen =
-        0.5f * (2.0f * mainCamera->orthographicSize * mainCamera->pixelWidth / mainCamera->pixelHeight);
-    const float halfBody = bodySpriteRenderer ? 0.5f * bodySpriteRenderer->bounds().size().x : 0.0f;
+        0.5f * (2.0f * mainCamera.orthographicSize * mainCamera.pixelWidth / mainCamera.pixelHeight);
+    const float halfBody = 0.5f * bodySpriteRenderer.bounds().size().x;
     minXBound = halfBody - halfScreen;
     maxXBound = halfScreen - halfBody;
 }
 
 void PlayerController::Init() {
-    const float bottom = mainCamera ? -mainCamera->orthographicSize : 0.0f;
+    const float bottom = -mainCamera.orthographicSize;
     gameObject().transform().SetPosition({1.0f, bottom, 0.0f});
-    if (animator) {
-        animator->SetBool("IsAlive", true);
-        // A new level starts with a clean face, whatever the last one left pending.
-        animator->ResetTrigger("Eat");
-        animator->ResetTrigger("CloseMouth");
-    }
+    animator.SetBool("IsAlive", true);
+    // A new level starts with a clean face, whatever the last one left pending.
+    animator.ResetTrigger("Eat");
+    animator.ResetTrigger("CloseMouth");
     UpdatePlayerInfo();
 }
 
@@ -67,18 +64,18 @@ void PlayerController::Update(float deltaTime) {
 }
 
 void PlayerController::GameStart() {
-    if (animator) animator->SetTrigger("OpenMouth");
+    animator.SetTrigger("OpenMouth");
 }
 
 void PlayerController::Revive() {
-    if (animator) animator->SetBool("IsAlive", true);
+    animator.SetBool("IsAlive", true);
     GameStart();
 }
 
 void PlayerController::OnMouseDownEvent(engine::Vector2 touchPosition, bool isNewInteraction,
                                         std::int32_t /*touchID*/) {
-    if (!gameStateSO || gameStateSO->currentGameState != GameState::InGame || !mainCamera) return;
-    const engine::Vector2 p = mainCamera->ScreenToWorldPoint(touchPosition);
+    if (gameStateSO.currentGameState != GameState::InGame) return;
+    const engine::Vector2 p = mainCamera.ScreenToWorldPoint(touchPosition);
     engine::Transform& t = gameObject().transform();
     if (!isNewInteraction) {
         const float newX = engine::Clamp(p.x - mouseLastPosition.x + playerPosition.x, minXBound, maxXBound);
@@ -93,45 +90,45 @@ void PlayerController::Eat(Food& food) {
     const std::int64_t id = food.id();
     food.Despawn();
 
-    const std::vector<std::int64_t>& sequence = gameStateSO->foodSequence();
-    const int current = playerStateSO->currentSequence;
+    const std::vector<std::int64_t>& sequence = gameStateSO.foodSequence();
+    const int current = playerStateSO.currentSequence;
     if (current < 0 || current >= static_cast<int>(sequence.size())) return;
     if (id != sequence[static_cast<std::size_t>(current)]) {
-        playerStateSO->wrongFoodId = id;
+        playerStateSO.wrongFoodId = id;
         Sick();
         return;
     }
 
     PlaySfx(gainPointAudioSO);
     PlaySfx(eatAudioSO);
-    if (animator) animator->SetTrigger("Eat");
+    animator.SetTrigger("Eat");
     PlayParticles(eatFoodParticle);
     // The longer the chain, the bigger the gulp.
-    popAmount_ = 0.06f + 0.015f * static_cast<float>(std::min(playerStateSO->currentSequence, 10));
+    popAmount_ = 0.06f + 0.015f * static_cast<float>(std::min(playerStateSO.currentSequence, 10));
     popLeft_ = POP_SECONDS;
 
-    playerStateSO->currentSequence += 1;
-    playerStateSO->score +=
-        ScoreCalculationHelper::GetEatScore(gameStateSO->currentGameMode, gameStateSO->currentStage);
-    if (updateSequenceEvent) updateSequenceEvent->Raise();
+    playerStateSO.currentSequence += 1;
+    playerStateSO.score +=
+        ScoreCalculationHelper::GetEatScore(gameStateSO.currentGameMode, gameStateSO.currentStage);
+    updateSequenceEvent.Raise();
 
-    if (playerStateSO->currentSequence >= static_cast<int>(sequence.size())) Win();
+    if (playerStateSO.currentSequence >= static_cast<int>(sequence.size())) Win();
 }
 
 void PlayerController::NearMiss(Food& food) {
     // The end of an overlap also arrives for a food that has just been eaten or handed back at the end of
     // play; only a food still falling has passed by.
     if (!food.gameObject().activeInHierarchy()) return;
-    const std::vector<std::int64_t>& sequence = gameStateSO->foodSequence();
-    const int current = playerStateSO->currentSequence;
+    const std::vector<std::int64_t>& sequence = gameStateSO.foodSequence();
+    const int current = playerStateSO.currentSequence;
     if (current < 0 || current >= static_cast<int>(sequence.size())) return;
     if (food.id() == sequence[static_cast<std::size_t>(current)]) return;
 
     food.NearMissTriggered();
     const int s =
-        ScoreCalculationHelper::GetNearMissScore(gameStateSO->currentGameMode, gameStateSO->currentStage);
-    playerStateSO->score += s;
-    if (nearMissEvent) nearMissEvent->Raise(food.gameObject().transform().Position().XY(), s);
+        ScoreCalculationHelper::GetNearMissScore(gameStateSO.currentGameMode, gameStateSO.currentStage);
+    playerStateSO.score += s;
+    nearMissEvent.Raise(food.gameObject().transform().Position().XY(), s);
     PlaySfx(nearMissAudioSO);
     PlaySfx(gainPointAudioSO);
 }
@@ -139,31 +136,30 @@ void PlayerController::NearMiss(Food& food) {
 void PlayerController::Sick() {
     PlaySfx(loseAudioSO);
     PlayParticles(eatWrongFoodParticle);
-    if (animator) animator->SetBool("IsAlive", false);
-    if (mainCamera && isActiveAndEnabled()) {
+    animator.SetBool("IsAlive", false);
+    if (isActiveAndEnabled()) {
         if (!shake_)
-            shakeOrigin_ = mainCamera->position;
+            shakeOrigin_ = mainCamera.position;
         else
             StopRoutine(shake_);
         shake_ = StartRoutine(ShakeCamera());
     }
-    if (gameOverEvent) gameOverEvent->Raise();
+    gameOverEvent.Raise();
 }
 
 void PlayerController::Win() {
     PlaySfx(winAudioSO);
     PlaySfx(happyAudioSO);
-    if (animator) animator->SetTrigger("CloseMouth");
-    if (levelCompleteEvent) levelCompleteEvent->Raise();
+    animator.SetTrigger("CloseMouth");
+    levelCompleteEvent.Raise();
 }
 
-void PlayerController::PlaySfx(AudioSO* audio) {
-    if (audioPlaySfxEvent) audioPlaySfxEvent->Raise(audio);
+void PlayerController::PlaySfx(AudioSO& audio) {
+    audioPlaySfxEvent.Raise(&audio);
 }
 
-void PlayerController::PlayParticles(engine::ParticleSystem* effect) {
-    if (playParticleEffectEvent)
-        playParticleEffectEvent->Raise(effect, gameObject().transform().Position(), nullptr);
+void PlayerController::PlayParticles(engine::ParticleSystem& effect) {
+    playParticleEffectEvent.Raise(&effect, gameObject().transform().Position(), nullptr);
 }
 
 engine::Routine PlayerController::ShakeCamera() {
@@ -173,11 +169,11 @@ engine::Routine PlayerController::ShakeCamera() {
         const float elapsed = static_cast<float>(scene().clock().Time() - start);
         if (elapsed >= SHAKE_SECONDS) break;
         const float strength = SHAKE_AMPLITUDE * (1.0f - elapsed / SHAKE_SECONDS);
-        mainCamera->position =
+        mainCamera.position =
             shakeOrigin_ + engine::Vector2{rng.Range(-strength, strength), rng.Range(-strength, strength)};
         co_await engine::NextFrame();
     }
-    mainCamera->position = shakeOrigin_;
+    mainCamera.position = shakeOrigin_;
     shake_ = {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -27,39 +28,53 @@ class ParticleSystemVector3GameEvent;
 class Vector2IntGameEvent;
 struct PlayerStateSO;
 
-/// The character at the bottom of the view: follows the finger horizontally, decides what a food at its
-/// mouth means (right food, wrong food, near miss) and reports it on its channels.
-class PlayerController : public engine::Component {
-  public:
-    GameStateSO* gameStateSO = nullptr;
-    PlayerStateSO* playerStateSO = nullptr;
-    AudioSO* eatAudioSO = nullptr;
-    AudioSO* gainPointAudioSO = nullptr;
-    AudioSO* winAudioSO = nullptr;
-    AudioSO* happyAudioSO = nullptr;
-    AudioSO* loseAudioSO = nullptr;
-    AudioSO* nearMissAudioSO = nullptr;
-    GameEvent* updateSequenceEvent = nullptr;
-    GameEvent* gameOverEvent = nullptr;
-    GameEvent* levelCompleteEvent = nullptr;
-    ParticleSystemVector3GameEvent* playParticleEffectEvent = nullptr;
-    AudioSOGameEvent* audioPlaySfxEvent = nullptr;
-    Vector2IntGameEvent* nearMissEvent = nullptr;
-    engine::AnimationController* animator = nullptr;
-    engine::ParticleSystem* eatFoodParticle = nullptr;
-    engine::ParticleSystem* eatWrongFoodParticle = nullptr;
-    /// The pictures of the worn items, refreshed in this order.
-    std::vector<PlayerEquipSlot*> playerEquipSlots;
-    /// The character's body; its width keeps the character inside the view.
-    engine::SpriteRenderer* bodySpriteRenderer = nullptr;
-    /// What pops when a food is eaten, a little more for each food of the combo; optional.
-    engine::GameObject* body = nullptr;
-    /// Seconds of one pop.
-    static constexpr float POP_SECONDS = 0.22f;
+/// What the character's controller works with from outside the character, given when it is built.
+struct PlayerControllerWiring {
+    GameStateSO& gameStateSO;
+    PlayerStateSO& playerStateSO;
+    AudioSO& eatAudioSO;
+    AudioSO& gainPointAudioSO;
+    AudioSO& winAudioSO;
+    AudioSO& happyAudioSO;
+    AudioSO& loseAudioSO;
+    AudioSO& nearMissAudioSO;
+    GameEvent& updateSequenceEvent;
+    GameEvent& gameOverEvent;
+    GameEvent& levelCompleteEvent;
+    ParticleSystemVector3GameEvent& playParticleEffectEvent;
+    AudioSOGameEvent& audioPlaySfxEvent;
+    Vector2IntGameEvent& nearMissEvent;
+    engine::ParticleSystem& eatFoodParticle;
+    engine::ParticleSystem& eatWrongFoodParticle;
     /// The main camera: pointer conversion, the view's size, and the shake when the character falls sick.
-    engine::Camera* mainCamera = nullptr;
+    engine::Camera& mainCamera;
     /// The shake's jitter; the shared generator unless set.
     engine::Random* random = nullptr;
+};
+
+/// The character's own parts its controller moves, made with it by the character's builder.
+struct PlayerControllerParts {
+    engine::AnimationController& animator;
+    /// The character's body; its width keeps the character inside the view.
+    engine::SpriteRenderer& bodySpriteRenderer;
+    /// What pops when a food is eaten, a little more for each food of the combo; optional.
+    engine::GameObject* body = nullptr;
+    /// The pictures of the worn items, refreshed in this order.
+    std::vector<PlayerEquipSlot*> playerEquipSlots;
+};
+
+/// The character at the bottom of the view: follows the finger horizontally, decides what a food at its
+/// mouth means (right food, wrong food, near miss) and reports it on its channels.
+class PlayerController : public engine::Component,
+                         public PlayerControllerWiring,
+                         public PlayerControllerParts {
+  public:
+    using Wiring = PlayerControllerWiring;
+    using Parts = PlayerControllerParts;
+    PlayerController(const Wiring& wiring, Parts parts) : Wiring(wiring), Parts(std::move(parts)) {}
+
+    /// Seconds of one pop.
+    static constexpr float POP_SECONDS = 0.22f;
 
     engine::Vector2 mouseLastPosition;
     engine::Vector2 playerPosition;
@@ -94,8 +109,8 @@ class PlayerController : public engine::Component {
   private:
     void Sick();
     void Win();
-    void PlaySfx(AudioSO* audio);
-    void PlayParticles(engine::ParticleSystem* effect);
+    void PlaySfx(AudioSO& audio);
+    void PlayParticles(engine::ParticleSystem& effect);
     engine::Routine ShakeCamera();
 
     engine::RoutineHandle shake_;

@@ -25,14 +25,14 @@ void PlayerMouth::OnTriggerExit2D(engine::Collider2D& other) {
 
 void PlayerMouth::Touched(engine::Collider2D& other) {
     // Only the food's solid body is eaten; its near-miss zone touching the mouth means nothing yet.
-    if (!playerController || other.gameObject().tag != Food::TAG) return;
+    if (other.gameObject().tag != Food::TAG) return;
     if (other.type() != engine::Collider2D::Type::Polygon) return;
-    if (Food* food = other.gameObject().GetComponent<Food>()) playerController->Eat(*food);
+    if (Food* food = other.gameObject().GetComponent<Food>()) playerController.Eat(*food);
 }
 
 void PlayerMouth::Left(engine::Collider2D& other) {
-    if (!playerController || other.gameObject().tag != Food::TAG) return;
-    if (Food* food = other.gameObject().GetComponent<Food>()) playerController->NearMiss(*food);
+    if (other.gameObject().tag != Food::TAG) return;
+    if (Food* food = other.gameObject().GetComponent<Food>()) playerController.NearMiss(*food);
 }
 
 }  // namespace game

@@ -7,13 +7,13 @@
 namespace game {
 
 void PlayerEquipSlot::UpdateEquip() {
-    if (!spriteRenderer || !playerPrefSO || !equipCollection) return;
+    if (!playerPrefSO || !equipCollection) return;
     const EquipModel* entry = equipCollection->Get(playerPrefSO->GetEquipAtSlot(equipType));
     if (entry) {
-        spriteRenderer->sprite = entry->image;
-        spriteRenderer->SetEnabled(true);
+        spriteRenderer.sprite = entry->image;
+        spriteRenderer.SetEnabled(true);
     } else {
-        spriteRenderer->SetEnabled(false);
+        spriteRenderer.SetEnabled(false);
     }
 }
 

@@ -12,14 +12,20 @@ namespace game {
 class EquipCollection;
 class PlayerPrefSO;
 
-/// Shows the item worn in one slot on a picture of the character (the playing character, the gacha preview).
-class PlayerEquipSlot : public engine::Component {
-  public:
-    // Edit-time wiring.
+/// What a slot shows and where, given when it is added.
+struct PlayerEquipSlotWiring {
     EquipType equipType = EquipType::Eyewear;
-    engine::SpriteRenderer* spriteRenderer = nullptr;
+    engine::SpriteRenderer& spriteRenderer;
+    /// Optional, both or neither: a character without a profile wears nothing.
     PlayerPrefSO* playerPrefSO = nullptr;
     const EquipCollection* equipCollection = nullptr;
+};
+
+/// Shows the item worn in one slot on a picture of the character (the playing character, the gacha preview).
+class PlayerEquipSlot : public engine::Component, public PlayerEquipSlotWiring {
+  public:
+    using Wiring = PlayerEquipSlotWiring;
+    explicit PlayerEquipSlot(const Wiring& wiring) : Wiring(wiring) {}
 
     /// Shows the worn item's picture, or hides the slot when nothing is worn there.
     void UpdateEquip();

@@ -89,7 +89,7 @@ TEST(StartUp, TheCharacterWearsTheStoredItemsFromTheFirstFrames) {
         std::vector<game::PlayerEquipSlot*> slots;
         player->GetComponentsInChildren(slots);
         for (const game::PlayerEquipSlot* slot : slots)
-            if (slot->equipType == game::EquipType::Headwear) return slot->spriteRenderer;
+            if (slot->equipType == game::EquipType::Headwear) return &slot->spriteRenderer;
         return nullptr;
     };
     game.Frames(3);

@@ -265,14 +265,14 @@ TEST_F(GameSceneTest, TheCharacterWearsWhatTheProfileWearsOnceItsInfoIsUpdated) 
     }
     StartScene();
     Frames(1);
-    EXPECT_FALSE(player.eyewearSlot->spriteRenderer->enabled());
+    EXPECT_FALSE(player.eyewearSlot->spriteRenderer.enabled());
     prefs->AddEquip(101);
     prefs->Equip(101, true);
     player.controller->UpdatePlayerInfo();
-    EXPECT_TRUE(player.eyewearSlot->spriteRenderer->enabled());
-    EXPECT_FALSE(player.headwearSlot->spriteRenderer->enabled());
-    EXPECT_FALSE(player.neckwearSlot->spriteRenderer->enabled());
+    EXPECT_TRUE(player.eyewearSlot->spriteRenderer.enabled());
+    EXPECT_FALSE(player.headwearSlot->spriteRenderer.enabled());
+    EXPECT_FALSE(player.neckwearSlot->spriteRenderer.enabled());
     prefs->Equip(101, false);
     player.controller->UpdatePlayerInfo();
-    EXPECT_FALSE(player.eyewearSlot->spriteRenderer->enabled());
+    EXPECT_FALSE(player.eyewearSlot->spriteRenderer.enabled());
 }

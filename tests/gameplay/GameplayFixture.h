@@ -87,29 +87,29 @@ class GameplayFixture : public testing::Test {
         groundObject.AddComponent<engine::BoxCollider2D>();
         groundObject.AddComponent<game::Ground>(game::Ground::Wiring{.mainCamera = camera});
 
-        player = game::BuildPlayerCharacter(scene);
-        game::PlayerController& c = *player.controller;
-        c.gameStateSO = &gameState;
-        c.playerStateSO = &playerState;
-        c.eatAudioSO = Sound(0);
-        c.gainPointAudioSO = Sound(1);
-        c.winAudioSO = Sound(2);
-        c.happyAudioSO = Sound(3);
-        c.loseAudioSO = Sound(4);
-        c.nearMissAudioSO = Sound(5);
-        c.updateSequenceEvent = &updateSequenceEvent;
-        c.gameOverEvent = &gameOverEvent;
-        c.levelCompleteEvent = &levelCompleteEvent;
-        c.playParticleEffectEvent = &playParticleEffectEvent;
-        c.audioPlaySfxEvent = &audioPlaySfxEvent;
-        c.nearMissEvent = &nearMissEvent;
-        c.mainCamera = &camera;
-        c.random = &rng;
         eatFoodParticle = &EffectTemplate("EatFood");
         eatWrongFoodParticle = &EffectTemplate("EatWrongFood");
         winParticle = &EffectTemplate("Win");
-        c.eatFoodParticle = eatFoodParticle;
-        c.eatWrongFoodParticle = eatWrongFoodParticle;
+        player = game::BuildPlayerCharacter(scene, {.controller = {
+                                                        .gameStateSO = gameState,
+                                                        .playerStateSO = playerState,
+                                                        .eatAudioSO = *Sound(0),
+                                                        .gainPointAudioSO = *Sound(1),
+                                                        .winAudioSO = *Sound(2),
+                                                        .happyAudioSO = *Sound(3),
+                                                        .loseAudioSO = *Sound(4),
+                                                        .nearMissAudioSO = *Sound(5),
+                                                        .updateSequenceEvent = updateSequenceEvent,
+                                                        .gameOverEvent = gameOverEvent,
+                                                        .levelCompleteEvent = levelCompleteEvent,
+                                                        .playParticleEffectEvent = playParticleEffectEvent,
+                                                        .audioPlaySfxEvent = audioPlaySfxEvent,
+                                                        .nearMissEvent = nearMissEvent,
+                                                        .eatFoodParticle = *eatFoodParticle,
+                                                        .eatWrongFoodParticle = *eatWrongFoodParticle,
+                                                        .mainCamera = camera,
+                                                        .random = &rng,
+                                                    }});
 
         engine::GameObject& inputObject = scene.CreateObject("Input");
         inputManager = &inputObject.AddComponent<game::InputManager>(

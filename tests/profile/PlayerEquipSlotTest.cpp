@@ -21,11 +21,12 @@ TEST_F(EquipSlotTest, AnEmptySlotHidesItsSpriteAndAWornItemShowsItsPicture) {
     engine::Scene scene;
     engine::GameObject& slotObject = scene.CreateObject("eyewear");
     auto& renderer = slotObject.AddComponent<engine::SpriteRenderer>();
-    auto& slot = slotObject.AddComponent<game::PlayerEquipSlot>();
-    slot.equipType = game::EquipType::Eyewear;
-    slot.spriteRenderer = &renderer;
-    slot.playerPrefSO = prefs.get();
-    slot.equipCollection = &equips;
+    auto& slot = slotObject.AddComponent<game::PlayerEquipSlot>(game::PlayerEquipSlot::Wiring{
+        .equipType = game::EquipType::Eyewear,
+        .spriteRenderer = renderer,
+        .playerPrefSO = prefs.get(),
+        .equipCollection = &equips,
+    });
     scene.Start();
 
     prefs->ResetState();
