@@ -181,22 +181,23 @@ void BuildGameplay(engine::Scene& scene, SharedAssets& a, const Platform& platfo
         game::InputManager::Wiring{.mouseDownEvent = a.mouseDownEvent, .mouseUpEvent = a.mouseUpEvent});
 
     engine::GameObject& flowObject = scene.CreateObject("GameScene");
-    auto& flow = flowObject.AddComponent<game::GameScene>();
-    flow.gameStateSO = &a.gameStateSO;
-    flow.playerPrefSO = &a.playerPrefSO;
-    flow.playerStateSO = &a.playerStateSO;
-    flow.startMenuID = &a.startMenuID;
-    flow.inGameUiID = &a.inGameUiID;
-    flow.tutorialMenuID = &a.tutorialMenuID;
-    flow.gameOverMenuID = &a.gameOverMenuID;
-    flow.levelCompleteMenuID = &a.levelCompleteMenuID;
-    flow.levelMenuID = &a.levelMenuID;
-    flow.openMenuEvent = &a.openMenuEvent;
-    flow.closeMenuEvent = &a.closeMenuEvent;
-    flow.networkSaveMeEvent = &a.networkSaveMeEvent;
-    flow.startCountdownEvent = &a.startCountdownEvent;
-    flow.playParticleEffectEvent = &a.playParticleEffectEvent;
-    flow.winParticleEffect = &winEffect;
+    auto& flow = flowObject.AddComponent<game::GameScene>(game::GameScene::Wiring{
+        .gameStateSO = a.gameStateSO,
+        .playerPrefSO = a.playerPrefSO,
+        .playerStateSO = a.playerStateSO,
+        .startMenuID = a.startMenuID,
+        .inGameUiID = a.inGameUiID,
+        .tutorialMenuID = a.tutorialMenuID,
+        .gameOverMenuID = a.gameOverMenuID,
+        .levelCompleteMenuID = a.levelCompleteMenuID,
+        .levelMenuID = a.levelMenuID,
+        .openMenuEvent = a.openMenuEvent,
+        .closeMenuEvent = a.closeMenuEvent,
+        .networkSaveMeEvent = a.networkSaveMeEvent,
+        .startCountdownEvent = a.startCountdownEvent,
+        .playParticleEffectEvent = a.playParticleEffectEvent,
+        .winParticleEffect = winEffect,
+    });
     Listen(flowObject, a.prepareSceneEvent, [&flow] { flow.GamePending(); });
     Listen(flowObject, a.gamePendingEvent, [&flow] { flow.GamePending(); });
     Listen(flowObject, a.startGameEvent, [&flow] { flow.GameStart(); });

@@ -101,28 +101,29 @@ void BuildVideoAds(engine::Scene& scene, SharedAssets& a, engine::AdsService& ad
 }
 
 void BuildPreloader(engine::Scene& scene, SharedAssets& a, const Platform& platform,
-                    engine::GameObject* loadingText) {
+                    engine::GameObject& loadingText) {
     engine::GameObject& object = scene.CreateObject("Preloader");
-    auto& preloader = object.AddComponent<game::Preloader>();
-    preloader.gameStateSO = &a.gameStateSO;
-    preloader.dynamicPoolSO = &a.dynamicPoolSO;
-    preloader.messageMenuID = &a.messageMenuID;
-    preloader.syncDataMenuID = &a.syncDataMenuID;
-    preloader.playerPrefSO = &a.playerPrefSO;
-    preloader.foodCollection = &a.data.foodCollection;
-    preloader.equipCollection = &a.data.equipCollection;
-    preloader.levelCollection = &a.data.levelCollection;
-    preloader.initManagerEvent = &a.initManagerEvent;
-    preloader.prepareSceneEvent = &a.prepareSceneEvent;
-    preloader.networkGetVersionEvent = &a.networkGetVersionEvent;
-    preloader.networkRefreshTokenEvent = &a.networkRefreshTokenEvent;
-    preloader.networkGetMeEvent = &a.networkGetMeEvent;
-    preloader.preloadCompleteEvent = &a.preloadCompleteEvent;
-    preloader.openMenuEvent = &a.openMenuEvent;
-    preloader.openMenuWithDataEvent = &a.openMenuWithDataEvent;
-    preloader.networkSaveMeEvent = &a.networkSaveMeEvent;
-    preloader.refreshPlayerInfoEvent = &a.refreshPlayerInfoEvent;
-    preloader.loadingText = loadingText;
+    auto& preloader = object.AddComponent<game::Preloader>(game::Preloader::Wiring{
+        .gameStateSO = a.gameStateSO,
+        .dynamicPoolSO = a.dynamicPoolSO,
+        .messageMenuID = a.messageMenuID,
+        .syncDataMenuID = a.syncDataMenuID,
+        .playerPrefSO = a.playerPrefSO,
+        .foodCollection = a.data.foodCollection,
+        .equipCollection = a.data.equipCollection,
+        .levelCollection = a.data.levelCollection,
+        .initManagerEvent = a.initManagerEvent,
+        .prepareSceneEvent = a.prepareSceneEvent,
+        .networkGetVersionEvent = a.networkGetVersionEvent,
+        .networkRefreshTokenEvent = a.networkRefreshTokenEvent,
+        .networkGetMeEvent = a.networkGetMeEvent,
+        .preloadCompleteEvent = a.preloadCompleteEvent,
+        .openMenuEvent = a.openMenuEvent,
+        .openMenuWithDataEvent = a.openMenuWithDataEvent,
+        .networkSaveMeEvent = a.networkSaveMeEvent,
+        .refreshPlayerInfoEvent = a.refreshPlayerInfoEvent,
+        .loadingText = loadingText,
+    });
     // The start-up reset picks the Production server; --server-url names one for every environment.
     const auto production = a.data.settings.serverUrls.find(game::ServerEnvEnum::Production);
     preloader.hasBackend =
@@ -163,7 +164,7 @@ void BuildGameScene(engine::Scene& scene, SharedAssets& a, const Platform& platf
     BuildGameplay(scene, a, platform);
 
     // The start routine runs last of all the scene's Start calls, once everything above exists.
-    BuildPreloader(scene, a, platform, &menus::BuildLoadingText(menuContext));
+    BuildPreloader(scene, a, platform, menus::BuildLoadingText(menuContext));
 }
 
 }  // namespace app

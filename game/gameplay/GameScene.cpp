@@ -13,30 +13,30 @@
 
 namespace game {
 
-void GameScene::Open(StringVariable* id) {
-    if (openMenuEvent && id) openMenuEvent->Raise(NullableString(id->Value));
+void GameScene::Open(StringVariable& id) {
+    openMenuEvent.Raise(NullableString(id.Value));
 }
 
-void GameScene::Close(StringVariable* id) {
-    if (closeMenuEvent && id) closeMenuEvent->Raise(NullableString(id->Value));
+void GameScene::Close(StringVariable& id) {
+    closeMenuEvent.Raise(NullableString(id.Value));
 }
 
 void GameScene::GamePending() {
-    gameStateSO->currentGameState = GameState::Pending;
-    playerStateSO->ResetState();
+    gameStateSO.currentGameState = GameState::Pending;
+    playerStateSO.ResetState();
     Close(levelMenuID);
     Close(inGameUiID);
     Open(startMenuID);
 }
 
 void GameScene::GameStart() {
-    gameStateSO->currentGameState = GameState::InGame;
-    playerStateSO->ResetState();
+    gameStateSO.currentGameState = GameState::InGame;
+    playerStateSO.ResetState();
     if (random)
-        gameStateSO->InitStageData(*random);
+        gameStateSO.InitStageData(*random);
     else
-        gameStateSO->InitStageData();
-    gameStateSO->canRevive = true;
+        gameStateSO.InitStageData();
+    gameStateSO.canRevive = true;
     // Whichever screen the round was chosen from (the start menu, level select) leaves the field.
     Close(startMenuID);
     Close(levelMenuID);
@@ -50,30 +50,29 @@ void GameScene::SetInGame() {
 }
 
 void GameScene::RevivePlayer() {
-    gameStateSO->currentGameState = GameState::InGame;
-    gameStateSO->canRevive = false;
+    gameStateSO.currentGameState = GameState::InGame;
+    gameStateSO.canRevive = false;
     Open(inGameUiID);
-    if (startCountdownEvent) startCountdownEvent->Raise();
+    startCountdownEvent.Raise();
 }
 
 void GameScene::LevelComplete() {
-    gameStateSO->currentGameState = GameState::LevelComplete;
-    UserModel& user = playerPrefSO->userModel();
-    user.gold += static_cast<std::int64_t>(playerStateSO->score);
+    gameStateSO.currentGameState = GameState::LevelComplete;
+    UserModel& user = playerPrefSO.userModel();
+    user.gold += static_cast<std::int64_t>(playerStateSO.score);
 
-    if (playParticleEffectEvent)
-        playParticleEffectEvent->Raise(winParticleEffect, WIN_PARTICLE_POSITION, nullptr);
+    playParticleEffectEvent.Raise(&winParticleEffect, WIN_PARTICLE_POSITION, nullptr);
 
     // A replayed earlier stage unlocks nothing, and each mode advances only its own counter.
-    if (gameStateSO->currentGameMode == GameMode::Normal) {
-        if (gameStateSO->currentStage == user.unlocked_stage) user.unlocked_stage += 1;
-    } else if (gameStateSO->currentStage == user.unlocked_extreme_stage) {
+    if (gameStateSO.currentGameMode == GameMode::Normal) {
+        if (gameStateSO.currentStage == user.unlocked_stage) user.unlocked_stage += 1;
+    } else if (gameStateSO.currentStage == user.unlocked_extreme_stage) {
         user.unlocked_extreme_stage += 1;
     }
 
     // Stored on the device before the server is asked, whatever the server answers.
-    playerPrefSO->SaveUserInPlayerPref();
-    if (networkSaveMeEvent) networkSaveMeEvent->Raise(true);
+    playerPrefSO.SaveUserInPlayerPref();
+    networkSaveMeEvent.Raise(true);
 
     Close(tutorialMenuID);
     Close(inGameUiID);
@@ -81,7 +80,7 @@ void GameScene::LevelComplete() {
 }
 
 void GameScene::GameOver() {
-    gameStateSO->currentGameState = GameState::GameOver;
+    gameStateSO.currentGameState = GameState::GameOver;
     Close(tutorialMenuID);
     Close(inGameUiID);
     if (!isActiveAndEnabled()) {

@@ -20,31 +20,34 @@ class StringGameEvent;
 class StringVariable;
 struct PlayerStateSO;
 
+/// What a GameScene works with, given when it is added.
+struct GameSceneWiring {
+    GameStateSO& gameStateSO;
+    PlayerPrefSO& playerPrefSO;
+    PlayerStateSO& playerStateSO;
+    StringVariable& startMenuID;
+    StringVariable& inGameUiID;
+    StringVariable& tutorialMenuID;
+    StringVariable& gameOverMenuID;
+    StringVariable& levelCompleteMenuID;
+    StringVariable& levelMenuID;
+    StringGameEvent& openMenuEvent;
+    StringGameEvent& closeMenuEvent;
+    BoolGameEvent& networkSaveMeEvent;
+    GameEvent& startCountdownEvent;
+    ParticleSystemVector3GameEvent& playParticleEffectEvent;
+    engine::ParticleSystem& winParticleEffect;
+    /// Draws the stage's combo sequence; the shared generator unless set.
+    engine::Random* random = nullptr;
+};
+
 /// Moves the game through its rounds: owns every change of the game state, pays the round's score out as
 /// gold, unlocks the next stage, saves the profile, and opens and closes the menus of each state. Driven only
 /// by the channels its operations are bound to.
-class GameScene : public engine::Component {
+class GameScene : public engine::Component, public GameSceneWiring {
   public:
-    GameStateSO* gameStateSO = nullptr;
-    PlayerPrefSO* playerPrefSO = nullptr;
-    PlayerStateSO* playerStateSO = nullptr;
-
-    StringVariable* startMenuID = nullptr;
-    StringVariable* inGameUiID = nullptr;
-    StringVariable* tutorialMenuID = nullptr;
-    StringVariable* gameOverMenuID = nullptr;
-    StringVariable* levelCompleteMenuID = nullptr;
-    StringVariable* levelMenuID = nullptr;
-
-    StringGameEvent* openMenuEvent = nullptr;
-    StringGameEvent* closeMenuEvent = nullptr;
-    BoolGameEvent* networkSaveMeEvent = nullptr;
-    GameEvent* startCountdownEvent = nullptr;
-    ParticleSystemVector3GameEvent* playParticleEffectEvent = nullptr;
-
-    engine::ParticleSystem* winParticleEffect = nullptr;
-    /// Draws the stage's combo sequence; the shared generator unless set.
-    engine::Random* random = nullptr;
+    using Wiring = GameSceneWiring;
+    explicit GameScene(const Wiring& wiring) : Wiring(wiring) {}
 
     /// Seconds of game time between the game over and its menu.
     static constexpr float GAME_OVER_MENU_DELAY = 0.4f;
@@ -65,8 +68,8 @@ class GameScene : public engine::Component {
   private:
     void SetInGame();
     engine::Routine ShowGameOverMenu();
-    void Open(StringVariable* id);
-    void Close(StringVariable* id);
+    void Open(StringVariable& id);
+    void Close(StringVariable& id);
 };
 
 }  // namespace game

@@ -21,14 +21,6 @@ namespace game {
 
 namespace {
 
-// True when the reference is wired; otherwise says which one is missing, so the step can be skipped.
-template <typename T>
-bool Wired(T* field, const char* name) {
-    if (field != nullptr) return true;
-    engine::Log::Error(std::string("Preloader has no ") + name + "; that start-up step is skipped");
-    return false;
-}
-
 std::string Localized(const std::string& key) {
     if (const auto* service = Localization::LocalizationService::Instance())
         return service->GetTextByKey(key);
@@ -38,83 +30,77 @@ std::string Localized(const std::string& key) {
 }  // namespace
 
 void Preloader::Start() {
-    if (Wired(gameStateSO, "gameStateSO")) gameStateSO->ResetState();
-    if (Wired(dynamicPoolSO, "dynamicPoolSO")) dynamicPoolSO->ResetState();
-    if (Wired(foodCollection, "foodCollection")) foodCollection->Init();
-    if (Wired(equipCollection, "equipCollection")) equipCollection->Init();
-    if (Wired(levelCollection, "levelCollection")) levelCollection->Init();
+    gameStateSO.ResetState();
+    dynamicPoolSO.ResetState();
+    foodCollection.Init();
+    equipCollection.Init();
+    levelCollection.Init();
     // After the collections: the profile indexes its equipment by the catalogue.
-    if (Wired(playerPrefSO, "playerPrefSO")) playerPrefSO->ResetState();
+    playerPrefSO.ResetState();
 
-    if (gameStateSO != nullptr && playerPrefSO != nullptr) {
-        gameStateSO->SelectProfileStage(playerPrefSO->userModel());
-        engine::Log::Debug("Starting on stage " + std::to_string(gameStateSO->currentStage) + " (Normal)");
-    }
+    gameStateSO.SelectProfileStage(playerPrefSO.userModel());
+    engine::Log::Debug("Starting on stage " + std::to_string(gameStateSO.currentStage) + " (Normal)");
 
-    if (Wired(loadingText, "loadingText")) loadingText->SetActive(false);
+    loadingText.SetActive(false);
 
     // Every responder of the first has run before the first responder of the second opens a menu.
-    if (Wired(initManagerEvent, "initManagerEvent")) initManagerEvent->Raise();
-    if (Wired(prepareSceneEvent, "prepareSceneEvent")) prepareSceneEvent->Raise();
+    initManagerEvent.Raise();
+    prepareSceneEvent.Raise();
 
     if (!hasBackend) {
         engine::Log::Debug("No backend is configured: playing offline");
-        if (Wired(preloadCompleteEvent, "preloadCompleteEvent")) preloadCompleteEvent->Raise();
+        preloadCompleteEvent.Raise();
         return;
     }
     PreloadData(true);
 }
 
 void Preloader::PreloadData(bool isLoadInBackground) {
-    if (!Wired(gameStateSO, "gameStateSO") || !Wired(playerPrefSO, "playerPrefSO")) return;
-    if (isLoadInBackground && loadingText != nullptr) loadingText->SetActive(true);
+    if (isLoadInBackground) loadingText.SetActive(true);
 
-    if (!gameStateSO->serverRequiredVersion) {
+    if (!gameStateSO.serverRequiredVersion) {
         engine::Log::Debug("getting version");
-        if (Wired(networkGetVersionEvent, "networkGetVersionEvent"))
-            networkGetVersionEvent->Raise(isLoadInBackground);
+        networkGetVersionEvent.Raise(isLoadInBackground);
         return;
     }
-    if (!gameStateSO->CheckVersionIsUpToDate()) {
+    if (!gameStateSO.CheckVersionIsUpToDate()) {
         // No way on with this build: the message cannot be closed and the load never completes.
         engine::Log::Error("version outdated");
         ShowMessage(Localized("Not Up To Date"), false);
         return;
     }
-    if (!playerPrefSO->IsAccessTokenValid()) {
+    if (!playerPrefSO.IsAccessTokenValid()) {
         engine::Log::Error("access token invalid");
         OnPreloadFail();
         return;
     }
-    if (!playerPrefSO->isRefreshedToken) {
+    if (!playerPrefSO.isRefreshedToken) {
         engine::Log::Debug("refreshing token now");
-        if (Wired(networkRefreshTokenEvent, "networkRefreshTokenEvent"))
-            networkRefreshTokenEvent->Raise(isLoadInBackground);
+        networkRefreshTokenEvent.Raise(isLoadInBackground);
         return;
     }
-    if (!gameStateSO->tempServerUserModel) {
+    if (!gameStateSO.tempServerUserModel) {
         engine::Log::Debug("getting me now");
-        if (Wired(networkGetMeEvent, "networkGetMeEvent")) networkGetMeEvent->Raise(isLoadInBackground);
+        networkGetMeEvent.Raise(isLoadInBackground);
         return;
     }
 
     engine::Log::Debug("before preload complete");
-    gameStateSO->isPreloaded = true;
-    if (loadingText != nullptr) loadingText->SetActive(false);
-    if (Wired(preloadCompleteEvent, "preloadCompleteEvent")) preloadCompleteEvent->Raise();
+    gameStateSO.isPreloaded = true;
+    loadingText.SetActive(false);
+    preloadCompleteEvent.Raise();
 
-    const std::string& localSaveId = playerPrefSO->userModel().save_id;
-    const std::string& serverSaveId = gameStateSO->tempServerUserModel->save_id;
+    const std::string& localSaveId = playerPrefSO.userModel().save_id;
+    const std::string& serverSaveId = gameStateSO.tempServerUserModel->save_id;
     if (!localSaveId.empty() && !serverSaveId.empty() && localSaveId != serverSaveId) {
         // Two lines of saves: the player chooses, and the choice menu uploads on closing.
-        if (Wired(openMenuEvent, "openMenuEvent") && Wired(syncDataMenuID, "syncDataMenuID"))
-            openMenuEvent->Raise(syncDataMenuID->Value);
+        openMenuEvent.Raise(syncDataMenuID.Value);
     } else {
         if (localSaveId.empty()) {
-            playerPrefSO->InitUserWithServerData(*gameStateSO->tempServerUserModel);
-            gameStateSO->SelectProfileStage(playerPrefSO->userModel());
+            playerPrefSO.InitUserWithServerData(*gameStateSO.tempServerUserModel);
+            gameStateSO.SelectProfileStage(playerPrefSO.userModel());
             RequestUpload(isLoadInBackground);
-            if (Wired(refreshPlayerInfoEvent, "refreshPlayerInfoEvent")) refreshPlayerInfoEvent->Raise();
+            refreshPlayerInfoEvent.Raise();
         } else {
             RequestUpload(isLoadInBackground);
         }
@@ -125,17 +111,16 @@ void Preloader::PreloadData(bool isLoadInBackground) {
 
 void Preloader::OnPreloadFail() {
     engine::Log::Error("Preload Data Fail");
-    if (loadingText != nullptr) loadingText->SetActive(false);
-    if (Wired(preloadCompleteEvent, "preloadCompleteEvent")) preloadCompleteEvent->Raise();
+    loadingText.SetActive(false);
+    preloadCompleteEvent.Raise();
 }
 
 void Preloader::RequestUpload(bool isSaveInBackground) {
-    if (Wired(networkSaveMeEvent, "networkSaveMeEvent")) networkSaveMeEvent->Raise(isSaveInBackground);
+    networkSaveMeEvent.Raise(isSaveInBackground);
 }
 
 void Preloader::ShowMessage(const std::string& text, bool canClose) {
-    if (Wired(openMenuWithDataEvent, "openMenuWithDataEvent") && Wired(messageMenuID, "messageMenuID"))
-        openMenuWithDataEvent->Raise(messageMenuID->Value, text, canClose);
+    openMenuWithDataEvent.Raise(messageMenuID.Value, text, canClose);
 }
 
 }  // namespace game

@@ -22,34 +22,41 @@ class StringGameEvent;
 class StringStringBoolGameEvent;
 class StringVariable;
 
+/// What a Preloader works with, given when it is added.
+struct PreloaderWiring {
+    GameStateSO& gameStateSO;
+    DynamicPoolSO& dynamicPoolSO;
+    StringVariable& messageMenuID;
+    StringVariable& syncDataMenuID;
+    PlayerPrefSO& playerPrefSO;
+    FoodCollection& foodCollection;
+    EquipCollection& equipCollection;
+    LevelCollection& levelCollection;
+    /// The shared assets are ready: responders initialise themselves (the menu manager first of all).
+    GameEvent& initManagerEvent;
+    /// Raised right after initManagerEvent: responders prepare the first screen.
+    GameEvent& prepareSceneEvent;
+    BoolGameEvent& networkGetVersionEvent;
+    BoolGameEvent& networkRefreshTokenEvent;
+    BoolGameEvent& networkGetMeEvent;
+    GameEvent& preloadCompleteEvent;
+    StringGameEvent& openMenuEvent;
+    StringStringBoolGameEvent& openMenuWithDataEvent;
+    BoolGameEvent& networkSaveMeEvent;
+    GameEvent& refreshPlayerInfoEvent;
+    /// The loading label, shown while a background load runs.
+    engine::GameObject& loadingText;
+};
+
 /// The scene object that starts the game. Its Start puts every shared asset into its start-of-run state,
 /// loads the profile, opens on the first Normal stage not yet completed, lets the other components set
 /// themselves up through initManagerEvent and prepareSceneEvent, and hands over to PreloadData. Nothing else
-/// resets shared assets. Every field is edit-time wiring; a missing one is logged and its step skipped.
-class Preloader : public engine::Component {
+/// resets shared assets.
+class Preloader : public engine::Component, public PreloaderWiring {
   public:
-    GameStateSO* gameStateSO = nullptr;
-    DynamicPoolSO* dynamicPoolSO = nullptr;
-    StringVariable* messageMenuID = nullptr;
-    StringVariable* syncDataMenuID = nullptr;
-    PlayerPrefSO* playerPrefSO = nullptr;
-    FoodCollection* foodCollection = nullptr;
-    EquipCollection* equipCollection = nullptr;
-    LevelCollection* levelCollection = nullptr;
-    /// The shared assets are ready: responders initialise themselves (the menu manager first of all).
-    GameEvent* initManagerEvent = nullptr;
-    /// Raised right after initManagerEvent: responders prepare the first screen.
-    GameEvent* prepareSceneEvent = nullptr;
-    BoolGameEvent* networkGetVersionEvent = nullptr;
-    BoolGameEvent* networkRefreshTokenEvent = nullptr;
-    BoolGameEvent* networkGetMeEvent = nullptr;
-    GameEvent* preloadCompleteEvent = nullptr;
-    StringGameEvent* openMenuEvent = nullptr;
-    StringStringBoolGameEvent* openMenuWithDataEvent = nullptr;
-    BoolGameEvent* networkSaveMeEvent = nullptr;
-    GameEvent* refreshPlayerInfoEvent = nullptr;
-    /// The loading label, shown while a background load runs.
-    engine::GameObject* loadingText = nullptr;
+    using Wiring = PreloaderWiring;
+    explicit Preloader(const Wiring& wiring) : Wiring(wiring) {}
+
     /// Whether a backend exists to load from. Without one the start makes no request: the game plays offline
     /// and the load is complete at once.
     bool hasBackend = true;

@@ -53,23 +53,24 @@ class GameSceneTest : public GameplayFixture {
             ids[i].Value = names[i];
 
         engine::GameObject& object = scene.CreateObject("GameScene");
-        flow = &object.AddComponent<game::GameScene>();
-        flow->gameStateSO = &gameState;
-        flow->playerPrefSO = prefs.get();
-        flow->playerStateSO = &playerState;
-        flow->startMenuID = &ids[0];
-        flow->inGameUiID = &ids[1];
-        flow->tutorialMenuID = &ids[2];
-        flow->gameOverMenuID = &ids[3];
-        flow->levelCompleteMenuID = &ids[4];
-        flow->levelMenuID = &ids[5];
-        flow->openMenuEvent = &openMenuEvent;
-        flow->closeMenuEvent = &closeMenuEvent;
-        flow->networkSaveMeEvent = &networkSaveMeEvent;
-        flow->startCountdownEvent = &startCountdownEvent;
-        flow->playParticleEffectEvent = &playParticleEffectEvent;
-        flow->winParticleEffect = winParticle;
-        flow->random = &rng;
+        flow = &object.AddComponent<game::GameScene>(game::GameScene::Wiring{
+            .gameStateSO = gameState,
+            .playerPrefSO = *prefs,
+            .playerStateSO = playerState,
+            .startMenuID = ids[0],
+            .inGameUiID = ids[1],
+            .tutorialMenuID = ids[2],
+            .gameOverMenuID = ids[3],
+            .levelCompleteMenuID = ids[4],
+            .levelMenuID = ids[5],
+            .openMenuEvent = openMenuEvent,
+            .closeMenuEvent = closeMenuEvent,
+            .networkSaveMeEvent = networkSaveMeEvent,
+            .startCountdownEvent = startCountdownEvent,
+            .playParticleEffectEvent = playParticleEffectEvent,
+            .winParticleEffect = *winParticle,
+            .random = &rng,
+        });
 
         auto& open = object.AddComponent<game::StringGameEventListener>();
         open.Event = &openMenuEvent;

@@ -93,16 +93,28 @@ class StartUp : public ::testing::Test {
                             (prefs->GetEquipAtSlot(EquipType::Eyewear) == 101 ? " glasses on" : ""));
         });
 
-        auto& preloader = scene.CreateObject("Preloader").AddComponent<Preloader>();
-        preloader.gameStateSO = &gameState;
-        preloader.dynamicPoolSO = &pools;
-        preloader.playerPrefSO = prefs.get();
-        preloader.foodCollection = &foods;
-        preloader.equipCollection = &equips;
-        preloader.levelCollection = &levels;
-        preloader.initManagerEvent = &initManagerEvent;
-        preloader.prepareSceneEvent = &prepareSceneEvent;
-        preloader.loadingText = &loading;
+        auto& preloader = scene.CreateObject("Preloader")
+                              .AddComponent<Preloader>(Preloader::Wiring{
+                                  .gameStateSO = gameState,
+                                  .dynamicPoolSO = pools,
+                                  .messageMenuID = messageMenuID,
+                                  .syncDataMenuID = syncDataMenuID,
+                                  .playerPrefSO = *prefs,
+                                  .foodCollection = foods,
+                                  .equipCollection = equips,
+                                  .levelCollection = levels,
+                                  .initManagerEvent = initManagerEvent,
+                                  .prepareSceneEvent = prepareSceneEvent,
+                                  .networkGetVersionEvent = networkGetVersionEvent,
+                                  .networkRefreshTokenEvent = networkRefreshTokenEvent,
+                                  .networkGetMeEvent = networkGetMeEvent,
+                                  .preloadCompleteEvent = preloadCompleteEvent,
+                                  .openMenuEvent = openMenuEvent,
+                                  .openMenuWithDataEvent = openMenuWithDataEvent,
+                                  .networkSaveMeEvent = networkSaveMeEvent,
+                                  .refreshPlayerInfoEvent = refreshPlayerInfoEvent,
+                                  .loadingText = loading,
+                              });
         loadingText = &loading;
         WireBackend(preloader);
 
@@ -114,16 +126,6 @@ class StartUp : public ::testing::Test {
     // result and continues the load as the real client's success channel does. Requests without an answer
     // stay outstanding.
     void WireBackend(Preloader& preloader) {
-        preloader.networkGetVersionEvent = &networkGetVersionEvent;
-        preloader.networkRefreshTokenEvent = &networkRefreshTokenEvent;
-        preloader.networkGetMeEvent = &networkGetMeEvent;
-        preloader.preloadCompleteEvent = &preloadCompleteEvent;
-        preloader.openMenuEvent = &openMenuEvent;
-        preloader.openMenuWithDataEvent = &openMenuWithDataEvent;
-        preloader.networkSaveMeEvent = &networkSaveMeEvent;
-        preloader.refreshPlayerInfoEvent = &refreshPlayerInfoEvent;
-        preloader.messageMenuID = &messageMenuID;
-        preloader.syncDataMenuID = &syncDataMenuID;
         messageMenuID.Value = "MessageMenu";
         syncDataMenuID.Value = "SyncDataMenu";
         this->preloader = &preloader;
