@@ -122,7 +122,14 @@ void BuildAccountUi(engine::Scene& scene, engine::GameObject& panel, game::Accou
 void BuildAccountMenu(MenuContext& context) {
     engine::Scene& scene = context.scene;
     SharedAssets& a = context.assets;
-    auto& menu = MakeMenu<game::AccountMenu>(context, a.accountMenuID);
+    auto& menu = MakeMenu<game::AccountMenu>(context, a.accountMenuID, {},
+                                             game::AccountMenu::Wiring{
+                                                 .networkLoginEvent = a.networkLoginEvent,
+                                                 .networkSendPhonePinEvent = a.networkSendPhonePinEvent,
+                                                 .networkAuthEvent = a.networkAuthEvent,
+                                                 .gameStateSO = a.gameStateSO,
+                                                 .playerPrefSO = a.playerPrefSO,
+                                             });
     engine::GameObject& root = menu.gameObject();
 
     engine::GameObject& panel = ModalPanel(scene, root, 1460.0f);
@@ -134,11 +141,6 @@ void BuildAccountMenu(MenuContext& context) {
 
     menu.countryCodes = ReadCountryCodes(a.resources);
     menu.deviceRegion = engine::SystemInfo::Region();
-    menu.networkLoginEvent = &a.networkLoginEvent;
-    menu.networkSendPhonePinEvent = &a.networkSendPhonePinEvent;
-    menu.networkAuthEvent = &a.networkAuthEvent;
-    menu.gameStateSO = &a.gameStateSO;
-    menu.playerPrefSO = &a.playerPrefSO;
 
     // On the menu's own object: only an open account screen follows the profile and the PIN requests.
     Listen(root, a.refreshPlayerInfoEvent, [&menu] { menu.RefreshPlayerInfo(); });

@@ -18,7 +18,10 @@ using engine::UiText;
 
 void BuildAskReviewMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::AskReviewMenu>(c, a.askReviewMenuID);
+    auto& menu = MakeMenu<game::AskReviewMenu>(c, a.askReviewMenuID, {},
+                                               game::AskReviewMenu::Wiring{
+                                                   .playerPrefSO = a.playerPrefSO,
+                                               });
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
     Scrim(c.scene, root);
@@ -37,7 +40,6 @@ void BuildAskReviewMenu(MenuContext& c) {
     Button(s, panel, "NoThanksButton", "No thanks", TOP, {0, 845}, {640, 150}, palette::MUTED)
         .onClick.AddListener([&menu] { menu.OnNoClick(); });
 
-    menu.playerPrefSO = &a.playerPrefSO;
     // The settings file's package identifier; this build's default until the assembly loads the file.
     menu.packageIdentifier = a.data.settings.package;
 }

@@ -113,15 +113,17 @@ void BuildPreviewCharacter(engine::Scene& scene, GameObject& parent, SharedAsset
 void BuildGachaMenu(MenuContext& context) {
     engine::Scene& scene = context.scene;
     SharedAssets& a = context.assets;
-    auto& menu = MakeMenu<game::GachaMenu>(context, a.gachaMenuID);
+    auto& menu = MakeMenu<game::GachaMenu>(context, a.gachaMenuID, {},
+                                           game::GachaMenu::Wiring{
+                                               .playerPrefSO = a.playerPrefSO,
+                                               .equipCollection = a.data.equipCollection,
+                                               .dynamicPoolSO = a.dynamicPoolSO,
+                                               .gachaRollSoundSO = a.sounds.gachaRoll,
+                                               .networkSaveMeEvent = a.networkSaveMeEvent,
+                                               .refreshPlayerInfoEvent = a.refreshPlayerInfoEvent,
+                                               .playAudioSfxGameEvent = a.playSfxEvent,
+                                           });
     GameObject& root = menu.gameObject();
-    menu.playerPrefSO = &a.playerPrefSO;
-    menu.equipCollection = &a.data.equipCollection;
-    menu.dynamicPoolSO = &a.dynamicPoolSO;
-    menu.gachaRollSoundSO = &a.sounds.gachaRoll;
-    menu.networkSaveMeEvent = &a.networkSaveMeEvent;
-    menu.refreshPlayerInfoEvent = &a.refreshPlayerInfoEvent;
-    menu.playAudioSfxGameEvent = &a.playSfxEvent;
     menu.gachaItemUiDatas = {
         {game::EquipType::Eyewear,
          {nullptr, palette::SKY},

@@ -22,7 +22,14 @@ const Color LOCKED_CARD = Color::FromBytes(70, 52, 92);
 
 void BuildGameModeMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::GameModeMenu>(c, a.gameModeMenuID);
+    auto& menu = MakeMenu<game::GameModeMenu>(c, a.gameModeMenuID, {},
+                                              game::GameModeMenu::Wiring{
+                                                  .gameStateSO = a.gameStateSO,
+                                                  .gameModeChangeEvent = a.gameModeChangeEvent,
+                                                  .playerPrefSO = a.playerPrefSO,
+                                                  .openMenuWithDataEvent = a.openMenuWithDataEvent,
+                                                  .messageMenuID = a.messageMenuID,
+                                              });
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
     Scrim(c.scene, root);
@@ -70,12 +77,6 @@ void BuildGameModeMenu(MenuContext& c) {
 
     Button(s, panel, "GameModeCloseButton", "Close", TOP, {0, 980}, {560, 150}, palette::SKY)
         .onClick.AddListener([&menu] { menu.CloseMenu(); });
-
-    menu.gameStateSO = &a.gameStateSO;
-    menu.gameModeChangeEvent = &a.gameModeChangeEvent;
-    menu.playerPrefSO = &a.playerPrefSO;
-    menu.openMenuWithDataEvent = &a.openMenuWithDataEvent;
-    menu.messageMenuID = &a.messageMenuID;
 }
 
 }  // namespace app::menus

@@ -21,7 +21,16 @@ using engine::UiText;
 
 void BuildGameOverMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::GameOverMenu>(c, a.gameOverMenuID);
+    auto& menu = MakeMenu<game::GameOverMenu>(c, a.gameOverMenuID, {},
+                                              game::GameOverMenu::Wiring{
+                                                  .gameStateSO = a.gameStateSO,
+                                                  .playerStateSO = a.playerStateSO,
+                                                  .inGameMenuID = a.inGameMenuID,
+                                                  .startGameEvent = a.startGameEvent,
+                                                  .gamePendingEvent = a.gamePendingEvent,
+                                                  .revivePlayerEvent = a.revivePlayerEvent,
+                                                  .foodCollection = a.data.foodCollection,
+                                              });
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
     Scrim(c.scene, root);
@@ -35,7 +44,6 @@ void BuildGameOverMenu(MenuContext& c) {
     Emoji(s, wrong, "Cross", "❌", {1, 1}, {-18, -18}, 56);
     menu.wrongFood = &wrong;
     menu.wrongFoodImage = &wrongPicture;
-    menu.foodCollection = &a.data.foodCollection;
     Bold(LocalizedTextAt(s, panel, "Title", "Game Over", TOP, {0, 180}, {860, 110}, 80), palette::ACCENT);
     LocalizedTextAt(s, panel, "ScoreCaption", "Score", TOP, {0, 280}, {600, 60}, 40, palette::MUTED);
     menu.scoreText = &Bold(TextAt(s, panel, "ScoreText", "0", TOP, {0, 370}, {700, 120}, 110), palette::INK);
@@ -87,14 +95,6 @@ void BuildGameOverMenu(MenuContext& c) {
     menu.declineText = close.gameObject().GetChild(0);
     menu.continueText = close.gameObject().GetChild(1);
     close.onClick.AddListener([&menu] { menu.CloseMenu(); });
-
-    menu.gameStateSO = &a.gameStateSO;
-    menu.playerStateSO = &a.playerStateSO;
-    menu.inGameMenuID = &a.inGameMenuID;
-    menu.startGameEvent = &a.startGameEvent;
-    menu.gamePendingEvent = &a.gamePendingEvent;
-
-    menu.revivePlayerEvent = &a.revivePlayerEvent;
 }
 
 }  // namespace app::menus

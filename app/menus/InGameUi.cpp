@@ -75,7 +75,19 @@ void BuildScorePopUp(GameObject& root, game::DynamicPoolSO& pool, const engine::
 
 void BuildInGameUi(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::InGameUi>(c, a.inGameUiID, {false, false});
+    auto& menu = MakeMenu<game::InGameUi>(c, a.inGameUiID, {false, false},
+                                          game::InGameUi::Wiring{
+                                              .playerStateSO = a.playerStateSO,
+                                              .gameStateSO = a.gameStateSO,
+                                              .dynamicPoolSO = a.dynamicPoolSO,
+                                              .levelCompleteEvent = a.levelCompleteEvent,
+                                              .countDownTimerAudioSO = a.sounds.countdownTick,
+                                              .countDownEndTimerAudioSO = a.sounds.countdownEnd,
+                                              .startSpawnFoodEvent = a.startSpawnFoodEvent,
+                                              .audioPlaySfxEvent = a.playSfxEvent,
+                                              .pauseGameEvent = a.pauseGameEvent,
+                                              .pauseMenuID = a.pauseMenuID,
+                                          });
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
 
@@ -152,16 +164,6 @@ void BuildInGameUi(MenuContext& c) {
         "ScorePopUp", [&pool, camera](GameObject& r) { BuildScorePopUp(r, pool, camera); }, &root);
     menu.scorePopUpTextTemplate = popUpTemplate.GetComponent<game::ScorePopUpText>();
 
-    menu.playerStateSO = &a.playerStateSO;
-    menu.gameStateSO = &a.gameStateSO;
-    menu.dynamicPoolSO = &a.dynamicPoolSO;
-    menu.levelCompleteEvent = &a.levelCompleteEvent;
-    menu.countDownTimerAudioSO = &a.sounds.countdownTick;
-    menu.countDownEndTimerAudioSO = &a.sounds.countdownEnd;
-    menu.startSpawnFoodEvent = &a.startSpawnFoodEvent;
-    menu.audioPlaySfxEvent = &a.playSfxEvent;
-    menu.pauseGameEvent = &a.pauseGameEvent;
-    menu.pauseMenuID = &a.pauseMenuID;
     Listen(root, a.updateSequenceEvent, [&menu] { menu.UpdateSequence(); });
     Listen(root, a.startCountdownEvent, [&menu] { menu.Countdown(); });
     Listen(root, a.pauseGameEvent, [&menu] { menu.StopCountdown(); });

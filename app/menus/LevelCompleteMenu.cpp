@@ -23,7 +23,15 @@ using engine::UiText;
 
 void BuildLevelCompleteMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::LevelCompleteMenu>(c, a.levelCompleteMenuID);
+    auto& menu = MakeMenu<game::LevelCompleteMenu>(c, a.levelCompleteMenuID, {},
+                                                   game::LevelCompleteMenu::Wiring{
+                                                       .startGameEvent = a.startGameEvent,
+                                                       .gamePendingEvent = a.gamePendingEvent,
+                                                       .gameStateSO = a.gameStateSO,
+                                                       .playerStateSO = a.playerStateSO,
+                                                       .playerPrefSO = a.playerPrefSO,
+                                                       .askReviewMenuID = a.askReviewMenuID,
+                                                   });
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
     Scrim(c.scene, root);
@@ -57,12 +65,6 @@ void BuildLevelCompleteMenu(MenuContext& c) {
     Lifted(*next.gameObject().GetComponentInChildren<UiText>());
     next.onClick.AddListener([&menu] { menu.CloseMenu(); });
 
-    menu.startGameEvent = &a.startGameEvent;
-    menu.gamePendingEvent = &a.gamePendingEvent;
-    menu.gameStateSO = &a.gameStateSO;
-    menu.playerStateSO = &a.playerStateSO;
-    menu.playerPrefSO = &a.playerPrefSO;
-    menu.askReviewMenuID = &a.askReviewMenuID;
     // The pay flies from the character into the gold card, each time the menu opens.
     GameObject& flight = Fill(s, root, "CoinFlight");
     auto& coins = flight.AddComponent<game::CoinFlight>();

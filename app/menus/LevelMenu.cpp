@@ -60,12 +60,14 @@ void BuildLevelItem(GameObject& root, SharedAssets& a) {
 void BuildLevelMenu(MenuContext& context) {
     engine::Scene& scene = context.scene;
     SharedAssets& a = context.assets;
-    auto& menu = MakeMenu<game::LevelMenu>(context, a.levelMenuID);
+    auto& menu = MakeMenu<game::LevelMenu>(context, a.levelMenuID, {},
+                                           game::LevelMenu::Wiring{
+                                               .dynamicPoolSO = a.dynamicPoolSO,
+                                               .playerPrefSO = a.playerPrefSO,
+                                               .gameStateSO = a.gameStateSO,
+                                               .refreshPlayerInfoEvent = a.refreshPlayerInfoEvent,
+                                           });
     GameObject& root = menu.gameObject();
-    menu.dynamicPoolSO = &a.dynamicPoolSO;
-    menu.playerPrefSO = &a.playerPrefSO;
-    menu.gameStateSO = &a.gameStateSO;
-    menu.refreshPlayerInfoEvent = &a.refreshPlayerInfoEvent;
     menu.normalModeBg = {nullptr, palette::PAPER};
     menu.normalModeHeader = {nullptr, palette::ACCENT};
     menu.normalModeArrow = {nullptr, palette::ACCENT};

@@ -7,16 +7,19 @@
 
 namespace app::menus {
 
-void RegisterMenu(MenuContext& c, game::Menu& menu, game::StringVariable& id, MenuOptions options) {
-    menu.id = &id;
-    menu.onCloseMenuEvent = &c.assets.onCloseMenuEvent;
-    menu.openMenuEvent = &c.assets.openMenuEvent;
-    menu.canCloseWithAndroidBackButton = options.backCloses;
+game::MenuWiring MenuWiringFor(MenuContext& c, game::StringVariable& id, MenuOptions options) {
+    return {
+        .id = id,
+        .onCloseMenuEvent = c.assets.onCloseMenuEvent,
+        .openMenuEvent = c.assets.openMenuEvent,
+        .openMenuAudioSO = options.sounds ? &c.assets.sounds.menuOpen : nullptr,
+        .closeMenuAudioSO = options.sounds ? &c.assets.sounds.menuClose : nullptr,
+        .canCloseWithAndroidBackButton = options.backCloses,
+    };
+}
+
+void RegisterMenu(MenuContext& c, game::Menu& menu) {
     menu.gameObject().AddComponent<engine::UiFade>();
-    if (options.sounds) {
-        menu.openMenuAudioSO = &c.assets.sounds.menuOpen;
-        menu.closeMenuAudioSO = &c.assets.sounds.menuClose;
-    }
     c.menus.push_back(&menu);
 }
 

@@ -5,15 +5,12 @@
 #include "app/menus/MenuStyle.h"
 #include "engine/GameObject.h"
 #include "game/framework/StringVariable.h"
+#include "game/menus/Menu.h"
 
 namespace engine {
 class Scene;
 class UiButton;
 }  // namespace engine
-
-namespace game {
-class Menu;
-}
 
 namespace app {
 struct SharedAssets;
@@ -37,20 +34,24 @@ struct MenuOptions {
     bool sounds = true;
 };
 
-/// Wires `menu` to the menu channels (and sounds), lets it fade in and out, and adds it to the manager's
-/// list.
-void RegisterMenu(MenuContext& c, game::Menu& menu, game::StringVariable& id, MenuOptions options);
+/// What a screen of `id` is given as a menu: the menu channels, and the sounds unless `options` leave them
+/// out.
+game::MenuWiring MenuWiringFor(MenuContext& c, game::StringVariable& id, MenuOptions options);
+
+/// Lets `menu` fade in and out and adds it to the manager's list.
+void RegisterMenu(MenuContext& c, game::Menu& menu);
 
 /// A close button: it goes through the manager, so the close sound plays and the stack of menus stays right.
 void CloseOnClick(engine::UiButton& button, SharedAssets& a, game::StringVariable& id);
 
 /// Every screen is made here: a full-screen object under the canvas named after its id, carrying its menu
-/// component `T`, registered.
-template <typename T>
-T& MakeMenu(MenuContext& c, game::StringVariable& id, MenuOptions options = {}) {
+/// component `T` made with the menu's wiring and then `wiring` (the screen's own, for screens that have one),
+/// registered.
+template <typename T, typename... Wiring>
+T& MakeMenu(MenuContext& c, game::StringVariable& id, MenuOptions options = {}, const Wiring&... wiring) {
     engine::GameObject& object = Fill(c.scene, c.canvasRoot, id.Value);
-    auto& menu = object.AddComponent<T>();
-    RegisterMenu(c, menu, id, options);
+    auto& menu = object.AddComponent<T>(MenuWiringFor(c, id, options), wiring...);
+    RegisterMenu(c, menu);
     return menu;
 }
 

@@ -18,7 +18,12 @@ using engine::UiText;
 void BuildPauseMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
     // The back key resumes.
-    auto& menu = MakeMenu<game::PauseMenu>(c, a.pauseMenuID);
+    auto& menu = MakeMenu<game::PauseMenu>(c, a.pauseMenuID, {},
+                                           game::PauseMenu::Wiring{
+                                               .startCountdownEvent = a.startCountdownEvent,
+                                               .gamePendingEvent = a.gamePendingEvent,
+                                               .settingsMenuID = a.settingsMenuID,
+                                           });
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
     Scrim(c.scene, root);
@@ -34,10 +39,6 @@ void BuildPauseMenu(MenuContext& c) {
         .onClick.AddListener([&menu] { menu.OnSettingsClick(); });
     Button(s, panel, "PauseHomeButton", "Home", TOP, {0, 800}, {680, 150}, palette::MUTED)
         .onClick.AddListener([&menu] { menu.OnHomeClick(); });
-
-    menu.startCountdownEvent = &a.startCountdownEvent;
-    menu.gamePendingEvent = &a.gamePendingEvent;
-    menu.settingsMenuID = &a.settingsMenuID;
 }
 
 }  // namespace app::menus

@@ -16,7 +16,10 @@ using engine::GameObject;
 
 void BuildQuitMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::QuitMenu>(c, a.quitMenuID);
+    auto& menu = MakeMenu<game::QuitMenu>(c, a.quitMenuID, {},
+                                          game::QuitMenu::Wiring{
+                                              .quitGameEvent = a.quitGameEvent,
+                                          });
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
     Scrim(c.scene, root);
@@ -28,7 +31,6 @@ void BuildQuitMenu(MenuContext& c) {
         .onClick.AddListener([&menu] { menu.CloseMenu(); });
     Button(s, panel, "QuitButton", "Quit", TOP, {185, 420}, {330, 150}, palette::ACCENT)
         .onClick.AddListener([&menu] { menu.OnQuitClick(); });
-    menu.quitGameEvent = &a.quitGameEvent;
 }
 
 }  // namespace app::menus

@@ -64,12 +64,14 @@ GameObject& SettingsRow(engine::Scene& scene, GameObject& panel, const char* nam
 void BuildSettingsMenu(MenuContext& context) {
     engine::Scene& scene = context.scene;
     SharedAssets& a = context.assets;
-    auto& menu = MakeMenu<game::SettingsMenu>(context, a.settingsMenuID);
+    auto& menu = MakeMenu<game::SettingsMenu>(context, a.settingsMenuID, {},
+                                              game::SettingsMenu::Wiring{
+                                                  .playerPrefSO = a.playerPrefSO,
+                                                  .updateLocaleEvent = a.updateLocaleEvent,
+                                                  .updateSfxVolumeEvent = a.updateSfxVolumeEvent,
+                                                  .updateBgmVolumeEvent = a.updateBgmVolumeEvent,
+                                              });
     GameObject& root = menu.gameObject();
-    menu.playerPrefSO = &a.playerPrefSO;
-    menu.updateLocaleEvent = &a.updateLocaleEvent;
-    menu.updateSfxVolumeEvent = &a.updateSfxVolumeEvent;
-    menu.updateBgmVolumeEvent = &a.updateBgmVolumeEvent;
 
     Scrim(scene, root);
     GameObject& panel = Box(scene, root, "Panel", CENTRE, {}, {920.0f, 1420.0f});

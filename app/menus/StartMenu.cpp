@@ -24,7 +24,13 @@ using engine::Vector2;
 
 void BuildStartMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::StartMenu>(c, a.startMenuID, {false, false});
+    auto& menu = MakeMenu<game::StartMenu>(c, a.startMenuID, {false, false},
+                                           game::StartMenu::Wiring{
+                                               .startGameEvent = a.startGameEvent,
+                                               .playerPrefSO = a.playerPrefSO,
+                                               .gameStateSO = a.gameStateSO,
+                                               .quitMenuID = a.quitMenuID,
+                                           });
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
 
@@ -49,9 +55,9 @@ void BuildStartMenu(MenuContext& c) {
     engine::UiRect::Of(*goldPill.Find("GoldText")).pivot = {0, 0.5f};
     menu.goldText->wrap = false;
     IconButton(s, root, "SettingsButton", "⚙️", {1, 0}, {-105, 110}, 130)
-        .onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(&a.settingsMenuID); });
+        .onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(a.settingsMenuID); });
     IconButton(s, root, "AccountButton", "👤", {1, 0}, {-255, 110}, 130).onClick.AddListener([&menu, &a] {
-        menu.OpenAnotherMenu(&a.accountMenuID);
+        menu.OpenAnotherMenu(a.accountMenuID);
     });
 
     // Title and mascot.
@@ -82,13 +88,13 @@ void BuildStartMenu(MenuContext& c) {
     play.onClick.AddListener([&menu] { menu.OnStartButtonClick(); });
 
     Button(s, root, "LevelSelectButton", "Level Select", TOP, {-250, 1350}, {470, 150}, palette::SKY)
-        .onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(&a.levelMenuID); });
+        .onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(a.levelMenuID); });
     Button(s, root, "ModeButton", "Mode", TOP, {250, 1350}, {470, 150}, palette::FRESH)
-        .onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(&a.gameModeMenuID); });
+        .onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(a.gameModeMenuID); });
     engine::UiButton& gacha =
         Button(s, root, "GachaButton", "Gacha", TOP, {0, 1530}, {970, 150}, palette::GOLD);
     Emoji(s, gacha.gameObject(), "Icon", "🎁", {0, 0.5f}, {90, 0}, 96);
-    gacha.onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(&a.gachaMenuID); });
+    gacha.onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(a.gachaMenuID); });
 
     // Shown once, the first time Extreme mode is open.
     GameObject& notice =
@@ -100,10 +106,6 @@ void BuildStartMenu(MenuContext& c) {
     menu.extremeModeAvailableDescription = &notice;
     notice.SetActive(false);
 
-    menu.startGameEvent = &a.startGameEvent;
-    menu.playerPrefSO = &a.playerPrefSO;
-    menu.gameStateSO = &a.gameStateSO;
-    menu.quitMenuID = &a.quitMenuID;
     Listen(root, a.refreshPlayerInfoEvent, [&menu] { menu.UpdatePlayerInfo(); });
     Listen(root, a.gameModeChangeEvent, [&menu] { menu.UpdatePlayerInfo(); });
 }

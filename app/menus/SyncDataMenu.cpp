@@ -61,7 +61,15 @@ Column BuildColumn(engine::Scene& scene, engine::GameObject& panel, std::string_
 void BuildSyncDataMenu(MenuContext& context) {
     engine::Scene& scene = context.scene;
     SharedAssets& a = context.assets;
-    auto& menu = MakeMenu<game::SyncDataMenu>(context, a.syncDataMenuID);
+    auto& menu = MakeMenu<game::SyncDataMenu>(context, a.syncDataMenuID, {},
+                                              game::SyncDataMenu::Wiring{
+                                                  .gameStateSO = a.gameStateSO,
+                                                  .playerPrefSO = a.playerPrefSO,
+                                                  .messageMenuID = a.messageMenuID,
+                                                  .networkSaveMeEvent = a.networkSaveMeEvent,
+                                                  .refreshPlayerInfoEvent = a.refreshPlayerInfoEvent,
+                                                  .openAnotherMenuEvent = a.openMenuWithDataEvent,
+                                              });
     engine::GameObject& root = menu.gameObject();
 
     engine::GameObject& panel = ModalPanel(scene, root, 1390.0f);
@@ -78,12 +86,6 @@ void BuildSyncDataMenu(MenuContext& context) {
     menu.serverGoldText = server.gold;
     menu.serverUnlockedStageText = server.stage;
     menu.serverUpdatedAtText = server.updatedAt;
-    menu.gameStateSO = &a.gameStateSO;
-    menu.playerPrefSO = &a.playerPrefSO;
-    menu.messageMenuID = &a.messageMenuID;
-    menu.networkSaveMeEvent = &a.networkSaveMeEvent;
-    menu.refreshPlayerInfoEvent = &a.refreshPlayerInfoEvent;
-    menu.openAnotherMenuEvent = &a.openMenuWithDataEvent;
 
     engine::UiButton& useLocal =
         Button(scene, panel, "UseLocalDataButton", "Use This Device's Data", {0.5f, 0.0f}, {0.0f, 1075.0f},

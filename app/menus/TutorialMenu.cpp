@@ -41,7 +41,10 @@ GameObject& Picture(engine::Scene& s, GameObject& row) {
 
 void BuildTutorialMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::TutorialMenu>(c, a.tutorialMenuID, {true, false});
+    auto& menu = MakeMenu<game::TutorialMenu>(c, a.tutorialMenuID, {true, false},
+                                              game::TutorialMenu::Wiring{
+                                                  .startCountdownEvent = a.startCountdownEvent,
+                                              });
     GameObject& root = menu.gameObject();
     engine::Scene& s = c.scene;
 
@@ -81,8 +84,6 @@ void BuildTutorialMenu(MenuContext& c) {
 
     Bold(LocalizedTextAt(s, panel, "TapToStart", "Tap to start", TOP, {0, 1225}, {860, 90}, 54),
          palette::ACCENT);
-
-    menu.startCountdownEvent = &a.startCountdownEvent;
 }
 
 }  // namespace app::menus

@@ -72,12 +72,12 @@ int AccountMenu::StartingCountryIndex() const {
 }
 
 bool AccountMenu::IsLinked() const {
-    return playerPrefSO && playerPrefSO->userModel().id != 0;
+    return playerPrefSO.userModel().id != 0;
 }
 
 void AccountMenu::OpenMenu() {
     // Without a valid token nothing syncs, so a linked profile is offered the login again.
-    if (IsLinked() && playerPrefSO->IsAccessTokenValid())
+    if (IsLinked() && playerPrefSO.IsAccessTokenValid())
         ShowAccountUi();
     else
         ShowLoginUi();
@@ -107,8 +107,7 @@ void AccountMenu::ShowAccountUi() {
 }
 
 std::string AccountMenu::LinkedDescription() const {
-    const std::vector<UserIdentityModel>* identities =
-        playerPrefSO ? &playerPrefSO->userModel().user_identities : nullptr;
+    const std::vector<UserIdentityModel>* identities = &playerPrefSO.userModel().user_identities;
     // A server profile without a linked number still belongs to an account; say so without a number.
     if (!identities || identities->empty()) return MenuText::Localize("Account Linked Description");
     return MenuText::Filled("Account Link Up Description {0}", identities->front().masked_platform_user_id);
@@ -162,19 +161,16 @@ std::string AccountMenu::getPhoneNumber() const {
 void AccountMenu::OnLoginButtonClick() {
     const std::string phone = getPhoneNumber();
     if (!isShowingPinInput) {
-        if (!networkLoginEvent) return MissingWiring("networkLoginEvent");
-        networkLoginEvent->Raise(std::string(MOBILE_PLATFORM), phone);
+        networkLoginEvent.Raise(std::string(MOBILE_PLATFORM), phone);
     } else {
-        if (!networkAuthEvent) return MissingWiring("networkAuthEvent");
         // The PIN goes as typed: the server decides what a PIN may hold.
-        networkAuthEvent->Raise(std::string(MOBILE_PLATFORM), phone,
-                                pinInput ? pinInput->text() : std::string());
+        networkAuthEvent.Raise(std::string(MOBILE_PLATFORM), phone,
+                               pinInput ? pinInput->text() : std::string());
     }
 }
 
 void AccountMenu::OnResendPinButtonClick() {
-    if (!networkSendPhonePinEvent) return MissingWiring("networkSendPhonePinEvent");
-    networkSendPhonePinEvent->Raise(getPhoneNumber());
+    networkSendPhonePinEvent.Raise(getPhoneNumber());
 }
 
 void AccountMenu::OnNetworkSendPinSuccessEvent() {

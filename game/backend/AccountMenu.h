@@ -26,13 +26,26 @@ class StringGameEvent;
 class StringStringGameEvent;
 class StringStringStringGameEvent;
 
+/// The shared assets and channels the AccountMenu works with, given when it is added (its widgets are its
+/// builder's).
+struct AccountMenuWiring {
+    StringStringGameEvent& networkLoginEvent;
+    StringGameEvent& networkSendPhonePinEvent;
+    StringStringStringGameEvent& networkAuthEvent;
+    GameStateSO& gameStateSO;
+    PlayerPrefSO& playerPrefSO;
+};
+
 /// Links the game to a phone-number account. The login view takes a dialling code and a number, starts the
 /// login (the server sends a PIN by SMS), then takes the PIN; the PIN may be requested again 60 seconds after
 /// each one was sent. The account view, shown once the profile comes from the server, names the (masked)
 /// number it is linked to. All network work is the backend client's: this menu raises its request channels
 /// and answers its result channels. The PIN is only ever what the player types.
-class AccountMenu : public Menu {
+class AccountMenu : public Menu, public AccountMenuWiring {
   public:
+    using Wiring = AccountMenuWiring;
+    AccountMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
+
     static constexpr const char* MOBILE_PLATFORM = "mobile";
     static constexpr int RESEND_PIN_WAIT_TIME = 60;
     /// The dialling code the login view preselects when the device names no region it knows, as an index into
@@ -57,11 +70,6 @@ class AccountMenu : public Menu {
     engine::UiText* accountInformationText = nullptr;
     /// The country-code asset's text: a JSON array of entries.
     std::string countryCodes;
-    StringStringGameEvent* networkLoginEvent = nullptr;
-    StringGameEvent* networkSendPhonePinEvent = nullptr;
-    StringStringStringGameEvent* networkAuthEvent = nullptr;
-    GameStateSO* gameStateSO = nullptr;
-    PlayerPrefSO* playerPrefSO = nullptr;
     CountryCodeCollection countryCodeCollection;
     /// The device's region ("SG"), as the platform reports it; the login view starts on its dialling code.
     /// Empty, or a region the list lacks: the login view starts on DEFAULT_COUNTRY_INDEX.

@@ -60,10 +60,8 @@ void SyncDataMenu::Fill(const UserModel* user, engine::UiText* gold, engine::UiT
 void SyncDataMenu::OpenMenu() {
     Menu::OpenMenu();
     hasDecision = false;
-    Fill(playerPrefSO ? &playerPrefSO->userModel() : nullptr, localGoldText, localUnlockedStageText,
-         localUpdatedAtText);
-    Fill(gameStateSO ? gameStateSO->tempServerUserModel.get() : nullptr, serverGoldText,
-         serverUnlockedStageText, serverUpdatedAtText);
+    Fill(&playerPrefSO.userModel(), localGoldText, localUnlockedStageText, localUpdatedAtText);
+    Fill(gameStateSO.tempServerUserModel.get(), serverGoldText, serverUnlockedStageText, serverUpdatedAtText);
 }
 
 void SyncDataMenu::OnUseLocalDataClick() {
@@ -71,10 +69,10 @@ void SyncDataMenu::OnUseLocalDataClick() {
 }
 
 void SyncDataMenu::OnUseServerDataClick() {
-    if (playerPrefSO && gameStateSO && gameStateSO->tempServerUserModel) {
-        playerPrefSO->InitUserWithServerData(*gameStateSO->tempServerUserModel);
-        gameStateSO->SelectProfileStage(playerPrefSO->userModel());
-        if (refreshPlayerInfoEvent) refreshPlayerInfoEvent->Raise();
+    if (gameStateSO.tempServerUserModel) {
+        playerPrefSO.InitUserWithServerData(*gameStateSO.tempServerUserModel);
+        gameStateSO.SelectProfileStage(playerPrefSO.userModel());
+        refreshPlayerInfoEvent.Raise();
     } else {
         // Nothing to adopt: keeping the device's copy is the only choice that loses nothing.
         engine::Log::Error("SyncDataMenu has no server profile to adopt; the device's data is kept");
@@ -84,10 +82,7 @@ void SyncDataMenu::OnUseServerDataClick() {
 
 void SyncDataMenu::CloseMenu() {
     Menu::CloseMenu();
-    if (networkSaveMeEvent)
-        networkSaveMeEvent->Raise(false);
-    else
-        engine::Log::Error("SyncDataMenu has no networkSaveMeEvent; the choice is not uploaded");
+    networkSaveMeEvent.Raise(false);
 }
 
 void SyncDataMenu::OnNetworkSaveMeSuccess() {

@@ -18,12 +18,26 @@ class StringStringBoolGameEvent;
 class StringVariable;
 struct UserModel;
 
+/// The shared assets and channels the SyncDataMenu works with, given when it is added (its widgets are its
+/// builder's).
+struct SyncDataMenuWiring {
+    GameStateSO& gameStateSO;
+    PlayerPrefSO& playerPrefSO;
+    StringVariable& messageMenuID;
+    BoolGameEvent& networkSaveMeEvent;
+    GameEvent& refreshPlayerInfoEvent;
+    StringStringBoolGameEvent& openAnotherMenuEvent;
+};
+
 /// Opened by the start-up load when the device's profile and the server's belong to different lines of
 /// saves: shows both copies (gold, stage, save time) side by side and keeps the one the player picks. Every
 /// close uploads the resulting profile in the foreground, so the server ends up holding the choice under the
 /// device's save id.
-class SyncDataMenu : public Menu {
+class SyncDataMenu : public Menu, public SyncDataMenuWiring {
   public:
+    using Wiring = SyncDataMenuWiring;
+    SyncDataMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
+
     // Edit-time wiring, in declared order.
     engine::UiText* localGoldText = nullptr;
     engine::UiText* localUnlockedStageText = nullptr;
@@ -31,12 +45,6 @@ class SyncDataMenu : public Menu {
     engine::UiText* serverGoldText = nullptr;
     engine::UiText* serverUnlockedStageText = nullptr;
     engine::UiText* serverUpdatedAtText = nullptr;
-    GameStateSO* gameStateSO = nullptr;
-    PlayerPrefSO* playerPrefSO = nullptr;
-    StringVariable* messageMenuID = nullptr;
-    BoolGameEvent* networkSaveMeEvent = nullptr;
-    GameEvent* refreshPlayerInfoEvent = nullptr;
-    StringStringBoolGameEvent* openAnotherMenuEvent = nullptr;
     /// False while open; true once an upload succeeded while it was open.
     bool hasDecision = false;
 

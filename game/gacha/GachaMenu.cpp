@@ -62,16 +62,15 @@ void GachaMenu::UpdateLocalization() {
 }
 
 void GachaMenu::UpdatePlayerInfo() {
-    if (!playerPrefSO) return;
-    const std::int64_t gold = playerPrefSO->userModel().gold;
+    const std::int64_t gold = playerPrefSO.userModel().gold;
     if (goldText) goldText->SetText(GameUtil::FormatDouble(static_cast<double>(gold)));
-    if (equipCollection && gachaItemTemplate && gachaItemHolder && dynamicPoolSO) {
-        for (const EquipModel& item : equipCollection->Array()) {
+    if (gachaItemTemplate && gachaItemHolder) {
+        for (const EquipModel& item : equipCollection.Array()) {
             const auto key = static_cast<std::int32_t>(item.id);
             GachaItem*& button = gachaItems[key];
             if (!button) {
                 button =
-                    &dynamicPoolSO->GetObjectFromPool(*gachaItemTemplate, &gachaItemHolder->transform(), 100);
+                    &dynamicPoolSO.GetObjectFromPool(*gachaItemTemplate, &gachaItemHolder->transform(), 100);
                 button->gameObject().SetAsLastSibling();
             }
             const auto look = gachaItemUiDataDict.find(item.equipType);
@@ -91,39 +90,38 @@ void GachaMenu::EnableSpinGachaButton(bool isEnable) {
 }
 
 std::int32_t GachaMenu::DrawItem() const {
-    const auto& items = equipCollection->Array();
+    const auto& items = equipCollection.Array();
     const int index = engine::Random::Shared().Range(0, static_cast<int>(items.size()));
     return static_cast<std::int32_t>(items[static_cast<std::size_t>(index)].id);
 }
 
 void GachaMenu::OnSpinGachaClick() {
-    if (!playerPrefSO || !equipCollection) return;
     if (isSpinningGacha) return;
-    if (equipCollection->Array().empty()) {
+    if (equipCollection.Array().empty()) {
         engine::Log::Error("Gacha catalogue is empty");
         return;
     }
-    UserModel& user = playerPrefSO->userModel();
+    UserModel& user = playerPrefSO.userModel();
     // The button is off below the price, but a tap queued behind a refresh must not overdraw the gold.
     if (user.gold < GACHA_GOLD) return;
     const std::int32_t winSkinID = DrawItem();
-    const bool isNew = !playerPrefSO->HasEquip(winSkinID);
+    const bool isNew = !playerPrefSO.HasEquip(winSkinID);
     if (revealPanel) revealPanel->SetActive(false);
     if (!isNew) {
         user.gold -= GACHA_DUPLICATE_GOLD;
     } else {
         user.gold -= GACHA_GOLD;
-        playerPrefSO->AddEquip(winSkinID);
+        playerPrefSO.AddEquip(winSkinID);
     }
-    playerPrefSO->SaveUserInPlayerPref();
-    if (networkSaveMeEvent) networkSaveMeEvent->Raise(true);
+    playerPrefSO.SaveUserInPlayerPref();
+    networkSaveMeEvent.Raise(true);
     StartRoutine(SpinGacha(winSkinID, isNew));
 }
 
 engine::Routine GachaMenu::SpinGacha(std::int32_t winSkinID, bool isNew) {
     SetIsSpinningGacha(true);
     // A single-item catalogue has no other item to hop to.
-    const bool canAvoidRepeat = equipCollection->Array().size() > 1;
+    const bool canAvoidRepeat = equipCollection.Array().size() > 1;
     float waited = 0.0f;
     do {
         std::int32_t hop = DrawItem();
@@ -136,10 +134,10 @@ engine::Routine GachaMenu::SpinGacha(std::int32_t winSkinID, bool isNew) {
     UpdateSpinGachaIem(winSkinID);
     co_await engine::WaitSeconds(GACHA_SPIN_WAIT_SECOND);
     SetIsSpinningGacha(false);
-    if (refreshPlayerInfoEvent) refreshPlayerInfoEvent->Raise();
+    refreshPlayerInfoEvent.Raise();
 
     // The reveal: the won item large, new or a duplicate's gold back.
-    const EquipModel* won = equipCollection->Get(winSkinID);
+    const EquipModel* won = equipCollection.Get(winSkinID);
     if (!revealPanel || !won) co_return;
     if (revealImage) revealImage->sprite = won->image;
     if (revealNew) revealNew->SetActive(isNew);
@@ -161,7 +159,7 @@ void GachaMenu::UpdateSpinGachaIem(std::int64_t id) {
     if (const auto next = gachaItems.find(static_cast<std::int32_t>(id));
         id >= 0 && next != gachaItems.end()) {
         next->second->RollHighlight(true);
-        if (playAudioSfxGameEvent && gachaRollSoundSO) playAudioSfxGameEvent->Raise(gachaRollSoundSO);
+        playAudioSfxGameEvent.Raise(&gachaRollSoundSO);
     }
     lastSpinGachaItem = id;
 }
@@ -170,7 +168,7 @@ void GachaMenu::SetIsSpinningGacha(bool isSpinning) {
     isSpinningGacha = isSpinning;
     if (closeButton) closeButton->SetInteractable(!isSpinning);
     // After the roll the spin is offered only for the price of another one.
-    EnableSpinGachaButton(!isSpinning && playerPrefSO && playerPrefSO->userModel().gold >= GACHA_GOLD);
+    EnableSpinGachaButton(!isSpinning && playerPrefSO.userModel().gold >= GACHA_GOLD);
     if (videoButton) videoButton->SetInteractable(!isSpinning);
     if (oddsButton) oddsButton->SetInteractable(!isSpinning);
     for (auto& [id, item] : gachaItems) {
@@ -183,11 +181,10 @@ void GachaMenu::SetIsSpinningGacha(bool isSpinning) {
 }
 
 void GachaMenu::OnShowAdsSuccess() {
-    if (!playerPrefSO) return;
-    playerPrefSO->userModel().gold += GACHA_VIDEO_GOLD;
-    playerPrefSO->SaveUserInPlayerPref();
-    if (networkSaveMeEvent) networkSaveMeEvent->Raise(true);
-    if (refreshPlayerInfoEvent) refreshPlayerInfoEvent->Raise();
+    playerPrefSO.userModel().gold += GACHA_VIDEO_GOLD;
+    playerPrefSO.SaveUserInPlayerPref();
+    networkSaveMeEvent.Raise(true);
+    refreshPlayerInfoEvent.Raise();
 }
 
 void GachaMenu::OnOddsClick() {

@@ -29,11 +29,26 @@ class PlayerEquipSlotImage;
 class PlayerPrefSO;
 class VideoAdsButton;
 
+/// The shared assets and channels the GachaMenu works with, given when it is added (its widgets are its
+/// builder's).
+struct GachaMenuWiring {
+    PlayerPrefSO& playerPrefSO;
+    const EquipCollection& equipCollection;
+    DynamicPoolSO& dynamicPoolSO;
+    AudioSO& gachaRollSoundSO;
+    BoolGameEvent& networkSaveMeEvent;
+    GameEvent& refreshPlayerInfoEvent;
+    AudioSOGameEvent& playAudioSfxGameEvent;
+};
+
 /// The gacha screen: the player's gold, every item of the catalogue, the character wearing what is
 /// equipped, the spin and the video reward. A spin charges and saves at once, then hops a highlight across
 /// the grid for 2.8 s while every control is off.
-class GachaMenu : public Menu {
+class GachaMenu : public Menu, public GachaMenuWiring {
   public:
+    using Wiring = GachaMenuWiring;
+    GachaMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
+
     static constexpr std::int32_t GACHA_GOLD = 5000;
     /// What a spin that lands on an owned item costs.
     static constexpr std::int32_t GACHA_DUPLICATE_GOLD = 2500;
@@ -55,13 +70,6 @@ class GachaMenu : public Menu {
     engine::UiText* gachaGoldText = nullptr;
     engine::UiText* gachaVideoGoldText = nullptr;
     std::vector<PlayerEquipSlotImage*> playerEquipSlots;
-    PlayerPrefSO* playerPrefSO = nullptr;
-    const EquipCollection* equipCollection = nullptr;
-    DynamicPoolSO* dynamicPoolSO = nullptr;
-    AudioSO* gachaRollSoundSO = nullptr;
-    BoolGameEvent* networkSaveMeEvent = nullptr;
-    GameEvent* refreshPlayerInfoEvent = nullptr;
-    AudioSOGameEvent* playAudioSfxGameEvent = nullptr;
     std::vector<GachaItemUiData> gachaItemUiDatas;
     /// The odds panel and the button that opens it; both optional.
     GachaOddsPanel* oddsPanel = nullptr;

@@ -5,17 +5,18 @@
 
 namespace game {
 
-AskReviewMenu::AskReviewMenu() : openUrl(&engine::SystemInfo::OpenUrl) {}
+AskReviewMenu::AskReviewMenu(const MenuWiring& menu, const Wiring& wiring)
+    : Menu(menu), Wiring(wiring), openUrl(&engine::SystemInfo::OpenUrl) {}
 
 void AskReviewMenu::OnYesClick() {
-    if (playerPrefSO) playerPrefSO->SetCanAskToReview(false);
+    playerPrefSO.SetCanAskToReview(false);
     // A device without a store app cannot follow the link; the player has answered all the same.
     if (openUrl) openUrl(StoreUrl());
     CloseMenu();
 }
 
 void AskReviewMenu::OnNoClick() {
-    if (playerPrefSO) playerPrefSO->SetCanAskToReview(false);
+    playerPrefSO.SetCanAskToReview(false);
     CloseMenu();
 }
 

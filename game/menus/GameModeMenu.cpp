@@ -16,20 +16,19 @@ namespace game {
 
 void GameModeMenu::NormalMode() {
     // The mode choice keeps the stage; level select is the screen that picks one.
-    if (gameStateSO) gameStateSO->SelectStage(GameMode::Normal, gameStateSO->currentStage);
-    if (gameModeChangeEvent) gameModeChangeEvent->Raise();
+    gameStateSO.SelectStage(GameMode::Normal, gameStateSO.currentStage);
+    gameModeChangeEvent.Raise();
     Refresh();
 }
 
 void GameModeMenu::ExtremeMode() {
-    if (gameStateSO) gameStateSO->SelectStage(GameMode::Extreme, gameStateSO->currentStage);
-    if (gameModeChangeEvent) gameModeChangeEvent->Raise();
+    gameStateSO.SelectStage(GameMode::Extreme, gameStateSO.currentStage);
+    gameModeChangeEvent.Raise();
     Refresh();
 }
 
 bool GameModeMenu::IsExtremeModeUnlocked() const {
-    return playerPrefSO &&
-           playerPrefSO->userModel().unlocked_stage >= GameStateSO::EXTREME_MODE_UNLOCKED_STAGE;
+    return playerPrefSO.userModel().unlocked_stage >= GameStateSO::EXTREME_MODE_UNLOCKED_STAGE;
 }
 
 namespace {
@@ -42,8 +41,8 @@ std::string LockedText() {
 }  // namespace
 
 void GameModeMenu::OnExtremeModeLockClick() {
-    if (IsExtremeModeUnlocked() || !openMenuWithDataEvent || !messageMenuID) return;
-    openMenuWithDataEvent->Raise(messageMenuID->Value, LockedText(), true);
+    if (IsExtremeModeUnlocked()) return;
+    openMenuWithDataEvent.Raise(messageMenuID.Value, LockedText(), true);
 }
 
 void GameModeMenu::OnEnable() {
@@ -55,7 +54,7 @@ void GameModeMenu::Refresh() {
     if (extremeModeButton) extremeModeButton->SetInteractable(unlocked);
     if (extremeModeLock) extremeModeLock->SetActive(!unlocked);
     if (!unlocked && extremeModeLockText) MenuText::Show(extremeModeLockText, LockedText());
-    const bool extreme = gameStateSO && gameStateSO->currentGameMode == GameMode::Extreme;
+    const bool extreme = gameStateSO.currentGameMode == GameMode::Extreme;
     if (normalModeSelected) normalModeSelected->SetActive(!extreme);
     if (extremeModeSelected) extremeModeSelected->SetActive(extreme);
 }

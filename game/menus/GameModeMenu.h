@@ -16,20 +16,28 @@ class PlayerPrefSO;
 class StringStringBoolGameEvent;
 class StringVariable;
 
+/// The shared assets and channels the GameModeMenu works with, given when it is added (its widgets are its
+/// builder's).
+struct GameModeMenuWiring {
+    GameStateSO& gameStateSO;
+    GameEvent& gameModeChangeEvent;
+    PlayerPrefSO& playerPrefSO;
+    /// Where a tap on the lock says why it is locked (the message menu).
+    StringStringBoolGameEvent& openMenuWithDataEvent;
+    StringVariable& messageMenuID;
+};
+
 /// The mode choice: Normal or Extreme. Extreme stays locked until the profile has completed
 /// GameStateSO::EXTREME_MODE_UNLOCKED_STAGE Normal stages; the lock is shown each time the menu opens.
-class GameModeMenu : public Menu {
+class GameModeMenu : public Menu, public GameModeMenuWiring {
   public:
-    GameStateSO* gameStateSO = nullptr;
-    GameEvent* gameModeChangeEvent = nullptr;
-    PlayerPrefSO* playerPrefSO = nullptr;
+    using Wiring = GameModeMenuWiring;
+    GameModeMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
+
     engine::UiButton* extremeModeButton = nullptr;
     /// Covers the Extreme button while it is locked.
     engine::GameObject* extremeModeLock = nullptr;
     engine::UiText* extremeModeLockText = nullptr;
-    /// Where a tap on the lock says why it is locked (the message menu).
-    StringStringBoolGameEvent* openMenuWithDataEvent = nullptr;
-    StringVariable* messageMenuID = nullptr;
     /// Marks beside each button showing the current mode.
     engine::GameObject* normalModeSelected = nullptr;
     engine::GameObject* extremeModeSelected = nullptr;

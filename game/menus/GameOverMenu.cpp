@@ -23,14 +23,13 @@ void GameOverMenu::Init() {
 
 void GameOverMenu::OpenMenu() {
     Menu::OpenMenu();
-    if (playerStateSO) MenuText::Show(scoreText, std::to_string(playerStateSO->score));
+    MenuText::Show(scoreText, std::to_string(playerStateSO.score));
     if (wrongFoodImage) {
-        const FoodModel* wrong =
-            foodCollection && playerStateSO ? foodCollection->Get(playerStateSO->wrongFoodId) : nullptr;
+        const FoodModel* wrong = foodCollection.Get(playerStateSO.wrongFoodId);
         if (wrong) wrongFoodImage->sprite = ImageLoader::LoadSprite("emoji/" + wrong->emoji);
         if (wrongFood) wrongFood->SetActive(wrong != nullptr);
     }
-    if (videoAdsHolder) videoAdsHolder->SetActive(gameStateSO && gameStateSO->canRevive);
+    if (videoAdsHolder) videoAdsHolder->SetActive(gameStateSO.canRevive);
     videoAdsCountdownCounter = GameStateSO::REVIVE_COUNTDOWN_TIME_LIMIT;
     if (videoAdsCountdownImage) videoAdsCountdownImage->fillAmount = 1.0f;
     if (videoAdsButton) videoAdsButton->Reset();
@@ -60,17 +59,17 @@ void GameOverMenu::OnShowAdsSuccess() {
     // The plain close: this way back into the round must not send the player to the start menu.
     Menu::CloseMenu();
     OpenAnotherMenu(inGameMenuID);
-    if (revivePlayerEvent) revivePlayerEvent->Raise();
+    revivePlayerEvent.Raise();
 }
 
 void GameOverMenu::CloseMenu() {
-    if (gamePendingEvent) gamePendingEvent->Raise();
+    gamePendingEvent.Raise();
     Menu::CloseMenu();
 }
 
 void GameOverMenu::OnRetryClick() {
     CloseMenu();
-    if (startGameEvent) startGameEvent->Raise();
+    startGameEvent.Raise();
 }
 
 void GameOverMenu::ShowCloseCaption() {

@@ -17,22 +17,31 @@ class StringVariable;
 class VideoAdsButton;
 struct PlayerStateSO;
 
+/// The shared assets and channels the GameOverMenu works with, given when it is added (its widgets are its
+/// builder's).
+struct GameOverMenuWiring {
+    GameStateSO& gameStateSO;
+    PlayerStateSO& playerStateSO;
+    StringVariable& inGameMenuID;
+    /// Raised by Retry, after the way home.
+    GameEvent& startGameEvent;
+    GameEvent& gamePendingEvent;
+    GameEvent& revivePlayerEvent;
+    const FoodCollection& foodCollection;
+};
+
 /// The end of a lost round: the score and, once per round, a five-second revive offer through a rewarded
 /// video. A watched video revives the character; closing the menu sends the player back to the start menu.
-class GameOverMenu : public Menu {
+class GameOverMenu : public Menu, public GameOverMenuWiring {
   public:
-    GameStateSO* gameStateSO = nullptr;
-    PlayerStateSO* playerStateSO = nullptr;
-    StringVariable* inGameMenuID = nullptr;
+    using Wiring = GameOverMenuWiring;
+    GameOverMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
+
     engine::GameObject* videoAdsHolder = nullptr;
     /// Its fill shrinks from 1 to 0 over the offer.
     engine::UiImage* videoAdsCountdownImage = nullptr;
     VideoAdsButton* videoAdsButton = nullptr;
     engine::UiText* scoreText = nullptr;
-    /// Raised by Retry, after the way home.
-    GameEvent* startGameEvent = nullptr;
-    GameEvent* gamePendingEvent = nullptr;
-    GameEvent* revivePlayerEvent = nullptr;
     /// Whole seconds left of the offer, inside the ring.
     engine::UiText* videoAdsCountdownText = nullptr;
     /// The close button's captions: one while the offer stands, the other once it is gone.
@@ -43,7 +52,6 @@ class GameOverMenu : public Menu {
     /// The food that made the character sick, beside the sick face; hidden when the round ended otherwise.
     engine::GameObject* wrongFood = nullptr;
     engine::UiImage* wrongFoodImage = nullptr;
-    const FoodCollection* foodCollection = nullptr;
 
     /// Seconds left of the revive offer.
     float videoAdsCountdownCounter = 0.0f;

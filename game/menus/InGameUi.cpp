@@ -31,29 +31,27 @@ void InGameUi::Init() {
     if (foodSequenceItemTemplate) foodSequenceItemTemplate->gameObject().SetActive(false);
     foodSequenceItems.clear();
     sequenceHolderStartingPosition = sequenceHolderNewPosition = StripPosition();
-    if (dynamicPoolSO && scorePopUpTextTemplate) {
+    if (scorePopUpTextTemplate) {
         for (int i = 0; i < POP_UP_WARM_COUNT; ++i)
-            dynamicPoolSO->GetObjectFromPool(*scorePopUpTextTemplate, &gameObject().transform(), POOL_LIMIT);
-        dynamicPoolSO->ReturnAllObjectsToPool(*scorePopUpTextTemplate);
+            dynamicPoolSO.GetObjectFromPool(*scorePopUpTextTemplate, &gameObject().transform(), POOL_LIMIT);
+        dynamicPoolSO.ReturnAllObjectsToPool(*scorePopUpTextTemplate);
     }
 }
 
 void InGameUi::OpenMenu() {
     Menu::OpenMenu();
-    if (gameStateSO) {
+    {
         MenuText::Show(gameModeText,
-                       MenuText::Localize(gameStateSO->currentGameMode == GameMode::Normal ? "Normal Mode"
-                                                                                           : "Extreme Mode"));
-        MenuText::Show(stageText,
-                       MenuText::Captioned("Stage", std::to_string(gameStateSO->currentStage + 1)));
+                       MenuText::Localize(gameStateSO.currentGameMode == GameMode::Normal ? "Normal Mode"
+                                                                                          : "Extreme Mode"));
+        MenuText::Show(stageText, MenuText::Captioned("Stage", std::to_string(gameStateSO.currentStage + 1)));
     }
     if (countdownText) countdownText->SetActive(false);
     if (scoreText) scoreText->gameObject().SetActive(false);
     InitFoodSequenceItems();
     UpdateSequence();
     UpdateSequenceHolderPosition(false);
-    if (dynamicPoolSO && scorePopUpTextTemplate)
-        dynamicPoolSO->ReturnAllObjectsToPool(*scorePopUpTextTemplate);
+    if (scorePopUpTextTemplate) dynamicPoolSO.ReturnAllObjectsToPool(*scorePopUpTextTemplate);
 }
 
 void InGameUi::FitSequence(int count) {
@@ -81,14 +79,13 @@ void InGameUi::FitSequence(int count) {
 }
 
 void InGameUi::InitFoodSequenceItems() {
-    if (gameStateSO) FitSequence(static_cast<int>(gameStateSO->foodSequence().size()));
-    if (!dynamicPoolSO || !foodSequenceItemTemplate) return;
-    dynamicPoolSO->ReturnAllObjectsToPool(*foodSequenceItemTemplate);
+    FitSequence(static_cast<int>(gameStateSO.foodSequence().size()));
+    if (!foodSequenceItemTemplate) return;
+    dynamicPoolSO.ReturnAllObjectsToPool(*foodSequenceItemTemplate);
     foodSequenceItems.clear();
-    if (!gameStateSO) return;
-    for (const std::int64_t id : gameStateSO->foodSequence()) {
+    for (const std::int64_t id : gameStateSO.foodSequence()) {
         FoodSequenceItem& item =
-            dynamicPoolSO->GetObjectFromPool(*foodSequenceItemTemplate, foodSequenceItemHolder, POOL_LIMIT);
+            dynamicPoolSO.GetObjectFromPool(*foodSequenceItemTemplate, foodSequenceItemHolder, POOL_LIMIT);
         item.Init(id);
         item.gameObject().SetAsLastSibling();
         foodSequenceItems.push_back(&item);
@@ -96,7 +93,7 @@ void InGameUi::InitFoodSequenceItems() {
 }
 
 void InGameUi::UpdateSequence() {
-    const int eaten = playerStateSO ? playerStateSO->currentSequence : 0;
+    const int eaten = playerStateSO.currentSequence;
     float step = 0.0f;
     if (const engine::UiGridLayout* grid =
             sequenceHolder ? sequenceHolder->GetComponent<engine::UiGridLayout>() : nullptr)
@@ -104,8 +101,8 @@ void InGameUi::UpdateSequence() {
     const engine::Vector3 current = StripPosition();
     sequenceHolderNewPosition = {sequenceHolderStartingPosition.x - step * static_cast<float>(eaten),
                                  current.y, current.z};
-    if (playerStateSO) MenuText::Show(scoreText, GameUtil::FormatDouble(playerStateSO->score));
-    const int total = gameStateSO ? static_cast<int>(gameStateSO->foodSequence().size()) : 0;
+    MenuText::Show(scoreText, GameUtil::FormatDouble(playerStateSO.score));
+    const int total = static_cast<int>(gameStateSO.foodSequence().size());
     MenuText::Show(foodLeft, MenuText::Captioned("Left", std::to_string(total - eaten)));
 }
 
@@ -143,9 +140,9 @@ void InGameUi::StopCountdown() {
 }
 
 void InGameUi::Pause() {
-    if (!gameStateSO || gameStateSO->currentGameState != GameState::InGame) return;
+    if (gameStateSO.currentGameState != GameState::InGame) return;
     if (!isActiveAndEnabled()) return;
-    if (pauseGameEvent) pauseGameEvent->Raise();
+    pauseGameEvent.Raise();
     OpenAnotherMenu(pauseMenuID);
 }
 
@@ -170,17 +167,17 @@ engine::Routine InGameUi::DoCountdown() {
     if (countdownText) countdownText->SetActive(false);
     if (scoreText) scoreText->gameObject().SetActive(true);
     countdown_ = {};
-    if (startSpawnFoodEvent) startSpawnFoodEvent->Raise();
+    startSpawnFoodEvent.Raise();
 }
 
 void InGameUi::OnNearMiss(engine::Vector2 worldPosition, int score) {
-    if (!dynamicPoolSO || !scorePopUpTextTemplate) return;
-    dynamicPoolSO->GetObjectFromPool(*scorePopUpTextTemplate, &gameObject().transform(), POOL_LIMIT)
+    if (!scorePopUpTextTemplate) return;
+    dynamicPoolSO.GetObjectFromPool(*scorePopUpTextTemplate, &gameObject().transform(), POOL_LIMIT)
         .InitNearMiss(worldPosition, score);
 }
 
 void InGameUi::OnDebugEndButtonClick() {
-    if (levelCompleteEvent) levelCompleteEvent->Raise();
+    levelCompleteEvent.Raise();
 }
 
 engine::Vector3 InGameUi::StripPosition() const {
@@ -193,8 +190,8 @@ void InGameUi::SetStripPosition(engine::Vector3 position) {
     if (sequenceHolder) engine::UiRect::Of(*sequenceHolder).anchoredPosition = {position.x, position.y};
 }
 
-void InGameUi::PlaySfx(AudioSO* sound) {
-    if (audioPlaySfxEvent && sound) audioPlaySfxEvent->Raise(sound);
+void InGameUi::PlaySfx(AudioSO& sound) {
+    audioPlaySfxEvent.Raise(&sound);
 }
 
 }  // namespace game

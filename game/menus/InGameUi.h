@@ -24,10 +24,28 @@ class GameStateSO;
 class ScorePopUpText;
 struct PlayerStateSO;
 
+/// The shared assets and channels the InGameUi works with, given when it is added (its widgets are its
+/// builder's).
+struct InGameUiWiring {
+    PlayerStateSO& playerStateSO;
+    GameStateSO& gameStateSO;
+    DynamicPoolSO& dynamicPoolSO;
+    GameEvent& levelCompleteEvent;
+    AudioSO& countDownTimerAudioSO;
+    AudioSO& countDownEndTimerAudioSO;
+    GameEvent& startSpawnFoodEvent;
+    AudioSOGameEvent& audioPlaySfxEvent;
+    GameEvent& pauseGameEvent;
+    StringVariable& pauseMenuID;
+};
+
 /// The HUD over the play field: the combo strip that slides one cell left per food eaten, the foods left,
 /// the score, mode and stage, the 3-2-1 countdown that starts the spawning, and the near-miss pop-ups.
-class InGameUi : public Menu {
+class InGameUi : public Menu, public InGameUiWiring {
   public:
+    using Wiring = InGameUiWiring;
+    InGameUi(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
+
     /// Seconds each countdown number stays up.
     static constexpr float COUNTDOWN_STEP_SECONDS = 0.5f;
     /// Pooled copies at most of each of the HUD's templates.
@@ -51,17 +69,7 @@ class InGameUi : public Menu {
     engine::GameObject* nextCell = nullptr;
     engine::UiText* gameModeText = nullptr;
     engine::UiText* stageText = nullptr;
-    PlayerStateSO* playerStateSO = nullptr;
-    GameStateSO* gameStateSO = nullptr;
-    DynamicPoolSO* dynamicPoolSO = nullptr;
-    GameEvent* levelCompleteEvent = nullptr;
-    AudioSO* countDownTimerAudioSO = nullptr;
-    AudioSO* countDownEndTimerAudioSO = nullptr;
     ScorePopUpText* scorePopUpTextTemplate = nullptr;
-    GameEvent* startSpawnFoodEvent = nullptr;
-    AudioSOGameEvent* audioPlaySfxEvent = nullptr;
-    GameEvent* pauseGameEvent = nullptr;
-    StringVariable* pauseMenuID = nullptr;
     float foodAwaySpeed = 3.0f;
 
     // Run time.
@@ -104,7 +112,7 @@ class InGameUi : public Menu {
     engine::Routine DoCountdown();
     engine::Vector3 StripPosition() const;
     void SetStripPosition(engine::Vector3 position);
-    void PlaySfx(AudioSO* sound);
+    void PlaySfx(AudioSO& sound);
 
     engine::RoutineHandle countdown_;
 };

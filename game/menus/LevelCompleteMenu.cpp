@@ -15,21 +15,20 @@ namespace game {
 
 void LevelCompleteMenu::OpenMenu() {
     Menu::OpenMenu();
-    if (gameStateSO)
-        MenuText::Show(stageText,
-                       MenuText::Captioned("Stage", GameUtil::FormatDouble(gameStateSO->currentStage + 1.0)));
-    const std::string score = GameUtil::FormatDouble(playerStateSO ? playerStateSO->score : 0);
+    MenuText::Show(stageText,
+                   MenuText::Captioned("Stage", GameUtil::FormatDouble(gameStateSO.currentStage + 1.0)));
+    const std::string score = GameUtil::FormatDouble(playerStateSO.score);
     MenuText::Show(scoreText, score);
     // The gold earned counts up from nothing, quickly.
-    coinsEarned_ = playerStateSO ? playerStateSO->score : 0;
+    coinsEarned_ = playerStateSO.score;
     countUpLeft_ = COUNT_UP_SECONDS;
     MenuText::Show(coinText, "+0");
 
     // Normal-mode progress decides, whatever the mode of this round: the round flow has already unlocked the
     // next stage, so u is the number of the stage just completed the first time.
-    const int u = playerPrefSO ? playerPrefSO->userModel().unlocked_stage : 0;
-    if (u >= 1 && u % ASK_REVIEW_EVERY_STAGES == 0 && gameStateSO && gameStateSO->currentStage + 1 == u &&
-        playerPrefSO->CanAskToReview()) {
+    const int u = playerPrefSO.userModel().unlocked_stage;
+    if (u >= 1 && u % ASK_REVIEW_EVERY_STAGES == 0 && gameStateSO.currentStage + 1 == u &&
+        playerPrefSO.CanAskToReview()) {
         canClose = false;
         StartRoutine(ShowAskReviewMenu());
     } else {
@@ -58,15 +57,15 @@ engine::Routine LevelCompleteMenu::ShowAskReviewMenu() {
 void LevelCompleteMenu::OnHomeClick() {
     if (!canClose) return;
     Menu::CloseMenu();
-    if (gameStateSO) gameStateSO->SelectStage(gameStateSO->currentGameMode, gameStateSO->currentStage + 1);
-    if (gamePendingEvent) gamePendingEvent->Raise();
+    gameStateSO.SelectStage(gameStateSO.currentGameMode, gameStateSO.currentStage + 1);
+    gamePendingEvent.Raise();
 }
 
 void LevelCompleteMenu::CloseMenu() {
     if (!canClose) return;
     Menu::CloseMenu();
-    if (gameStateSO) gameStateSO->SelectStage(gameStateSO->currentGameMode, gameStateSO->currentStage + 1);
-    if (startGameEvent) startGameEvent->Raise();
+    gameStateSO.SelectStage(gameStateSO.currentGameMode, gameStateSO.currentStage + 1);
+    startGameEvent.Raise();
 }
 
 }  // namespace game

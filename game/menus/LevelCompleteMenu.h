@@ -15,10 +15,25 @@ class PlayerPrefSO;
 class StringVariable;
 struct PlayerStateSO;
 
+/// The shared assets and channels the LevelCompleteMenu works with, given when it is added (its widgets are
+/// its builder's).
+struct LevelCompleteMenuWiring {
+    GameEvent& startGameEvent;
+    /// Home: back to the start menu, on the next stage.
+    GameEvent& gamePendingEvent;
+    GameStateSO& gameStateSO;
+    PlayerStateSO& playerStateSO;
+    PlayerPrefSO& playerPrefSO;
+    StringVariable& askReviewMenuID;
+};
+
 /// The end of a won round: stage, score and the gold it paid. Closing it starts the next stage. After every
 /// third Normal stage completed for the first time it asks once, a second later, for a store review.
-class LevelCompleteMenu : public Menu {
+class LevelCompleteMenu : public Menu, public LevelCompleteMenuWiring {
   public:
+    using Wiring = LevelCompleteMenuWiring;
+    LevelCompleteMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
+
     /// Seconds between the opening and the review prompt.
     static constexpr double ASK_REVIEW_DELAY_SECONDS = 1.0;
     /// The prompt comes after stages whose number is a multiple of this.
@@ -26,13 +41,6 @@ class LevelCompleteMenu : public Menu {
     /// Seconds the gold earned takes to count up.
     static constexpr float COUNT_UP_SECONDS = 0.6f;
 
-    GameEvent* startGameEvent = nullptr;
-    /// Home: back to the start menu, on the next stage.
-    GameEvent* gamePendingEvent = nullptr;
-    GameStateSO* gameStateSO = nullptr;
-    PlayerStateSO* playerStateSO = nullptr;
-    PlayerPrefSO* playerPrefSO = nullptr;
-    StringVariable* askReviewMenuID = nullptr;
     engine::UiText* stageText = nullptr;
     engine::UiText* scoreText = nullptr;
     engine::UiText* coinText = nullptr;

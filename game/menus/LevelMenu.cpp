@@ -38,15 +38,15 @@ void LevelMenu::Init() {
 void LevelMenu::OpenMenu() {
     Menu::OpenMenu();
     UpdateLocalization();
-    const int u = playerPrefSO ? playerPrefSO->userModel().unlocked_stage : 0;
-    const int x = playerPrefSO ? playerPrefSO->userModel().unlocked_extreme_stage : 0;
+    const int u = playerPrefSO.userModel().unlocked_stage;
+    const int x = playerPrefSO.userModel().unlocked_extreme_stage;
     normalModePages = (u + 1) / ITEMS_PER_PAGE;
     extremeModePages = (x + 1) / ITEMS_PER_PAGE;
     extremeModeAvailable = u >= GameStateSO::EXTREME_MODE_UNLOCKED_STAGE;
     SetShown(extremeModeLocked, !extremeModeAvailable);
     // The screen opens on the mode Play would start, even when the mode menu changed it meanwhile.
-    if (gameStateSO && (gameStateSO->currentGameMode == GameMode::Normal || extremeModeAvailable))
-        gameMode = gameStateSO->currentGameMode;
+    if ((gameStateSO.currentGameMode == GameMode::Normal || extremeModeAvailable))
+        gameMode = gameStateSO.currentGameMode;
     if (gameMode == GameMode::Extreme) {
         ExtremeMode();
     } else {
@@ -57,7 +57,7 @@ void LevelMenu::OpenMenu() {
 void LevelMenu::NormalMode() {
     gameMode = GameMode::Normal;
     numOfPages = normalModePages;
-    currentPage = (playerPrefSO ? playerPrefSO->userModel().unlocked_stage : 0) / ITEMS_PER_PAGE;
+    currentPage = (playerPrefSO.userModel().unlocked_stage) / ITEMS_PER_PAGE;
     InitPage();
     SetButtonsDisplay();
 }
@@ -65,23 +65,23 @@ void LevelMenu::NormalMode() {
 void LevelMenu::ExtremeMode() {
     gameMode = GameMode::Extreme;
     numOfPages = extremeModePages;
-    currentPage = (playerPrefSO ? playerPrefSO->userModel().unlocked_extreme_stage : 0) / ITEMS_PER_PAGE;
+    currentPage = (playerPrefSO.userModel().unlocked_extreme_stage) / ITEMS_PER_PAGE;
     InitPage();
     SetButtonsDisplay();
 }
 
 void LevelMenu::SwitchMode() {
-    const UserModel* user = playerPrefSO ? &playerPrefSO->userModel() : nullptr;
+    const UserModel* user = &playerPrefSO.userModel();
     // The stage is chosen first, so the page shown marks it.
     if (gameMode == GameMode::Extreme) {
-        if (gameStateSO) gameStateSO->SelectStage(GameMode::Normal, user ? user->unlocked_stage : 0);
+        gameStateSO.SelectStage(GameMode::Normal, user ? user->unlocked_stage : 0);
         NormalMode();
     } else {
         if (!extremeModeAvailable) return;
-        if (gameStateSO) gameStateSO->SelectStage(GameMode::Extreme, user ? user->unlocked_extreme_stage : 0);
+        gameStateSO.SelectStage(GameMode::Extreme, user ? user->unlocked_extreme_stage : 0);
         ExtremeMode();
     }
-    if (refreshPlayerInfoEvent) refreshPlayerInfoEvent->Raise();
+    refreshPlayerInfoEvent.Raise();
 }
 
 void LevelMenu::NextPage() {
@@ -107,9 +107,9 @@ void LevelMenu::InitPage() {
         if (i < static_cast<int>(levelItems.size())) {
             item = levelItems[static_cast<std::size_t>(i)];
         } else {
-            if (!dynamicPoolSO || !levelItemTemplateHolder) break;
-            item = &dynamicPoolSO->GetObjectFromPool(*levelItemTemplate,
-                                                     &levelItemTemplateHolder->transform(), ITEMS_PER_PAGE);
+            if (!levelItemTemplateHolder) break;
+            item = &dynamicPoolSO.GetObjectFromPool(*levelItemTemplate, &levelItemTemplateHolder->transform(),
+                                                    ITEMS_PER_PAGE);
             item->gameObject().SetAsLastSibling();
             levelItems.push_back(item);
         }

@@ -21,17 +21,25 @@ class GameStateSO;
 class LevelItem;
 class PlayerPrefSO;
 
+/// The shared assets and channels the LevelMenu works with, given when it is added (its widgets are its
+/// builder's).
+struct LevelMenuWiring {
+    // Edit-time wiring.
+    DynamicPoolSO& dynamicPoolSO;
+    PlayerPrefSO& playerPrefSO;
+    GameStateSO& gameStateSO;
+    GameEvent& refreshPlayerInfoEvent;
+};
+
 /// Level select: the levels of one mode as a scrolling grid of 100 buttons per page, page buttons, and the
 /// switch between Normal and Extreme (locked until ten Normal stages are done). Each mode has its own look.
-class LevelMenu : public Menu {
+class LevelMenu : public Menu, public LevelMenuWiring {
   public:
+    using Wiring = LevelMenuWiring;
+    LevelMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
+
     static constexpr int ITEMS_PER_PAGE = 100;
 
-    // Edit-time wiring.
-    DynamicPoolSO* dynamicPoolSO = nullptr;
-    PlayerPrefSO* playerPrefSO = nullptr;
-    GameStateSO* gameStateSO = nullptr;
-    GameEvent* refreshPlayerInfoEvent = nullptr;
     /// A button inside the grid built from a template factory: the first button of every page and the
     /// template of the other 99.
     LevelItem* levelItemTemplate = nullptr;

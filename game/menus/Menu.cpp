@@ -7,12 +7,12 @@
 
 namespace game {
 
-std::string Menu::ID() const {
-    return id ? id->Value : std::string();
+const std::string& Menu::ID() const {
+    return id.Value;
 }
 
 void Menu::Init() {
-    if (!id || id->Value.empty()) engine::Log::Error("Menu ID not set: " + gameObject().name);
+    if (id.Value.empty()) engine::Log::Error("Menu ID not set: " + gameObject().name);
     isInit = true;
 }
 
@@ -29,12 +29,12 @@ void Menu::OpenMenu(const std::string&, bool) {
 }
 
 void Menu::CloseMenu() {
-    if (onCloseMenuEvent) onCloseMenuEvent->Raise(ID());
+    onCloseMenuEvent.Raise(ID());
     gameObject().SetActive(false);
 }
 
-void Menu::OpenAnotherMenu(StringVariable* anotherMenuID) {
-    if (openMenuEvent && anotherMenuID) openMenuEvent->Raise(anotherMenuID->Value);
+void Menu::OpenAnotherMenu(StringVariable& anotherMenuID) {
+    openMenuEvent.Raise(anotherMenuID.Value);
 }
 
 }  // namespace game

@@ -10,20 +10,25 @@ class AudioSO;
 class StringGameEvent;
 class StringVariable;
 
-/// The base of every screen: a component on the screen's scene object under the canvas. A menu is open while
-/// its object is active. Menus are opened and closed by identifier through the menu manager's channels.
-class Menu : public engine::Component {
-  public:
-    // Edit-time wiring.
-    StringVariable* id = nullptr;
-    StringGameEvent* onCloseMenuEvent = nullptr;
-    StringGameEvent* openMenuEvent = nullptr;
+/// What every screen works with, given when it is added.
+struct MenuWiring {
+    StringVariable& id;
+    StringGameEvent& onCloseMenuEvent;
+    StringGameEvent& openMenuEvent;
+    /// Optional: a screen without them opens and closes silently.
     AudioSO* openMenuAudioSO = nullptr;
     AudioSO* closeMenuAudioSO = nullptr;
     bool canCloseWithAndroidBackButton = false;
+};
 
-    /// The identifier's current text (empty without an identifier).
-    std::string ID() const;
+/// The base of every screen: a component on the screen's scene object under the canvas. A menu is open while
+/// its object is active. Menus are opened and closed by identifier through the menu manager's channels.
+class Menu : public engine::Component, public MenuWiring {
+  public:
+    explicit Menu(const MenuWiring& wiring) : MenuWiring(wiring) {}
+
+    /// The identifier's current text.
+    const std::string& ID() const;
     bool CanCloseWithAndroidBackButton() const { return canCloseWithAndroidBackButton; }
     bool IsInit() const { return isInit; }
 
@@ -43,7 +48,7 @@ class Menu : public engine::Component {
     virtual bool OnBackKey() { return false; }
 
     /// A button action: opens another menu above this one, which stays open beneath it.
-    void OpenAnotherMenu(StringVariable* anotherMenuID);
+    void OpenAnotherMenu(StringVariable& anotherMenuID);
 
   protected:
     bool isInit = false;

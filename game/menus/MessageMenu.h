@@ -13,6 +13,8 @@ namespace game {
 /// close button. Always opened through openMenuWithDataEvent.
 class MessageMenu : public Menu {
   public:
+    using Menu::Menu;
+
     engine::UiText* messageText = nullptr;
     engine::UiButton* closeButton = nullptr;
 

@@ -7,7 +7,7 @@ namespace game {
 
 void PauseMenu::CloseMenu() {
     Menu::CloseMenu();
-    if (startCountdownEvent) startCountdownEvent->Raise();
+    startCountdownEvent.Raise();
 }
 
 void PauseMenu::OnSettingsClick() {
@@ -16,12 +16,12 @@ void PauseMenu::OnSettingsClick() {
 
 void PauseMenu::OnHomeClick() {
     Menu::CloseMenu();
-    if (gamePendingEvent) gamePendingEvent->Raise();
+    gamePendingEvent.Raise();
 }
 
 void QuitMenu::OnQuitClick() {
     CloseMenu();
-    if (quitGameEvent) quitGameEvent->Raise();
+    quitGameEvent.Raise();
 }
 
 }  // namespace game

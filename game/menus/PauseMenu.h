@@ -7,14 +7,21 @@ namespace game {
 class GameEvent;
 class StringVariable;
 
+/// The shared assets and channels the PauseMenu works with, given when it is added (its widgets are its
+/// builder's).
+struct PauseMenuWiring {
+    GameEvent& startCountdownEvent;
+    GameEvent& gamePendingEvent;
+    StringVariable& settingsMenuID;
+};
+
 /// The round on hold: Resume counts 3-2-1 down and play goes on with the same sequence and score; Settings
 /// opens above it; Home ends the round without paying anything and goes back to the start menu. The back key
 /// resumes. Whoever pauses has already stopped the round (pauseGameEvent) before this menu opens.
-class PauseMenu : public Menu {
+class PauseMenu : public Menu, public PauseMenuWiring {
   public:
-    GameEvent* startCountdownEvent = nullptr;
-    GameEvent* gamePendingEvent = nullptr;
-    StringVariable* settingsMenuID = nullptr;
+    using Wiring = PauseMenuWiring;
+    PauseMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
 
     /// Closing is resuming: the countdown starts again.
     void CloseMenu() override;
@@ -23,12 +30,19 @@ class PauseMenu : public Menu {
     void OnHomeClick();
 };
 
+/// The shared assets and channels the QuitMenu works with, given when it is added (its widgets are its
+/// builder's).
+struct QuitMenuWiring {
+    GameEvent& quitGameEvent;
+};
+
 /// "Quit?" over the start menu, reached with the back key: Quit asks the platform to close the game (a
 /// browser tab cannot be closed by its page, so there it only closes the dialog); Cancel and the back key
 /// close the dialog.
-class QuitMenu : public Menu {
+class QuitMenu : public Menu, public QuitMenuWiring {
   public:
-    GameEvent* quitGameEvent = nullptr;
+    using Wiring = QuitMenuWiring;
+    QuitMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
 
     void OnQuitClick();
 };

@@ -17,19 +17,17 @@ namespace game {
 void SettingsMenu::Init() {
     Menu::Init();
     UpdateLocaleButton();
-    if (!playerPrefSO) return;
-    if (toggleSfxButton) toggleSfxButton->SetIsOn(playerPrefSO->SfxVolume() == 1.0f);
-    if (toggleBgmButton) toggleBgmButton->SetIsOn(playerPrefSO->BgmVolume() == 1.0f);
-    if (toggleVibrationButton) toggleVibrationButton->SetIsOn(playerPrefSO->Vibration());
+    if (toggleSfxButton) toggleSfxButton->SetIsOn(playerPrefSO.SfxVolume() == 1.0f);
+    if (toggleBgmButton) toggleBgmButton->SetIsOn(playerPrefSO.BgmVolume() == 1.0f);
+    if (toggleVibrationButton) toggleVibrationButton->SetIsOn(playerPrefSO.Vibration());
 }
 
 void SettingsMenu::OpenMenu() {
     Menu::OpenMenu();
     // The profile may have been loaded after Init.
-    if (!playerPrefSO) return;
-    if (toggleSfxButton) toggleSfxButton->SetIsOn(playerPrefSO->SfxVolume() == 1.0f);
-    if (toggleBgmButton) toggleBgmButton->SetIsOn(playerPrefSO->BgmVolume() == 1.0f);
-    if (toggleVibrationButton) toggleVibrationButton->SetIsOn(playerPrefSO->Vibration());
+    if (toggleSfxButton) toggleSfxButton->SetIsOn(playerPrefSO.SfxVolume() == 1.0f);
+    if (toggleBgmButton) toggleBgmButton->SetIsOn(playerPrefSO.BgmVolume() == 1.0f);
+    if (toggleVibrationButton) toggleVibrationButton->SetIsOn(playerPrefSO.Vibration());
 }
 
 void SettingsMenu::UpdateLocaleButton() {
@@ -47,28 +45,25 @@ void SettingsMenu::OnLocaleButtonValueChanged(int val) {
     }
     const std::string& code = languageList[static_cast<std::size_t>(val)];
     if (auto* service = Localization::LocalizationService::Instance()) service->SetLocalization(code);
-    if (playerPrefSO) playerPrefSO->SetLanguage(code);
-    if (updateLocaleEvent) updateLocaleEvent->Raise();
+    playerPrefSO.SetLanguage(code);
+    updateLocaleEvent.Raise();
 }
 
 void SettingsMenu::OnToggleSfxClick() {
-    if (!playerPrefSO) return;
-    playerPrefSO->SetSfxVolume(playerPrefSO->SfxVolume() == 1.0f ? 0.0f : 1.0f);
-    if (toggleSfxButton) toggleSfxButton->SetIsOn(playerPrefSO->SfxVolume() == 1.0f);
-    if (updateSfxVolumeEvent) updateSfxVolumeEvent->Raise();
+    playerPrefSO.SetSfxVolume(playerPrefSO.SfxVolume() == 1.0f ? 0.0f : 1.0f);
+    if (toggleSfxButton) toggleSfxButton->SetIsOn(playerPrefSO.SfxVolume() == 1.0f);
+    updateSfxVolumeEvent.Raise();
 }
 
 void SettingsMenu::OnToggleBgmClick() {
-    if (!playerPrefSO) return;
-    playerPrefSO->SetBgmVolume(playerPrefSO->BgmVolume() == 1.0f ? 0.0f : 1.0f);
-    if (toggleBgmButton) toggleBgmButton->SetIsOn(playerPrefSO->BgmVolume() == 1.0f);
-    if (updateBgmVolumeEvent) updateBgmVolumeEvent->Raise();
+    playerPrefSO.SetBgmVolume(playerPrefSO.BgmVolume() == 1.0f ? 0.0f : 1.0f);
+    if (toggleBgmButton) toggleBgmButton->SetIsOn(playerPrefSO.BgmVolume() == 1.0f);
+    updateBgmVolumeEvent.Raise();
 }
 
 void SettingsMenu::OnToggleVibrationClick() {
-    if (!playerPrefSO) return;
-    playerPrefSO->SetVibration(!playerPrefSO->Vibration());
-    if (toggleVibrationButton) toggleVibrationButton->SetIsOn(playerPrefSO->Vibration());
+    playerPrefSO.SetVibration(!playerPrefSO.Vibration());
+    if (toggleVibrationButton) toggleVibrationButton->SetIsOn(playerPrefSO.Vibration());
 }
 
 void SettingsMenu::UpdateLocalization() {

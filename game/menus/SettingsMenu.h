@@ -15,19 +15,27 @@ class GameEvent;
 class PlayerPrefSO;
 class ToggleImageButton;
 
+/// The shared assets and channels the SettingsMenu works with, given when it is added (its widgets are its
+/// builder's).
+struct SettingsMenuWiring {
+    // Edit-time wiring.
+    PlayerPrefSO& playerPrefSO;
+    GameEvent& updateLocaleEvent;
+    GameEvent& updateSfxVolumeEvent;
+    GameEvent& updateBgmVolumeEvent;
+};
+
 /// Settings: the language dropdown and the sound-effect and music switches. The volumes and the language
 /// live in the profile store and the localization service; this screen keeps nothing of its own.
-class SettingsMenu : public Menu {
+class SettingsMenu : public Menu, public SettingsMenuWiring {
   public:
-    // Edit-time wiring.
-    PlayerPrefSO* playerPrefSO = nullptr;
+    using Wiring = SettingsMenuWiring;
+    SettingsMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
+
     engine::UiDropdown* languageDropdown = nullptr;
     ToggleImageButton* toggleSfxButton = nullptr;
     ToggleImageButton* toggleBgmButton = nullptr;
     ToggleImageButton* toggleVibrationButton = nullptr;
-    GameEvent* updateLocaleEvent = nullptr;
-    GameEvent* updateSfxVolumeEvent = nullptr;
-    GameEvent* updateBgmVolumeEvent = nullptr;
 
     /// The dropdown's entries, in order: English, Traditional Chinese, Simplified Chinese.
     std::vector<std::string> languageList{"EN", "ZH_TW", "ZH_CN"};

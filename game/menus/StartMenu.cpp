@@ -18,26 +18,23 @@ void StartMenu::OpenMenu() {
 }
 
 void StartMenu::UpdatePlayerInfo() {
-    if (playerPrefSO)
-        MenuText::Show(goldText, GameUtil::FormatDouble(static_cast<double>(playerPrefSO->userModel().gold)));
-    if (!gameStateSO) return;
+    MenuText::Show(goldText, GameUtil::FormatDouble(static_cast<double>(playerPrefSO.userModel().gold)));
     ShowStage();
-    const bool normal = gameStateSO->currentGameMode == GameMode::Normal;
+    const bool normal = gameStateSO.currentGameMode == GameMode::Normal;
     MenuText::Show(gameModeText, MenuText::Localize(normal ? "-Normal Mode-" : "-Extreme Mode-"));
     if (playButton) playButton->color = normal ? normalModePlayButton : extremeModePlayButton;
 }
 
 void StartMenu::ShowStage() {
     MenuText::Show(stageText,
-                   MenuText::Captioned("Stage", GameUtil::FormatDouble(gameStateSO->currentStage + 1.0)));
+                   MenuText::Captioned("Stage", GameUtil::FormatDouble(gameStateSO.currentStage + 1.0)));
 }
 
 void StartMenu::CheckShowExtremeModeAvailable() {
     bool show = false;
-    if (playerPrefSO &&
-        playerPrefSO->userModel().unlocked_stage >= GameStateSO::EXTREME_MODE_UNLOCKED_STAGE &&
-        !playerPrefSO->HasShownExtremeModeAvailable()) {
-        playerPrefSO->SetHasShownExtremeModeAvailable(true);
+    if (playerPrefSO.userModel().unlocked_stage >= GameStateSO::EXTREME_MODE_UNLOCKED_STAGE &&
+        !playerPrefSO.HasShownExtremeModeAvailable()) {
+        playerPrefSO.SetHasShownExtremeModeAvailable(true);
         show = true;
     }
     if (extremeModeAvailableDescription) extremeModeAvailableDescription->SetActive(show);
@@ -45,11 +42,10 @@ void StartMenu::CheckShowExtremeModeAvailable() {
 
 void StartMenu::UpdateLocalization() {
     Menu::UpdateLocalization();
-    if (!gameStateSO) return;
     ShowStage();
-    MenuText::Show(gameModeText,
-                   MenuText::Localize(gameStateSO->currentGameMode == GameMode::Normal ? "Normal Mode"
-                                                                                       : "Extreme Mode"));
+    MenuText::Show(
+        gameModeText,
+        MenuText::Localize(gameStateSO.currentGameMode == GameMode::Normal ? "Normal Mode" : "Extreme Mode"));
 }
 
 bool StartMenu::OnBackKey() {
@@ -58,7 +54,7 @@ bool StartMenu::OnBackKey() {
 }
 
 void StartMenu::OnStartButtonClick() {
-    if (startGameEvent) startGameEvent->Raise();
+    startGameEvent.Raise();
     CloseMenu();
 }
 

@@ -16,10 +16,22 @@ class GameStateSO;
 class PlayerPrefSO;
 class StringVariable;
 
+/// The shared assets and channels the StartMenu works with, given when it is added (its widgets are its
+/// builder's).
+struct StartMenuWiring {
+    GameEvent& startGameEvent;
+    PlayerPrefSO& playerPrefSO;
+    GameStateSO& gameStateSO;
+    StringVariable& quitMenuID;
+};
+
 /// The hub between rounds: gold, stage and mode, the play button in the mode's colours, the once-only
 /// notice that Extreme mode has opened, and the doors to the other screens.
-class StartMenu : public Menu {
+class StartMenu : public Menu, public StartMenuWiring {
   public:
+    using Wiring = StartMenuWiring;
+    StartMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
+
     engine::UiImage* playButton = nullptr;
     /// The play button's look in each mode. The game has no art files, so a look is a colour.
     engine::Color normalModePlayButton = engine::Color::White();
@@ -28,9 +40,6 @@ class StartMenu : public Menu {
     engine::UiText* gameModeText = nullptr;
     engine::UiText* stageText = nullptr;
     engine::GameObject* extremeModeAvailableDescription = nullptr;
-    GameEvent* startGameEvent = nullptr;
-    PlayerPrefSO* playerPrefSO = nullptr;
-    GameStateSO* gameStateSO = nullptr;
 
     void OpenMenu() override;
     using Menu::OpenMenu;
@@ -44,7 +53,6 @@ class StartMenu : public Menu {
     void OnStartButtonClick();
     /// The back key on the hub asks whether to quit.
     bool OnBackKey() override;
-    StringVariable* quitMenuID = nullptr;
 
   private:
     void ShowStage();

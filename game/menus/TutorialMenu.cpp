@@ -6,7 +6,7 @@ namespace game {
 
 void TutorialMenu::CloseMenu() {
     Menu::CloseMenu();
-    if (startCountdownEvent) startCountdownEvent->Raise();
+    startCountdownEvent.Raise();
 }
 
 }  // namespace game

@@ -45,12 +45,16 @@ class EndOfRoundTest : public profiletest::ProfileFixture {
         closes.Response.Bind(
             [this](const game::NullableString& id) { journal.push_back("closed " + id.ToString()); });
 
-        gameOver = &MakeMenu<game::GameOverMenu>("GameOverMenu", gameOverID);
-        gameOver->gameStateSO = &gameState;
-        gameOver->playerStateSO = &playerState;
-        gameOver->inGameMenuID = &hudID;
-        gameOver->gamePendingEvent = &gamePending;
-        gameOver->revivePlayerEvent = &revive;
+        gameOver = &MakeMenu<game::GameOverMenu>("GameOverMenu", gameOverID,
+                                                 game::GameOverMenu::Wiring{
+                                                     .gameStateSO = gameState,
+                                                     .playerStateSO = playerState,
+                                                     .inGameMenuID = hudID,
+                                                     .startGameEvent = unjournaled,
+                                                     .gamePendingEvent = gamePending,
+                                                     .revivePlayerEvent = revive,
+                                                     .foodCollection = foods,
+                                                 });
         gameOver->scoreText =
             &scene.CreateObject("Score", &gameOver->gameObject()).AddComponent<engine::UiText>();
         engine::GameObject& offer = scene.CreateObject("Offer", &gameOver->gameObject());
@@ -58,19 +62,24 @@ class EndOfRoundTest : public profiletest::ProfileFixture {
         gameOver->videoAdsCountdownImage = &offer.AddComponent<engine::UiImage>();
         gameOver->videoAdsButton = &scene.CreateObject("Video", &offer).AddComponent<game::VideoAdsButton>();
 
-        levelComplete = &MakeMenu<game::LevelCompleteMenu>("LevelCompleteMenu", levelCompleteID);
-        levelComplete->startGameEvent = &startGame;
-        levelComplete->gameStateSO = &gameState;
-        levelComplete->playerStateSO = &playerState;
-        levelComplete->playerPrefSO = prefs.get();
-        levelComplete->askReviewMenuID = &reviewID;
+        levelComplete = &MakeMenu<game::LevelCompleteMenu>("LevelCompleteMenu", levelCompleteID,
+                                                           game::LevelCompleteMenu::Wiring{
+                                                               .startGameEvent = startGame,
+                                                               .gamePendingEvent = unjournaled,
+                                                               .gameStateSO = gameState,
+                                                               .playerStateSO = playerState,
+                                                               .playerPrefSO = *prefs,
+                                                               .askReviewMenuID = reviewID,
+                                                           });
         engine::GameObject& lc = levelComplete->gameObject();
         levelComplete->stageText = &scene.CreateObject("Stage", &lc).AddComponent<engine::UiText>();
         levelComplete->scoreText = &scene.CreateObject("Score", &lc).AddComponent<engine::UiText>();
         levelComplete->coinText = &scene.CreateObject("Coin", &lc).AddComponent<engine::UiText>();
 
-        review = &MakeMenu<game::AskReviewMenu>("AskReviewMenu", reviewID);
-        review->playerPrefSO = prefs.get();
+        review = &MakeMenu<game::AskReviewMenu>("AskReviewMenu", reviewID,
+                                                game::AskReviewMenu::Wiring{
+                                                    .playerPrefSO = *prefs,
+                                                });
         review->packageIdentifier = "com.example.chomp";
         review->openUrl = [this](const std::string& url) {
             urls.push_back(url);
@@ -85,13 +94,10 @@ class EndOfRoundTest : public profiletest::ProfileFixture {
     }
 
     template <typename T>
-    T& MakeMenu(const char* name, game::StringVariable& id) {
+    T& MakeMenu(const char* name, game::StringVariable& id, const typename T::Wiring& wiring) {
         id.Value = name;
-        auto& menu = scene.CreateObject(name).AddComponent<T>();
-        menu.id = &id;
-        menu.onCloseMenuEvent = &onClose;
-        menu.openMenuEvent = &openMenu;
-        return menu;
+        return scene.CreateObject(name).AddComponent<T>(
+            game::MenuWiring{.id = id, .onCloseMenuEvent = onClose, .openMenuEvent = openMenu}, wiring);
     }
 
     void Journal(game::GameEvent& channel, const char* entry) {
@@ -111,6 +117,8 @@ class EndOfRoundTest : public profiletest::ProfileFixture {
     game::GameStateSO gameState;
     game::PlayerStateSO playerState;
     game::GameEvent gamePending, revive, startGame;
+    // What these tests do not follow.
+    game::GameEvent unjournaled;
     game::StringGameEvent openMenu, onClose;
     game::StringVariable hudID, reviewID, gameOverID, levelCompleteID;
     game::GameOverMenu* gameOver = nullptr;

@@ -19,6 +19,7 @@
 #include "game/framework/FoodCollection.h"
 #include "game/framework/GameEvent.h"
 #include "game/framework/GameEventListener.h"
+#include "game/framework/StringGameEvent.h"
 #include "game/framework/StringVariable.h"
 #include "game/gameplay/GameStateSO.h"
 #include "game/gameplay/LevelCollection.h"
@@ -41,16 +42,21 @@ class InGameUiTest : public ::testing::Test {
   protected:
     InGameUiTest() : gameState(foods, levels) {
         engine::GameObject& root = scene.CreateObject("InGameUi");
-        hud = &root.AddComponent<game::InGameUi>();
         id.Value = "InGameUi";
-        hud->id = &id;
-        hud->playerStateSO = &playerState;
-        hud->gameStateSO = &gameState;
-        hud->dynamicPoolSO = &pool;
-        hud->startSpawnFoodEvent = &startSpawn;
-        hud->audioPlaySfxEvent = &sfx;
-        hud->countDownTimerAudioSO = &tick;
-        hud->countDownEndTimerAudioSO = &end;
+        hud = &root.AddComponent<game::InGameUi>(
+            game::MenuWiring{.id = id, .onCloseMenuEvent = unfollowedMenus, .openMenuEvent = unfollowedMenus},
+            game::InGameUi::Wiring{
+                .playerStateSO = playerState,
+                .gameStateSO = gameState,
+                .dynamicPoolSO = pool,
+                .levelCompleteEvent = unfollowed,
+                .countDownTimerAudioSO = tick,
+                .countDownEndTimerAudioSO = end,
+                .startSpawnFoodEvent = startSpawn,
+                .audioPlaySfxEvent = sfx,
+                .pauseGameEvent = unfollowed,
+                .pauseMenuID = unfollowedID,
+            });
 
         // The strip's window, as wide as six full cells and their gaps.
         engine::GameObject& window = scene.CreateObject("SequenceMask", &root);
@@ -149,6 +155,10 @@ class InGameUiTest : public ::testing::Test {
     game::AudioSO tick;
     game::AudioSO end;
     game::StringVariable id;
+    // Channels these tests do not follow.
+    game::GameEvent unfollowed;
+    game::StringGameEvent unfollowedMenus;
+    game::StringVariable unfollowedID;
     game::InGameUi* hud = nullptr;
     int spawns = 0;
     std::vector<game::AudioSO*> sounds;

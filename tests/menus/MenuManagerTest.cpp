@@ -24,6 +24,7 @@ namespace {
 // Counts its openings and can refuse the back key.
 class CountingMenu : public Menu {
   public:
+    using Menu::Menu;
     int opened = 0;
     int closed = 0;
     void OpenMenu() override {
@@ -58,12 +59,15 @@ class MenuTest : public ::testing::Test {
     CountingMenu& AddMenu(const std::string& name, bool backCloses = true) {
         ids.push_back(std::make_unique<game::StringVariable>());
         ids.back()->Value = name;
-        auto& menu = scene.CreateObject(name, canvas).AddComponent<CountingMenu>();
-        menu.id = ids.back().get();
-        menu.onCloseMenuEvent = &onClose;
-        menu.canCloseWithAndroidBackButton = backCloses;
-        menu.openMenuAudioSO = openSound;
-        menu.closeMenuAudioSO = closeSound;
+        auto& menu = scene.CreateObject(name, canvas)
+                         .AddComponent<CountingMenu>(game::MenuWiring{
+                             .id = *ids.back(),
+                             .onCloseMenuEvent = onClose,
+                             .openMenuEvent = unfollowed,
+                             .openMenuAudioSO = openSound,
+                             .closeMenuAudioSO = closeSound,
+                             .canCloseWithAndroidBackButton = backCloses,
+                         });
         manager->menus.push_back(&menu);
         return menu;
     }
@@ -78,6 +82,8 @@ class MenuTest : public ::testing::Test {
     }
 
     game::StringGameEvent onClose;
+    // Menus open one another through this; these tests open them through the manager.
+    game::StringGameEvent unfollowed;
     game::AudioSOGameEvent sfx;
     game::AudioSO* const openSound = reinterpret_cast<game::AudioSO*>(0x10);
     game::AudioSO* const closeSound = reinterpret_cast<game::AudioSO*>(0x20);
@@ -92,8 +98,11 @@ class MenuTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(MenuTest, InitHidesEveryMenuAndRejectsDuplicateOrMissingIdentifiers) {
-    AddMenu("hud");  // a second "hud"
-    auto& unnamed = scene.CreateObject("unnamed", canvas).AddComponent<CountingMenu>();
+    AddMenu("hud");                                           // a second "hud"
+    ids.push_back(std::make_unique<game::StringVariable>());  // left empty
+    auto& unnamed = scene.CreateObject("unnamed", canvas)
+                        .AddComponent<CountingMenu>(game::MenuWiring{
+                            .id = *ids.back(), .onCloseMenuEvent = onClose, .openMenuEvent = unfollowed});
     manager->menus.push_back(&unnamed);
     testsupport::LogCapture log;
     manager->Init();
@@ -167,13 +176,15 @@ TEST_F(MenuTest, BackKeyClosesOnlyAClosableTopMenuAndNeverTheLast) {
 
 TEST_F(MenuTest, LocalizationReachesClosedMenusToo) {
     struct Localized : Menu {
+        using Menu::Menu;
         int updates = 0;
         void UpdateLocalization() override { ++updates; }
     };
     ids.push_back(std::make_unique<game::StringVariable>());
     ids.back()->Value = "settings";
-    auto& localized = scene.CreateObject("settings", canvas).AddComponent<Localized>();
-    localized.id = ids.back().get();
+    auto& localized = scene.CreateObject("settings", canvas)
+                          .AddComponent<Localized>(game::MenuWiring{
+                              .id = *ids.back(), .onCloseMenuEvent = onClose, .openMenuEvent = unfollowed});
     manager->menus.push_back(&localized);
     manager->Init();
     manager->UpdateLocalization();

@@ -10,6 +10,8 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "game/framework/GameEvent.h"
+#include "game/framework/StringGameEvent.h"
+#include "game/framework/StringVariable.h"
 #include "game/menus/LocaleImage.h"
 #include "game/menus/LocaleText.h"
 #include "game/menus/SettingsMenu.h"
@@ -28,12 +30,18 @@ class SettingsMenuTest : public profiletest::ProfileFixture {
             (*toggle)->onIcon = &scene.CreateObject("On", &o);
             (*toggle)->offIcon = &scene.CreateObject("Off", &o);
         }
-        menu = &scene.CreateObject("Settings").AddComponent<game::SettingsMenu>();
-        menu->playerPrefSO = prefs.get();
+        menu = &scene.CreateObject("Settings")
+                    .AddComponent<game::SettingsMenu>(
+                        game::MenuWiring{
+                            .id = id, .onCloseMenuEvent = menuChannel, .openMenuEvent = menuChannel},
+                        game::SettingsMenu::Wiring{
+                            .playerPrefSO = *prefs,
+                            .updateLocaleEvent = localeChanged,
+                            .updateSfxVolumeEvent = sfxChanged,
+                            .updateBgmVolumeEvent = bgmChanged,
+                        });
         menu->toggleSfxButton = sfx;
         menu->toggleBgmButton = bgm;
-        menu->updateSfxVolumeEvent = &sfxChanged;
-        menu->updateBgmVolumeEvent = &bgmChanged;
     }
 
     engine::Scene scene;
@@ -42,6 +50,10 @@ class SettingsMenuTest : public profiletest::ProfileFixture {
     game::SettingsMenu* menu = nullptr;
     game::GameEvent sfxChanged;
     game::GameEvent bgmChanged;
+    // What these tests do not follow.
+    game::GameEvent localeChanged;
+    game::StringGameEvent menuChannel;
+    game::StringVariable id;
 };
 
 TEST_F(SettingsMenuTest, ASwitchShowsOnOnlyForFullVolumeAndStoresOnlyZeroOrOne) {
