@@ -15,24 +15,27 @@ void BuildBackend(engine::Scene& scene, SharedAssets& a, const Platform& platfor
     a.gameStateSO.applicationVersion = a.data.settings.version;
 
     engine::GameObject& object = scene.CreateObject("NetworkManager");
-    auto& manager = object.AddComponent<game::NetworkManager>(a.data.settings);
+    auto& manager = object.AddComponent<game::NetworkManager>(
+        game::NetworkManager::Wiring{
+            .gameStateSO = a.gameStateSO,
+            .playerPrefSO = a.playerPrefSO,
+            .messageMenuID = a.messageMenuID,
+            .blockerID = a.blockerID,
+            .networkSendPinSuccessEvent = a.networkSendPinSuccessEvent,
+            .networkAuthSuccessEvent = a.networkAuthSuccessEvent,
+            .networkPreloadSuccessEvent = a.networkPreloadSuccessEvent,
+            .networkPreloadFailEvent = a.networkPreloadFailEvent,
+            .networkSaveMeSuccessEvent = a.networkSaveMeSuccessEvent,
+            .openMenuEvent = a.openMenuEvent,
+            .closeMenuEvent = a.closeMenuEvent,
+            .openMenuWithDataEvent = a.openMenuWithDataEvent,
+            .preloadDataEvent = a.preloadDataEvent,
+            .refreshPlayerInfoEvent = a.refreshPlayerInfoEvent,
+            .httpClient = &platform.http,
+        },
+        a.data.settings);
     // The flag names one server for every environment, so the start-up choice of Production cannot undo it.
     if (!platform.serverUrl.empty()) manager.SetServerUrlOverride(platform.serverUrl);
-    manager.gameStateSO = &a.gameStateSO;
-    manager.playerPrefSO = &a.playerPrefSO;
-    manager.messageMenuID = &a.messageMenuID;
-    manager.blockerID = &a.blockerID;
-    manager.networkSendPinSuccessEvent = &a.networkSendPinSuccessEvent;
-    manager.networkAuthSuccessEvent = &a.networkAuthSuccessEvent;
-    manager.networkPreloadSuccessEvent = &a.networkPreloadSuccessEvent;
-    manager.networkPreloadFailEvent = &a.networkPreloadFailEvent;
-    manager.networkSaveMeSuccessEvent = &a.networkSaveMeSuccessEvent;
-    manager.openMenuEvent = &a.openMenuEvent;
-    manager.closeMenuEvent = &a.closeMenuEvent;
-    manager.openMenuWithDataEvent = &a.openMenuWithDataEvent;
-    manager.preloadDataEvent = &a.preloadDataEvent;
-    manager.refreshPlayerInfoEvent = &a.refreshPlayerInfoEvent;
-    manager.httpClient = &platform.http;
 
     Listen(object, a.networkGetVersionEvent,
            [&manager](const bool& background) { manager.GetVersion(background); });

@@ -38,24 +38,6 @@ std::string Localized(const std::string& key) {
     return key;
 }
 
-void MissingWiring(const char* field) {
-    engine::Log::Error(std::string("NetworkManager: ") + field + " is not set");
-}
-
-void Raise(GameEvent* channel, const char* field) {
-    if (channel)
-        channel->Raise();
-    else
-        MissingWiring(field);
-}
-
-void Raise(BoolGameEvent* channel, bool value, const char* field) {
-    if (channel)
-        channel->Raise(value);
-    else
-        MissingWiring(field);
-}
-
 // What a successful answer must hold to be the record asked for: the keys it cannot go without, and values
 // the record can have. An answer that fails either is a failure like any other, so nothing of it is adopted
 // or stored (a `200 {}` would otherwise make the profile id 0 with no gold and no stages, or log the player
@@ -117,10 +99,11 @@ std::optional<Response> ReadAnswer(std::string_view body, std::string& why) {
 
 }  // namespace
 
-NetworkManager::NetworkManager() : serverUrls(BackendSettings::DefaultServerUrls()) {}
+NetworkManager::NetworkManager(const Wiring& wiring)
+    : Wiring(wiring), serverUrls(BackendSettings::DefaultServerUrls()) {}
 
-NetworkManager::NetworkManager(const BackendSettings& settings)
-    : serverUrls(settings.serverUrls), platformName(settings.platform) {}
+NetworkManager::NetworkManager(const Wiring& wiring, const BackendSettings& settings)
+    : Wiring(wiring), serverUrls(settings.serverUrls), platformName(settings.platform) {}
 
 NetworkManager::~NetworkManager() {
     *alive_ = false;
@@ -146,7 +129,7 @@ bool NetworkManager::SetServerUrlOverride(const std::string& url) {
 
 std::string NetworkManager::basePath() const {
     if (!serverUrlOverride_.empty()) return serverUrlOverride_;
-    const ServerEnvEnum env = gameStateSO ? gameStateSO->CurrentServerEnv() : ServerEnvEnum::Production;
+    const ServerEnvEnum env = gameStateSO.CurrentServerEnv();
     const auto it = serverUrls.find(env);
     return it == serverUrls.end() ? std::string() : it->second;
 }
@@ -157,17 +140,11 @@ engine::HttpClient* NetworkManager::Client() const {
 }
 
 void NetworkManager::OpenBlocker() {
-    if (openMenuEvent && blockerID)
-        openMenuEvent->Raise(blockerID->Value);
-    else
-        MissingWiring("openMenuEvent or blockerID");
+    openMenuEvent.Raise(blockerID.Value);
 }
 
 void NetworkManager::CloseBlocker() {
-    if (closeMenuEvent && blockerID)
-        closeMenuEvent->Raise(blockerID->Value);
-    else
-        MissingWiring("closeMenuEvent or blockerID");
+    closeMenuEvent.Raise(blockerID.Value);
 }
 
 template <typename Response>
@@ -178,14 +155,14 @@ void NetworkManager::Send(engine::HttpMethod method, const std::string& path, bo
     request.method = method;
     request.url = basePath() + path;
     if (withAuthorization)
-        request.headers.emplace_back("Authorization", "Bearer " + playerPrefSO->AccessToken());
+        request.headers.emplace_back("Authorization", "Bearer " + playerPrefSO.AccessToken());
     request.body = std::move(body);
     request.enableDebug = enableNetworkDebugLog;
 
     if (showBlocker) OpenBlocker();
     engine::HttpClient* client = Client();
     if (client == nullptr) {
-        MissingWiring("httpClient");
+        engine::Log::Error("NetworkManager: httpClient is not set");
         HandleError(engine::HttpResponse{0, {}, "no HTTP client"}, isPreloadInBackground);
         CloseBlocker();
         if (onFinished) onFinished();
@@ -220,7 +197,6 @@ void NetworkManager::Send(engine::HttpMethod method, const std::string& path, bo
 }
 
 void NetworkManager::GetVersion(bool isLoadInBackground) {
-    if (!gameStateSO) return MissingWiring("gameStateSO");
     Send<VersionResponse>(
         engine::HttpMethod::Get, VERSION_PATH + platformName, false, {}, !isLoadInBackground,
         isLoadInBackground, [this, isLoadInBackground](const VersionResponse& response) {
@@ -229,35 +205,32 @@ void NetworkManager::GetVersion(bool isLoadInBackground) {
                 HandleError(engine::HttpResponse{0, {}, "no version in the answer"}, isLoadInBackground);
                 return;
             }
-            gameStateSO->serverRequiredVersion = response.version;
-            Raise(networkPreloadSuccessEvent, isLoadInBackground, "networkPreloadSuccessEvent");
+            gameStateSO.serverRequiredVersion = response.version;
+            networkPreloadSuccessEvent.Raise(isLoadInBackground);
         });
 }
 
 void NetworkManager::RefreshToken(bool isLoadInBackground) {
-    if (!playerPrefSO) return MissingWiring("playerPrefSO");
     Send<TokenModel>(engine::HttpMethod::Get, REFRESH_TOKEN_PATH, true, {}, !isLoadInBackground,
                      isLoadInBackground, [this, isLoadInBackground](const TokenModel& response) {
-                         playerPrefSO->SetAccessToken(&response);
-                         Raise(networkPreloadSuccessEvent, isLoadInBackground, "networkPreloadSuccessEvent");
+                         playerPrefSO.SetAccessToken(&response);
+                         networkPreloadSuccessEvent.Raise(isLoadInBackground);
                      });
 }
 
 void NetworkManager::GetMe(bool isLoadInBackground) {
-    if (!playerPrefSO || !gameStateSO) return MissingWiring("playerPrefSO or gameStateSO");
     Send<UserModel>(engine::HttpMethod::Get, ME_PATH, true, {}, !isLoadInBackground, isLoadInBackground,
                     [this, isLoadInBackground](const UserModel& response) {
-                        gameStateSO->tempServerUserModel = std::make_shared<UserModel>(response);
-                        Raise(networkPreloadSuccessEvent, isLoadInBackground, "networkPreloadSuccessEvent");
+                        gameStateSO.tempServerUserModel = std::make_shared<UserModel>(response);
+                        networkPreloadSuccessEvent.Raise(isLoadInBackground);
                     });
 }
 
 void NetworkManager::SaveMe(bool isSaveInBackground) {
-    if (!playerPrefSO || !gameStateSO) return MissingWiring("playerPrefSO or gameStateSO");
-    if (!playerPrefSO->IsAccessTokenValid() || !playerPrefSO->HasLocalUnsavedChanges()) return;
-    if (!gameStateSO->isPreloaded) {
+    if (!playerPrefSO.IsAccessTokenValid() || !playerPrefSO.HasLocalUnsavedChanges()) return;
+    if (!gameStateSO.isPreloaded) {
         // The start-up load ends by asking for this upload again, once the server's copy is known.
-        Raise(preloadDataEvent, true, "preloadDataEvent");
+        preloadDataEvent.Raise(true);
         return;
     }
     if (uploading_) {
@@ -270,22 +243,22 @@ void NetworkManager::SaveMe(bool isSaveInBackground) {
 
 void NetworkManager::Upload(bool isSaveInBackground) {
     uploading_ = true;
-    const std::uint64_t sentAt = playerPrefSO->SaveCount();
+    const std::uint64_t sentAt = playerPrefSO.SaveCount();
     Send<UserModel>(
-        engine::HttpMethod::Put, ME_PATH, true, ToJson(playerPrefSO->userModel()), !isSaveInBackground,
+        engine::HttpMethod::Put, ME_PATH, true, ToJson(playerPrefSO.userModel()), !isSaveInBackground,
         isSaveInBackground,
         [this, isSaveInBackground, sentAt](const UserModel& response) {
             // The server's copy replaces the local one only if nothing changed on the device meanwhile;
             // otherwise the newer profile goes up next, and its answer is the one adopted.
-            if (playerPrefSO->SaveCount() != sentAt) {
+            if (playerPrefSO.SaveCount() != sentAt) {
                 uploadWaiting_ = true;
                 waitingInBackground_ = waitingInBackground_ && isSaveInBackground;
                 return;
             }
-            playerPrefSO->InitUserWithServerData(response);
+            playerPrefSO.InitUserWithServerData(response);
             if (!isSaveInBackground) {
-                Raise(networkSaveMeSuccessEvent, "networkSaveMeSuccessEvent");
-                Raise(refreshPlayerInfoEvent, "refreshPlayerInfoEvent");
+                networkSaveMeSuccessEvent.Raise();
+                refreshPlayerInfoEvent.Raise();
             }
         },
         [this] {
@@ -302,32 +275,28 @@ void NetworkManager::Login(const std::string& platform, const std::string& platf
     LoginParams params;
     params.platform = platform;
     params.platform_user_id = platformUserId;
-    Send<LoginResponse>(
-        engine::HttpMethod::Post, LOGIN_PATH, false, ToJson(params), true, false,
-        [this](const LoginResponse&) { Raise(networkSendPinSuccessEvent, "networkSendPinSuccessEvent"); });
+    Send<LoginResponse>(engine::HttpMethod::Post, LOGIN_PATH, false, ToJson(params), true, false,
+                        [this](const LoginResponse&) { networkSendPinSuccessEvent.Raise(); });
 }
 
 void NetworkManager::SendPin(const std::string& phone) {
-    if (!playerPrefSO) return MissingWiring("playerPrefSO");
-    if (playerPrefSO->IsAccessTokenValid()) Raise(networkSendPinSuccessEvent, "networkSendPinSuccessEvent");
+    if (playerPrefSO.IsAccessTokenValid()) networkSendPinSuccessEvent.Raise();
     SendPhonePinParams params;
     params.phone = phone;
-    Send<LoginResponse>(
-        engine::HttpMethod::Post, PHONE_PIN_PATH, false, ToJson(params), true, false,
-        [this](const LoginResponse&) { Raise(networkSendPinSuccessEvent, "networkSendPinSuccessEvent"); });
+    Send<LoginResponse>(engine::HttpMethod::Post, PHONE_PIN_PATH, false, ToJson(params), true, false,
+                        [this](const LoginResponse&) { networkSendPinSuccessEvent.Raise(); });
 }
 
 void NetworkManager::Auth(const std::string& platform, const std::string& platformUserId,
                           const std::string& pin) {
-    if (!playerPrefSO) return MissingWiring("playerPrefSO");
     LoginParams params;
     params.platform = platform;
     params.platform_user_id = platformUserId;
     params.pin = pin;
     Send<TokenModel>(engine::HttpMethod::Post, AUTH_PATH, false, ToJson(params), true, false,
                      [this](const TokenModel& response) {
-                         playerPrefSO->SetAccessToken(&response);
-                         Raise(networkAuthSuccessEvent, "networkAuthSuccessEvent");
+                         playerPrefSO.SetAccessToken(&response);
+                         networkAuthSuccessEvent.Raise();
                      });
 }
 
@@ -345,12 +314,8 @@ void NetworkManager::HandleError(const engine::HttpResponse& err, bool isPreload
     } else if (record->err_code == 401 || record->message == "user_unauthorized") {
         engine::Log::Debug(record->message);
         text = Localized("Unauthorized");
-        if (playerPrefSO) {
-            tellEvenInBackground = !playerPrefSO->AccessToken().empty();
-            playerPrefSO->SetAccessToken(nullptr);
-        } else {
-            MissingWiring("playerPrefSO");
-        }
+        tellEvenInBackground = !playerPrefSO.AccessToken().empty();
+        playerPrefSO.SetAccessToken(nullptr);
     } else if (record->message.empty()) {
         text = Localized("Server error has occured");
     } else {
@@ -358,13 +323,9 @@ void NetworkManager::HandleError(const engine::HttpResponse& err, bool isPreload
     }
     engine::Log::Error(text);
 
-    if (isPreloadInBackground) Raise(networkPreloadFailEvent, "networkPreloadFailEvent");
+    if (isPreloadInBackground) networkPreloadFailEvent.Raise();
     if (isPreloadInBackground && !tellEvenInBackground) return;
-    if (openMenuWithDataEvent && messageMenuID) {
-        openMenuWithDataEvent->Raise(messageMenuID->Value, text, true);
-    } else {
-        MissingWiring("openMenuWithDataEvent or messageMenuID");
-    }
+    openMenuWithDataEvent.Raise(messageMenuID.Value, text, true);
 }
 
 }  // namespace game

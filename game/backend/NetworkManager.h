@@ -25,39 +25,44 @@ class StringStringBoolGameEvent;
 class StringVariable;
 struct BackendSettings;
 
+/// The shared assets and channels the backend client works with, given when it is added.
+struct NetworkManagerWiring {
+    GameStateSO& gameStateSO;
+    PlayerPrefSO& playerPrefSO;
+    StringVariable& messageMenuID;
+    StringVariable& blockerID;
+    GameEvent& networkSendPinSuccessEvent;
+    GameEvent& networkAuthSuccessEvent;
+    BoolGameEvent& networkPreloadSuccessEvent;
+    GameEvent& networkPreloadFailEvent;
+    GameEvent& networkSaveMeSuccessEvent;
+    StringGameEvent& openMenuEvent;
+    StringGameEvent& closeMenuEvent;
+    StringStringBoolGameEvent& openMenuWithDataEvent;
+    BoolGameEvent& preloadDataEvent;
+    GameEvent& refreshPlayerInfoEvent;
+    /// The client that carries the requests; the scene's HttpClient system when left unset.
+    engine::HttpClient* httpClient = nullptr;
+};
+
 /// The scene object that talks to the backend's REST API. Each request is a public operation bound to a
 /// channel; results go to GameStateSO, PlayerPrefSO and the result channels, and it never decides what
 /// happens next. Foreground requests show the blocker menu while they run and report failures in the message
 /// menu; background requests show nothing and report failures on networkPreloadFailEvent. It keeps nothing
 /// between requests.
-class NetworkManager : public engine::Component {
+class NetworkManager : public engine::Component, public NetworkManagerWiring {
   public:
+    using Wiring = NetworkManagerWiring;
     /// Base URL per server environment: the built-in ones, or those of the settings file.
-    NetworkManager();
-    explicit NetworkManager(const BackendSettings& settings);
+    explicit NetworkManager(const Wiring& wiring);
+    NetworkManager(const Wiring& wiring, const BackendSettings& settings);
     ~NetworkManager() override;
 
     // Edit-time wiring, in declared order.
     std::map<ServerEnvEnum, std::string> serverUrls;
     /// Handed to every request as the HTTP client's debug switch; cleared when the scene starts.
     bool enableNetworkDebugLog = false;
-    GameStateSO* gameStateSO = nullptr;
-    PlayerPrefSO* playerPrefSO = nullptr;
-    StringVariable* messageMenuID = nullptr;
-    StringVariable* blockerID = nullptr;
-    GameEvent* networkSendPinSuccessEvent = nullptr;
-    GameEvent* networkAuthSuccessEvent = nullptr;
-    BoolGameEvent* networkPreloadSuccessEvent = nullptr;
-    GameEvent* networkPreloadFailEvent = nullptr;
-    GameEvent* networkSaveMeSuccessEvent = nullptr;
-    StringGameEvent* openMenuEvent = nullptr;
-    StringGameEvent* closeMenuEvent = nullptr;
-    StringStringBoolGameEvent* openMenuWithDataEvent = nullptr;
-    BoolGameEvent* preloadDataEvent = nullptr;
-    GameEvent* refreshPlayerInfoEvent = nullptr;
 
-    /// The client that carries the requests; the scene's HttpClient system when left unset.
-    engine::HttpClient* httpClient = nullptr;
     /// The platform name of the version request's path.
     std::string platformName = "android";
 

@@ -57,22 +57,8 @@ class NetworkManagerTest : public profiletest::ProfileFixture {
         scene.AddSystem(client);
 
         engine::GameObject& object = scene.CreateObject("NetworkManager");
-        manager = &object.AddComponent<NetworkManager>();
+        manager = &object.AddComponent<NetworkManager>(Wiring());
         manager->serverUrls[game::ServerEnvEnum::Development] = server.baseUrl();
-        manager->gameStateSO = &gameState;
-        manager->playerPrefSO = prefs.get();
-        manager->messageMenuID = &messageMenuID;
-        manager->blockerID = &blockerID;
-        manager->networkSendPinSuccessEvent = &sendPinSuccess;
-        manager->networkAuthSuccessEvent = &authSuccess;
-        manager->networkPreloadSuccessEvent = &preloadSuccess;
-        manager->networkPreloadFailEvent = &preloadFail;
-        manager->networkSaveMeSuccessEvent = &saveMeSuccess;
-        manager->openMenuEvent = &openMenu;
-        manager->closeMenuEvent = &closeMenu;
-        manager->openMenuWithDataEvent = &openMenuWithData;
-        manager->preloadDataEvent = &preloadData;
-        manager->refreshPlayerInfoEvent = &refreshPlayerInfo;
 
         engine::GameObject& recorder = scene.CreateObject("Recorder");
         Record(recorder, sendPinSuccess, "sendPinSuccess");
@@ -94,6 +80,26 @@ class NetworkManagerTest : public profiletest::ProfileFixture {
         scene.Start();
     }
     ~NetworkManagerTest() override { scene.RemoveSystem(client); }
+
+    // The manager's channels and assets, all recorded by this fixture.
+    NetworkManager::Wiring Wiring() {
+        return {
+            .gameStateSO = gameState,
+            .playerPrefSO = *prefs,
+            .messageMenuID = messageMenuID,
+            .blockerID = blockerID,
+            .networkSendPinSuccessEvent = sendPinSuccess,
+            .networkAuthSuccessEvent = authSuccess,
+            .networkPreloadSuccessEvent = preloadSuccess,
+            .networkPreloadFailEvent = preloadFail,
+            .networkSaveMeSuccessEvent = saveMeSuccess,
+            .openMenuEvent = openMenu,
+            .closeMenuEvent = closeMenu,
+            .openMenuWithDataEvent = openMenuWithData,
+            .preloadDataEvent = preloadData,
+            .refreshPlayerInfoEvent = refreshPlayerInfo,
+        };
+    }
 
     void Record(engine::GameObject& recorder, game::GameEvent& channel, std::string name) {
         auto& listener = recorder.AddComponent<game::GameEventListener>();
@@ -399,7 +405,9 @@ TEST_F(NetworkManagerTest, UploadsGoOneAtATimeAndAnOlderAnswerNeverReplacesANewe
     Restart();
     localization = std::make_unique<Localization::LocalizationService>(*store, resources);
     prefs->ResetState();
-    manager->playerPrefSO = prefs.get();
+    // The next run has a manager of its own, made with the new profile; the old one hears no late answer.
+    scene.DestroyImmediate(manager->gameObject());
+    manager = &scene.CreateObject("NetworkManager").AddComponent<NetworkManager>(Wiring());
     EXPECT_EQ(prefs->userModel().gold, 40);
     EXPECT_TRUE(prefs->HasLocalUnsavedChanges()) << "the next run uploads it again";
 }
@@ -560,7 +568,7 @@ TEST_F(NetworkManagerTest, TheBaseUrlFollowsTheServerEnvironmentUnlessOverridden
 
 TEST_F(NetworkManagerTest, DebugLoggingIsSwitchedOffWhenTheSceneStarts) {
     engine::Scene other;
-    auto& fresh = other.CreateObject("Net").AddComponent<NetworkManager>();
+    auto& fresh = other.CreateObject("Net").AddComponent<NetworkManager>(Wiring());
     fresh.enableNetworkDebugLog = true;
     other.Start();
     EXPECT_FALSE(fresh.enableNetworkDebugLog);
