@@ -36,8 +36,9 @@ void AttachCataloguePictures(EditTimeData& data) {
 
 game::MenuManager& BuildMenuManager(engine::Scene& scene, SharedAssets& a) {
     engine::GameObject& object = scene.CreateObject("MenuManager");
-    auto& manager = object.AddComponent<game::MenuManager>();
-    manager.playSfxEvent = &a.playSfxEvent;
+    auto& manager = object.AddComponent<game::MenuManager>(game::MenuManager::Wiring{
+        .playSfxEvent = a.playSfxEvent,
+    });
     Listen(object, a.initManagerEvent, [&manager] { manager.Init(); });
     Listen(object, a.openMenuEvent,
            [&manager](const game::NullableString& id) { manager.OpenMenu(id.ToString()); });

@@ -68,11 +68,12 @@ GameObject& CharacterPicture(engine::Scene& scene, GameObject& parent, std::stri
         auto& image = Fill(scene, o, "Picture").AddComponent<UiImage>();
         image.preserveAspect = true;
         image.raycastTarget = false;
-        auto& slot = o.AddComponent<game::PlayerEquipSlotImage>();
+        auto& slot = o.AddComponent<game::PlayerEquipSlotImage>(game::PlayerEquipSlotImage::Wiring{
+            .playerPrefSO = a.playerPrefSO,
+            .equipCollection = a.data.equipCollection,
+        });
         slot.equipType = place.type;
         slot.image = &image;
-        slot.playerPrefSO = &a.playerPrefSO;
-        slot.equipCollection = &a.data.equipCollection;
         Listen(o, a.refreshPlayerInfoEvent, [&slot] { slot.UpdateEquip(); });
     }
     return character;

@@ -47,15 +47,16 @@ void BuildGachaItem(GameObject& root, SharedAssets& a) {
     auto& button = root.AddComponent<engine::UiButton>();
     button.targetGraphic = &bg;
 
-    auto& item = root.AddComponent<game::GachaItem>();
+    auto& item = root.AddComponent<game::GachaItem>(game::GachaItem::Wiring{
+        .playerPrefSO = a.playerPrefSO,
+        .networkSaveMeEvent = a.networkSaveMeEvent,
+        .refreshPlayerInfoEvent = a.refreshPlayerInfoEvent,
+    });
     item.previewImage = &preview;
     item.equippedHighlightBorder = &wornImage;
     item.rollHighlightBorder = &roll;
     item.bg = &bg;
     item.button = &button;
-    item.playerPrefSO = &a.playerPrefSO;
-    item.networkSaveMeEvent = &a.networkSaveMeEvent;
-    item.refreshPlayerInfoEvent = &a.refreshPlayerInfoEvent;
     button.onClick.AddListener([&item] { item.OnEquipClick(); });
 }
 
@@ -74,7 +75,11 @@ void BuildOddsRow(GameObject& root) {
 
 game::GachaOddsPanel& BuildOddsPanel(engine::Scene& scene, GameObject& root, SharedAssets& a) {
     GameObject& layer = Fill(scene, root, "OddsPanel");
-    auto& panel = layer.AddComponent<game::GachaOddsPanel>();
+    auto& panel = layer.AddComponent<game::GachaOddsPanel>(game::GachaOddsPanel::Wiring{
+        .playerPrefSO = a.playerPrefSO,
+        .equipCollection = a.data.equipCollection,
+        .dynamicPoolSO = a.dynamicPoolSO,
+    });
     Scrim(scene, layer);
     GameObject& card = Box(scene, layer, "Card", CENTRE, {}, {960.0f, 1640.0f});
     Card(card, palette::CARD, 60.0f);
@@ -90,9 +95,6 @@ game::GachaOddsPanel& BuildOddsPanel(engine::Scene& scene, GameObject& root, Sha
                               .content;
     panel.rowTemplate = &scene.CreateTemplate("OddsRow", BuildOddsRow, &card);
     panel.rowHolder = &content;
-    panel.playerPrefSO = &a.playerPrefSO;
-    panel.equipCollection = &a.data.equipCollection;
-    panel.dynamicPoolSO = &a.dynamicPoolSO;
 
     auto& close = Button(scene, card, "OddsCloseButton", "Close", TOP, {0.0f, 1535.0f},
                          {860.0f, BUTTON_HEIGHT}, palette::ACCENT);

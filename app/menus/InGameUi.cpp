@@ -33,7 +33,9 @@ namespace {
 void BuildFoodSequenceItem(GameObject& root, const game::FoodCollection& foods) {
     engine::Scene& s = root.scene();
     engine::UiRect::Of(root);
-    auto& item = root.AddComponent<game::FoodSequenceItem>();
+    auto& item = root.AddComponent<game::FoodSequenceItem>(game::FoodSequenceItem::Wiring{
+        .foodCollection = foods,
+    });
     // Sized in proportion to the cell, which shrinks for long combos.
     const auto proportional = [](GameObject& o, Vector2 min, Vector2 max) {
         engine::UiRect& r = engine::UiRect::Of(o);
@@ -50,21 +52,21 @@ void BuildFoodSequenceItem(GameObject& root, const game::FoodCollection& foods) 
     GameObject& done = Emoji(s, root, "Done", "✅", {1, 1}, {-22, -22}, 44).gameObject();
     proportional(done, {0.66f, 0.66f}, {1.0f, 1.0f});
     item.fulfilledGameObject = &done;
-    item.foodCollection = &foods;
 }
 
 void BuildScorePopUp(GameObject& root, game::DynamicPoolSO& pool, const engine::Camera* camera) {
     engine::Scene& s = root.scene();
     engine::UiRect::Of(root).SetAnchored(CENTRE, CENTRE, {}, {640, 200});
-    auto& popUp = root.AddComponent<game::ScorePopUpText>();
+    auto& popUp = root.AddComponent<game::ScorePopUpText>(game::ScorePopUpText::Wiring{
+        .dynamicPoolSO = pool,
+        .mainCamera = camera,
+    });
     UiText& text = Bold(Text(s, root, "", 60, palette::GOLD));
     text.outline = true;
     text.outlineColor = palette::INK;
     text.outlineWidth = 5.0f;
     text.wrap = false;
     popUp.displayScore = &text;
-    popUp.dynamicPoolSO = &pool;
-    popUp.mainCamera = camera;
     auto& animator = root.AddComponent<engine::AnimationController>();
     animator.AddState("NearMiss", 1.0f);
     animator.AddEvent("NearMiss", 1.0f, [&popUp] { popUp.OnAnimationEnd(); });

@@ -37,10 +37,11 @@ void BuildLevelItem(GameObject& root, SharedAssets& a) {
     engine::UiImage& lock = Emoji(scene, root, "Lock", "🔒", CENTRE, {}, {64.0f, 64.0f});
     lock.color = Color(1.0f, 1.0f, 1.0f, 0.55f);
 
-    auto& item = root.AddComponent<game::LevelItem>();
-    item.gameStateSO = &a.gameStateSO;
-    item.playerPrefSO = &a.playerPrefSO;
-    item.gameRestartEvent = &a.gameRestartEvent;
+    auto& item = root.AddComponent<game::LevelItem>(game::LevelItem::Wiring{
+        .gameStateSO = a.gameStateSO,
+        .playerPrefSO = a.playerPrefSO,
+        .gameRestartEvent = a.gameRestartEvent,
+    });
     item.normalModeSprite = {nullptr, NORMAL_TILE};
     item.extremeModeSprite = {nullptr, EXTREME_TILE};
     item.normalModeDisabledSprite = palette::LOCKED_TINT;

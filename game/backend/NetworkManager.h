@@ -58,7 +58,7 @@ class NetworkManager : public engine::Component, public NetworkManagerWiring {
     NetworkManager(const Wiring& wiring, const BackendSettings& settings);
     ~NetworkManager() override;
 
-    // Edit-time wiring, in declared order.
+    // Where requests go and how they are logged.
     std::map<ServerEnvEnum, std::string> serverUrls;
     /// Handed to every request as the HTTP client's debug switch; cleared when the scene starts.
     bool enableNetworkDebugLog = false;

@@ -22,29 +22,28 @@ void GachaItem::Init(const EquipModel& equipModel_, const GachaItemUiData& uiDat
     UpdateIsUnlocked();
     RollHighlight(false);
     if (equippedHighlightBorder)
-        equippedHighlightBorder->gameObject().SetActive(playerPrefSO &&
-                                                        playerPrefSO->IsEquippedEquip(equipModel->id));
+        equippedHighlightBorder->gameObject().SetActive(playerPrefSO.IsEquippedEquip(equipModel->id));
     // Named after the item, so a test (or a developer reading the tree) finds it by identifier.
     gameObject().name = "GachaItem " + std::to_string(equipModel->id);
 }
 
 void GachaItem::UpdateIsUnlocked() {
-    const bool owned = equipModel && playerPrefSO && playerPrefSO->HasEquip(equipModel->id);
+    const bool owned = equipModel && playerPrefSO.HasEquip(equipModel->id);
     if (previewImage) previewImage->color = owned ? engine::Color::White() : engine::Color::Black();
     if (button) button->SetInteractable(owned);
 }
 
 void GachaItem::SetIsInteractable(bool isInteractable) {
-    const bool owned = equipModel && playerPrefSO && playerPrefSO->HasEquip(equipModel->id);
+    const bool owned = equipModel && playerPrefSO.HasEquip(equipModel->id);
     if (button) button->SetInteractable(isInteractable && owned);
 }
 
 void GachaItem::OnEquipClick() {
-    if (!equipModel || !playerPrefSO || !playerPrefSO->HasEquip(equipModel->id)) return;
-    playerPrefSO->ToggleWear(equipModel->id);
-    if (refreshPlayerInfoEvent) refreshPlayerInfoEvent->Raise();
-    playerPrefSO->SaveUserInPlayerPref();
-    if (networkSaveMeEvent) networkSaveMeEvent->Raise(false);
+    if (!equipModel || !playerPrefSO.HasEquip(equipModel->id)) return;
+    playerPrefSO.ToggleWear(equipModel->id);
+    refreshPlayerInfoEvent.Raise();
+    playerPrefSO.SaveUserInPlayerPref();
+    networkSaveMeEvent.Raise(false);
 }
 
 void GachaItem::RollHighlight(bool isShow) {

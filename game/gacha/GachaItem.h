@@ -16,10 +16,21 @@ class PlayerPrefSO;
 struct EquipModel;
 struct GachaItemUiData;
 
+/// The shared assets and channels the GachaItem works with, given when it is added (its widgets are its
+/// builder's).
+struct GachaItemWiring {
+    PlayerPrefSO& playerPrefSO;
+    BoolGameEvent& networkSaveMeEvent;
+    GameEvent& refreshPlayerInfoEvent;
+};
+
 /// One catalogue item's button on the gacha screen: in colour when owned, a black silhouette otherwise; a tap
 /// on an owned item puts it on or takes it off.
-class GachaItem : public engine::Component {
+class GachaItem : public engine::Component, public GachaItemWiring {
   public:
+    using Wiring = GachaItemWiring;
+    explicit GachaItem(const Wiring& wiring) : Wiring(wiring) {}
+
     // Edit-time wiring.
     engine::UiImage* previewImage = nullptr;
     engine::UiImage* equippedHighlightBorder = nullptr;
@@ -27,9 +38,6 @@ class GachaItem : public engine::Component {
     engine::UiImage* bg = nullptr;
     /// Its click calls OnEquipClick.
     engine::UiButton* button = nullptr;
-    PlayerPrefSO* playerPrefSO = nullptr;
-    BoolGameEvent* networkSaveMeEvent = nullptr;
-    GameEvent* refreshPlayerInfoEvent = nullptr;
 
     const EquipModel* equipModel = nullptr;
 

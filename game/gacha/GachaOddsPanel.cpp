@@ -50,19 +50,18 @@ bool GachaOddsPanel::IsShown() const {
 }
 
 void GachaOddsPanel::Refresh() {
-    if (!equipCollection) return;
-    const auto& items = equipCollection->Array();
+    const auto& items = equipCollection.Array();
     const int count = static_cast<int>(items.size());
     if (descriptionText) descriptionText->SetText(Fill("Gacha Odds Description {0}", std::to_string(count)));
     if (duplicateText)
         duplicateText->SetText(
             Fill("Duplicate Cost Description {0}", GameUtil::FormatDouble(GachaMenu::GACHA_DUPLICATE_GOLD)));
-    if (!rowTemplate || !rowHolder || !dynamicPoolSO) return;
+    if (!rowTemplate || !rowHolder) return;
     const std::string chance = FormatChance(count);
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i == rows.size()) {
             engine::GameObject& row =
-                dynamicPoolSO->GetObjectFromPool(*rowTemplate, &rowHolder->transform(), 100);
+                dynamicPoolSO.GetObjectFromPool(*rowTemplate, &rowHolder->transform(), 100);
             row.SetAsLastSibling();
             rows.push_back(&row);
         }
@@ -73,7 +72,7 @@ void GachaOddsPanel::Refresh() {
         if (engine::GameObject* label = row.Find("Chance"))
             if (auto* text = label->GetComponentInChildren<engine::UiText>()) text->SetText(chance);
         if (engine::GameObject* owned = row.Find("Owned"))
-            owned->SetActive(playerPrefSO && playerPrefSO->HasEquip(items[i].id));
+            owned->SetActive(playerPrefSO.HasEquip(items[i].id));
     }
 }
 

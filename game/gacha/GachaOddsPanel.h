@@ -16,19 +16,27 @@ class DynamicPoolSO;
 class EquipCollection;
 class PlayerPrefSO;
 
+/// The shared assets and channels the GachaOddsPanel works with, given when it is added (its widgets are its
+/// builder's).
+struct GachaOddsPanelWiring {
+    PlayerPrefSO& playerPrefSO;
+    const EquipCollection& equipCollection;
+    DynamicPoolSO& dynamicPoolSO;
+};
+
 /// The gacha's odds: every item of the catalogue with its chance (all the same), what a duplicate costs,
 /// and which items the player owns already. It sits on the gacha screen, over the grid.
-class GachaOddsPanel : public engine::Component {
+class GachaOddsPanel : public engine::Component, public GachaOddsPanelWiring {
   public:
+    using Wiring = GachaOddsPanelWiring;
+    explicit GachaOddsPanel(const Wiring& wiring) : Wiring(wiring) {}
+
     // Edit-time wiring.
     /// A template built by a factory: children "Icon" (an image), "Chance" (a label) and "Owned" (the mark).
     engine::GameObject* rowTemplate = nullptr;
     engine::GameObject* rowHolder = nullptr;
     engine::UiText* descriptionText = nullptr;
     engine::UiText* duplicateText = nullptr;
-    PlayerPrefSO* playerPrefSO = nullptr;
-    const EquipCollection* equipCollection = nullptr;
-    DynamicPoolSO* dynamicPoolSO = nullptr;
 
     /// One row per catalogue item, in catalogue order.
     std::vector<engine::GameObject*> rows;

@@ -8,8 +8,8 @@
 namespace game {
 
 void PlayerEquipSlotImage::UpdateEquip() {
-    if (!image || !playerPrefSO || !equipCollection) return;
-    const EquipModel* entry = equipCollection->Get(playerPrefSO->GetEquipAtSlot(equipType));
+    if (!image) return;
+    const EquipModel* entry = equipCollection.Get(playerPrefSO.GetEquipAtSlot(equipType));
     if (entry) image->sprite = entry->image;
     image->gameObject().SetActive(entry != nullptr);
 }

@@ -12,15 +12,23 @@ namespace game {
 class EquipCollection;
 class PlayerPrefSO;
 
+/// The shared assets and channels the PlayerEquipSlotImage works with, given when it is added (its widgets
+/// are its builder's).
+struct PlayerEquipSlotImageWiring {
+    PlayerPrefSO& playerPrefSO;
+    const EquipCollection& equipCollection;
+};
+
 /// The UI twin of PlayerEquipSlot: shows the item worn in one slot on the gacha screen's picture of the
 /// character.
-class PlayerEquipSlotImage : public engine::Component {
+class PlayerEquipSlotImage : public engine::Component, public PlayerEquipSlotImageWiring {
   public:
+    using Wiring = PlayerEquipSlotImageWiring;
+    explicit PlayerEquipSlotImage(const Wiring& wiring) : Wiring(wiring) {}
+
     // Edit-time wiring.
     EquipType equipType = EquipType::Eyewear;
     engine::UiImage* image = nullptr;
-    PlayerPrefSO* playerPrefSO = nullptr;
-    const EquipCollection* equipCollection = nullptr;
 
     /// Shows the worn item's picture, or hides the slot when nothing is worn there.
     void UpdateEquip();

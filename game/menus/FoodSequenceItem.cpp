@@ -13,7 +13,7 @@ void FoodSequenceItem::Init(std::int64_t id) {
     if (!image) return;
     image->sprite = nullptr;
     image->color = engine::Color::White();
-    const FoodModel* model = foodCollection ? foodCollection->Get(id) : nullptr;
+    const FoodModel* model = foodCollection.Get(id);
     if (!model) return;
     if (const engine::SpriteRenderer* renderer =
             model->food ? model->food->GetComponentInChildren<engine::SpriteRenderer>() : nullptr) {

@@ -19,8 +19,8 @@ void LevelItem::Init(int level_, GameMode gameMode) {
     if (lockIcon) lockIcon->SetActive(!isUnlocked);
     if (button) button->SetInteractable(isUnlocked);
     if (currentMarker)
-        currentMarker->SetActive(gameStateSO && gameStateSO->currentStage == level &&
-                                 gameStateSO->currentGameMode == gameMode);
+        currentMarker->SetActive(gameStateSO.currentStage == level &&
+                                 gameStateSO.currentGameMode == gameMode);
     // Named after what it shows, so a page can be read (and tapped) by level number.
     gameObject().name = "Level " + std::to_string(level + 1);
     gameObject().SetActive(true);
@@ -31,15 +31,14 @@ int LevelItem::SetMode(GameMode gameMode) {
     if (button) button->disabledColor = extreme ? extremeModeDisabledSprite : normalModeDisabledSprite;
     (extreme ? extremeModeSprite : normalModeSprite).ApplyTo(image);
     thisGameMode = gameMode;
-    if (!playerPrefSO) return -1;
-    const UserModel& user = playerPrefSO->userModel();
+    const UserModel& user = playerPrefSO.userModel();
     return extreme ? user.unlocked_extreme_stage : user.unlocked_stage;
 }
 
 void LevelItem::onClicked() {
     if (!isUnlocked) return;
-    if (gameStateSO) gameStateSO->SelectStage(thisGameMode, level);
-    if (gameRestartEvent) gameRestartEvent->Raise();
+    gameStateSO.SelectStage(thisGameMode, level);
+    gameRestartEvent.Raise();
 }
 
 }  // namespace game

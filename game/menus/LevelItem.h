@@ -18,14 +18,22 @@ class GameEvent;
 class GameStateSO;
 class PlayerPrefSO;
 
+/// The shared assets and channels the LevelItem works with, given when it is added (its widgets are its
+/// builder's).
+struct LevelItemWiring {
+    // Edit-time wiring.
+    GameStateSO& gameStateSO;
+    PlayerPrefSO& playerPrefSO;
+    GameEvent& gameRestartEvent;
+};
+
 /// One numbered button of the level select grid. Unlocked levels show their number and restart the game
 /// there when clicked; locked ones show no number and take no clicks.
-class LevelItem : public engine::Component {
+class LevelItem : public engine::Component, public LevelItemWiring {
   public:
-    // Edit-time wiring.
-    GameStateSO* gameStateSO = nullptr;
-    PlayerPrefSO* playerPrefSO = nullptr;
-    GameEvent* gameRestartEvent = nullptr;
+    using Wiring = LevelItemWiring;
+    explicit LevelItem(const Wiring& wiring) : Wiring(wiring) {}
+
     /// The button image's look in each mode.
     UiLook normalModeSprite;
     UiLook extremeModeSprite;

@@ -43,7 +43,7 @@ Menu* MenuManager::PrepareToOpen(const std::string& id) {
     std::erase(allOpenedMenus, id);
     allOpenedMenus.push_back(id);
     menu->gameObject().SetAsLastSibling();
-    if (menu->openMenuAudioSO && playSfxEvent) playSfxEvent->Raise(menu->openMenuAudioSO);
+    if (menu->openMenuAudioSO) playSfxEvent.Raise(menu->openMenuAudioSO);
     return menu;
 }
 
@@ -64,7 +64,7 @@ void MenuManager::CloseMenu(const std::string& id) {
     Menu* menu = FindMenu(id);
     if (!menu) return;
     menu->CloseMenu();
-    if (menu->closeMenuAudioSO && playSfxEvent) playSfxEvent->Raise(menu->closeMenuAudioSO);
+    if (menu->closeMenuAudioSO) playSfxEvent.Raise(menu->closeMenuAudioSO);
 }
 
 void MenuManager::OnCloseMenu(const std::string& id) {

@@ -11,14 +11,21 @@ namespace game {
 class AudioSOGameEvent;
 class Menu;
 
+/// The channel the menu manager plays its sounds on, given when it is added.
+struct MenuManagerWiring {
+    AudioSOGameEvent& playSfxEvent;
+};
+
 /// Knows every menu of the scene, opens and closes them by identifier, keeps the stack of open menus (the
 /// last opened is on top and drawn above the others), requests their sounds, and closes the top menu on the
 /// back key. Its operations are bound to the menu channels; nobody calls it directly.
-class MenuManager : public engine::Component {
+class MenuManager : public engine::Component, public MenuManagerWiring {
   public:
+    using Wiring = MenuManagerWiring;
+    explicit MenuManager(const Wiring& wiring) : Wiring(wiring) {}
+
     // Edit-time wiring.
     std::vector<Menu*> menus;
-    AudioSOGameEvent* playSfxEvent = nullptr;
 
     /// Builds the identifier map and the empty stack, then hides and initialises every menu.
     void Init();

@@ -62,7 +62,7 @@ void ScorePopUpText::Update(float) {
 }
 
 void ScorePopUpText::OnAnimationEnd() {
-    if (dynamicPoolSO) dynamicPoolSO->ReturnObjectToPool(gameObject());
+    dynamicPoolSO.ReturnObjectToPool(gameObject());
     gameObject().SetActive(false);
 }
 

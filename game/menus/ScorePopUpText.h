@@ -14,21 +14,29 @@ namespace game {
 
 class DynamicPoolSO;
 
+/// The shared assets and channels the ScorePopUpText works with, given when it is added (its widgets are its
+/// builder's).
+struct ScorePopUpTextWiring {
+    DynamicPoolSO& dynamicPoolSO;
+    /// The scene's main camera, through which food positions are seen.
+    const engine::Camera* mainCamera = nullptr;
+};
+
 /// The near-miss pop-up: "Near Miss! +N" above the food that passed close by. It comes from the pool; its
 /// animation (rise and fade) calls OnAnimationEnd at its last frame, which hands it back.
-class ScorePopUpText : public engine::Component {
+class ScorePopUpText : public engine::Component, public ScorePopUpTextWiring {
   public:
+    using Wiring = ScorePopUpTextWiring;
+    explicit ScorePopUpText(const Wiring& wiring) : Wiring(wiring) {}
+
     /// Canvas pixels from the canvas centre, y up, at which every pop-up stands.
     static constexpr float POP_UP_HEIGHT = -300.0f;
     /// How far the pop-up rises over its animation, canvas pixels.
     static constexpr float RISE = 90.0f;
 
     engine::UiText* displayScore = nullptr;
-    DynamicPoolSO* dynamicPoolSO = nullptr;
     /// The canvas's rect; found from the pop-up's own hierarchy when left empty.
     engine::UiRect* canvasRect = nullptr;
-    /// The scene's main camera, through which food positions are seen.
-    const engine::Camera* mainCamera = nullptr;
     /// The pop-up's animation; its time drives the rise and the fade.
     engine::AnimationController* animator = nullptr;
 

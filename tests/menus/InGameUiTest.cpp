@@ -80,8 +80,9 @@ class InGameUiTest : public ::testing::Test {
 
         engine::GameObject& item = scene.CreateTemplate(
             "Item",
-            [](engine::GameObject& r) {
-                auto& it = r.AddComponent<game::FoodSequenceItem>();
+            [this](engine::GameObject& r) {
+                auto& it = r.AddComponent<game::FoodSequenceItem>(
+                    game::FoodSequenceItem::Wiring{.foodCollection = noPictures});
                 engine::UiRect::Of(r);
                 it.image = &r.AddComponent<engine::UiImage>();
                 it.fulfilledGameObject = &r.scene().CreateObject("Done", &r);
@@ -91,11 +92,10 @@ class InGameUiTest : public ::testing::Test {
         engine::GameObject& popUp = scene.CreateTemplate(
             "PopUp",
             [this](engine::GameObject& r) {
-                auto& p = r.AddComponent<game::ScorePopUpText>();
+                auto& p = r.AddComponent<game::ScorePopUpText>(
+                    game::ScorePopUpText::Wiring{.dynamicPoolSO = pool, .mainCamera = &camera});
                 engine::UiRect::Of(r);
                 p.displayScore = &r.AddComponent<engine::UiText>();
-                p.dynamicPoolSO = &pool;
-                p.mainCamera = &camera;
                 auto& animator = r.AddComponent<engine::AnimationController>();
                 animator.AddState("NearMiss", 1.0f);
                 animator.AddEvent("NearMiss", 1.0f, [&p] { p.OnAnimationEnd(); });
@@ -155,6 +155,8 @@ class InGameUiTest : public ::testing::Test {
     game::AudioSO tick;
     game::AudioSO end;
     game::StringVariable id;
+    // The strip's items find no food to picture: these tests look at the strip, not at its pictures.
+    game::FoodCollection noPictures;
     // Channels these tests do not follow.
     game::GameEvent unfollowed;
     game::StringGameEvent unfollowedMenus;

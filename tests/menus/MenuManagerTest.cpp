@@ -42,8 +42,7 @@ class MenuTest : public ::testing::Test {
     MenuTest() : input(scene) {
         canvas = &scene.CreateObject("Canvas");
         engine::GameObject& managerObject = scene.CreateObject("MenuManager");
-        manager = &managerObject.AddComponent<MenuManager>();
-        manager->playSfxEvent = &sfx;
+        manager = &managerObject.AddComponent<MenuManager>(MenuManager::Wiring{.playSfxEvent = sfx});
         auto& closeListener = managerObject.AddComponent<game::StringGameEventListener>();
         closeListener.Event = &onClose;
         closeListener.Response.Bind(
