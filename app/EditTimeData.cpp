@@ -9,18 +9,14 @@
 
 namespace app {
 
-std::string EditTimeData::Load(const engine::Resources& resources, const std::string& cacheDir) {
-    if (std::string error = game::CatalogueLoader::LoadFoods(resources, foodCollection); !error.empty())
-        return error;
-    if (std::string error = game::CatalogueLoader::LoadEquips(resources, equipCollection); !error.empty())
-        return error;
-    if (std::string error = game::LevelTableLoader::Load(resources, levelCollection); !error.empty())
-        return error;
-    if (std::string error = game::AdsSettingsLoader::Load(resources, ads); !error.empty()) return error;
+engine::Status EditTimeData::Load(const engine::Resources& resources, const std::string& cacheDir) {
+    if (engine::Status s = game::CatalogueLoader::LoadFoods(resources, foodCollection); !s) return s;
+    if (engine::Status s = game::CatalogueLoader::LoadEquips(resources, equipCollection); !s) return s;
+    if (engine::Status s = game::LevelTableLoader::Load(resources, levelCollection); !s) return s;
+    if (engine::Status s = game::AdsSettingsLoader::Load(resources, ads); !s) return s;
     for (const char* language : Localization::LocalizationService::LANGUAGES)
-        if (std::string error = Localization::LocalizationService::CheckTable(resources, language);
-            !error.empty())
-            return error;
+        if (engine::Status s = Localization::LocalizationService::CheckTable(resources, language); !s)
+            return s;
     game::BackendSettings::LoadResult loaded = game::BackendSettings::Load(resources);
     if (!loaded.error.empty()) engine::Log::Error(loaded.error);
     settings = std::move(loaded.settings);
@@ -33,7 +29,8 @@ std::string EditTimeData::Load(const engine::Resources& resources, const std::st
     const bool built = sounds.LoadRecipes(resources);
     engine::Log::SetSink(std::move(previous));
     if (!built)
-        return synthError.empty() ? resources.FullPath("sounds.json") + ": cannot be read" : synthError;
+        return engine::Fail(synthError.empty() ? resources.FullPath("sounds.json") + ": cannot be read"
+                                               : synthError);
     return {};
 }
 

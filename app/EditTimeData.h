@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/Result.h"
 #include "engine/audio/SoundSynth.h"
 #include "game/ads/AdsConfiguration.h"
 #include "game/backend/BackendSettings.h"
@@ -28,7 +29,7 @@ struct EditTimeData {
 
     /// Reads every file; the first problem stops it with one message naming the file and what is wrong.
     /// Sounds built before are read from `cacheDir` when it holds them (empty: every sound is built).
-    [[nodiscard]] std::string Load(const engine::Resources& resources, const std::string& cacheDir = {});
+    engine::Status Load(const engine::Resources& resources, const std::string& cacheDir = {});
 };
 
 }  // namespace app

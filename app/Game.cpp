@@ -76,12 +76,12 @@ int RunGame(const Options& options) {
         });
     }
 
-    std::string error;
-    std::unique_ptr<GameRuntime> runtime = GameRuntime::Create(config, error);
-    if (!runtime) {
-        std::fprintf(stderr, "chompchain: %s\n", error.c_str());
+    engine::Result<std::unique_ptr<GameRuntime>> created = GameRuntime::Create(config);
+    if (!created) {
+        std::fprintf(stderr, "chompchain: %s\n", created.error().message.c_str());
         return 1;
     }
+    std::unique_ptr<GameRuntime> runtime = std::move(*created);
 
     // The run's state lives with the frame loop, which in a browser outlasts this call.
     struct Run {
@@ -120,9 +120,11 @@ int RunGame(const Options& options) {
             ++run->frames;
             if (run->memoryWarm == 0 && clock.Time() >= 60.0) run->memoryWarm = ResidentMemoryBytes();
             if (last) {
-                std::string error;
-                if (screenshot && !runtime.SaveScreenshot(options.screenshot, error)) {
-                    std::fprintf(stderr, "chompchain: screenshot not saved: %s\n", error.c_str());
+                if (engine::Status saved =
+                        screenshot ? runtime.SaveScreenshot(options.screenshot) : engine::Status();
+                    !saved) {
+                    std::fprintf(stderr, "chompchain: screenshot not saved: %s\n",
+                                 saved.error().message.c_str());
                     run->status = 1;
                 }
                 more = false;

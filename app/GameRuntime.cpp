@@ -61,8 +61,8 @@ GameRuntime::~GameRuntime() {
     Parts& p = *parts_;
     // The emoji this run drew are read from the cache folder by the next one instead of being drawn again.
     if (p.window.isOpen()) {
-        std::string error;
-        if (!p.window.renderer().sprites().KeepEmoji(error)) engine::Log::Warning(error);
+        if (engine::Status kept = p.window.renderer().sprites().KeepEmoji(); !kept)
+            engine::Log::Warning(kept.error().message);
     }
     p.bot.reset();
     if (p.ads) p.ads->OnShowingChanged = nullptr;  // it reaches into the scene's music player
@@ -79,26 +79,23 @@ GameRuntime::~GameRuntime() {
     game::ImageLoader::Bind(nullptr, nullptr);
 }
 
-std::unique_ptr<GameRuntime> GameRuntime::Create(const Config& config, std::string& error) {
+engine::Result<std::unique_ptr<GameRuntime>> GameRuntime::Create(const Config& config) {
     if (config.seed) engine::Random::Shared().Seed(*config.seed);
     std::unique_ptr<GameRuntime> runtime(new GameRuntime());
     runtime->parts_ = std::make_unique<Parts>(config.dataDir);
     Parts& p = *runtime->parts_;
 
     // Edit-time data first: a broken file stops the start with one message naming it.
-    if (error = p.data.Load(p.resources, config.cacheDir); !error.empty()) return nullptr;
+    if (engine::Status loaded = p.data.Load(p.resources, config.cacheDir); !loaded) return loaded.error();
 
-    engine::PreferenceStore::OpenResult opened = engine::PreferenceStore::Open(config.profileDir);
-    if (!opened.store) {
-        error = opened.error;
-        return nullptr;
-    }
-    p.store = std::move(opened.store);
+    auto opened = engine::PreferenceStore::Open(config.profileDir);
+    if (!opened) return opened.error();
+    p.store = std::move(*opened);
 
     engine::WindowSettings settings;
     settings.headless = config.headless;
     settings.fixedFrameSeconds = config.fixedFrameSeconds;
-    if (!p.window.Open(settings, error)) return nullptr;
+    if (engine::Status windowOpened = p.window.Open(settings); !windowOpened) return windowOpened.error();
     game::ImageLoader::Bind(&p.window.renderer().sprites(), &p.resources);
     if (!config.cacheDir.empty()) p.window.renderer().sprites().SetEmojiCacheDir(config.cacheDir + "/emoji");
 
@@ -169,8 +166,8 @@ bool GameRuntime::Step(bool draw) {
     return true;
 }
 
-bool GameRuntime::SaveScreenshot(const std::string& path, std::string& error) {
-    return parts_->window.renderer().SaveScreenshot(path, error);
+engine::Status GameRuntime::SaveScreenshot(const std::string& path) {
+    return parts_->window.renderer().SaveScreenshot(path);
 }
 
 engine::Scene& GameRuntime::scene() {

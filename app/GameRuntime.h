@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/Result.h"
+
 namespace engine {
 class AdsService;
 class AudioDevice;
@@ -47,9 +49,9 @@ class GameRuntime {
         bool autoplay = false;
     };
 
-    /// Opens the store, reads the data and builds the scene; on failure returns nullptr and one sentence in
-    /// `error` naming what is wrong.
-    static std::unique_ptr<GameRuntime> Create(const Config& config, std::string& error);
+    /// Opens the store, reads the data and builds the scene; on failure the message is one sentence naming
+    /// what is wrong.
+    static engine::Result<std::unique_ptr<GameRuntime>> Create(const Config& config);
     ~GameRuntime();
     GameRuntime(const GameRuntime&) = delete;
     GameRuntime& operator=(const GameRuntime&) = delete;
@@ -58,7 +60,7 @@ class GameRuntime {
     /// player has asked to quit. The frame is shown when the next one begins.
     bool Step(bool draw = true);
     /// Saves what the last frame drew (call it after a Step that drew).
-    bool SaveScreenshot(const std::string& path, std::string& error);
+    engine::Status SaveScreenshot(const std::string& path);
 
     engine::Scene& scene();
     engine::Window& window();

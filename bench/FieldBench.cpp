@@ -37,12 +37,12 @@ void BM_FieldWithFoods(benchmark::State& state) {
     config.profileDir = profile.string();
     config.seed = 5;
     config.headless = true;  // fixed 1/60 s frames, so the physics steps as in play
-    std::string error;
-    auto runtime = app::GameRuntime::Create(config, error);
-    if (!runtime) {
-        state.SkipWithError("the game did not start");
+    auto created = app::GameRuntime::Create(config);
+    if (!created) {
+        state.SkipWithError(("the game did not start: " + created.error().message).c_str());
         return;
     }
+    std::unique_ptr<app::GameRuntime> runtime = std::move(*created);
     runtime->Step(false);
     app::SharedAssets& a = *runtime->assets();
     a.startGameEvent.Raise();  // a round, so the character and the field are as in play

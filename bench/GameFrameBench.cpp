@@ -30,17 +30,18 @@ std::unique_ptr<app::GameRuntime> StartAtStage100(const std::filesystem::path& p
     config.dataDir = CHOMPCHAIN_BENCH_DATA_DIR;
     config.profileDir = profile.string();
     config.seed = 11;
-    std::string error;
     {
         // A first run writes a profile that has reached stage 100; the second opens on it.
-        auto first = app::GameRuntime::Create(config, error);
-        if (!first) return nullptr;
-        first->Step(false);
-        first->assets()->playerPrefSO.userModel().unlocked_stage = 100;
-        first->assets()->playerPrefSO.SaveUserInPlayerPref();
+        auto created = app::GameRuntime::Create(config);
+        if (!created) return nullptr;
+        app::GameRuntime& first = **created;
+        first.Step(false);
+        first.assets()->playerPrefSO.userModel().unlocked_stage = 100;
+        first.assets()->playerPrefSO.SaveUserInPlayerPref();
     }
     config.autoplay = true;
-    return app::GameRuntime::Create(config, error);
+    auto created = app::GameRuntime::Create(config);
+    return created ? std::move(*created) : nullptr;
 }
 
 void RunFrames(benchmark::State& state, bool draw, bool windowed) {

@@ -38,22 +38,22 @@ std::string ProfileJson(std::int64_t gold) {
 void BM_ProfileSave(benchmark::State& state) {
     BenchDir dir("save");
     auto opened = engine::PreferenceStore::Open(dir.path.string());
-    if (!opened.store) {
-        state.SkipWithError(opened.error.c_str());
+    if (!opened.ok()) {
+        state.SkipWithError(opened.error().message.c_str());
         return;
     }
     std::int64_t gold = 0;
     std::size_t allocations = 0;
-    const std::uint64_t before = opened.store->committedTransactions();
+    const std::uint64_t before = (*opened)->committedTransactions();
     for (auto _ : state) {
         const std::string json = ProfileJson(++gold);
         bench::AllocationScope scope;
-        opened.store->SetString("user", json);
-        if (!opened.store->Flush()) state.SkipWithError("flush failed");
+        (*opened)->SetString("user", json);
+        if (!(*opened)->Flush()) state.SkipWithError("flush failed");
         allocations += scope.Count();
     }
     state.counters["transactions_per_save"] =
-        static_cast<double>(opened.store->committedTransactions() - before) /
+        static_cast<double>((*opened)->committedTransactions() - before) /
         static_cast<double>(state.iterations());
     state.counters["allocations_per_save"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
@@ -76,31 +76,31 @@ BENCHMARK(BM_RawSqliteUpsertCommit)->Unit(benchmark::kMicrosecond);
 void BM_ReadProfileText(benchmark::State& state) {
     BenchDir dir("read");
     auto opened = engine::PreferenceStore::Open(dir.path.string());
-    if (!opened.store) {
-        state.SkipWithError(opened.error.c_str());
+    if (!opened.ok()) {
+        state.SkipWithError(opened.error().message.c_str());
         return;
     }
-    opened.store->SetString("user", ProfileJson(1));
-    opened.store->SetFloat("sfx_volume", 1.0f);
-    opened.store->Flush();
+    (*opened)->SetString("user", ProfileJson(1));
+    (*opened)->SetFloat("sfx_volume", 1.0f);
+    (*opened)->Flush();
     for (auto _ : state)
-        benchmark::DoNotOptimize(opened.store->GetString("user", "{}"));
+        benchmark::DoNotOptimize((*opened)->GetString("user", "{}"));
 }
 BENCHMARK(BM_ReadProfileText);
 
 void BM_ReadFloat(benchmark::State& state) {
     BenchDir dir("readfloat");
     auto opened = engine::PreferenceStore::Open(dir.path.string());
-    if (!opened.store) {
-        state.SkipWithError(opened.error.c_str());
+    if (!opened.ok()) {
+        state.SkipWithError(opened.error().message.c_str());
         return;
     }
     for (int i = 0; i < 10; ++i)
-        opened.store->SetInt("key" + std::to_string(i), i);
-    opened.store->SetFloat("sfx_volume", 1.0f);
-    opened.store->Flush();
+        (*opened)->SetInt("key" + std::to_string(i), i);
+    (*opened)->SetFloat("sfx_volume", 1.0f);
+    (*opened)->Flush();
     for (auto _ : state)
-        benchmark::DoNotOptimize(opened.store->GetFloat("sfx_volume", 1.0f));
+        benchmark::DoNotOptimize((*opened)->GetFloat("sfx_volume", 1.0f));
 }
 BENCHMARK(BM_ReadFloat);
 

@@ -50,18 +50,18 @@ game::UserModel Profile(const std::vector<game::EquipModel>& catalogue) {
 void BM_PlayerPrefSave(benchmark::State& state) {
     BenchDir dir("profilesave");
     auto opened = engine::PreferenceStore::Open(dir.path.string());
-    if (!opened.store) {
-        state.SkipWithError(opened.error.c_str());
+    if (!opened.ok()) {
+        state.SkipWithError(opened.error().message.c_str());
         return;
     }
     game::EquipCollection equips(Catalogue());
     equips.Init();
-    game::PlayerPrefSO prefs(*opened.store, equips);
+    game::PlayerPrefSO prefs(**opened, equips);
     prefs.ResetState();
     prefs.SetUserModel(Profile(equips.Array()));
 
     std::size_t allocations = 0;
-    const std::uint64_t before = opened.store->committedTransactions();
+    const std::uint64_t before = (*opened)->committedTransactions();
     for (auto _ : state) {
         ++prefs.userModel().gold;
         bench::AllocationScope scope;
@@ -70,7 +70,7 @@ void BM_PlayerPrefSave(benchmark::State& state) {
     }
     const auto saves = static_cast<double>(state.iterations());
     state.counters["transactions_per_save"] =
-        static_cast<double>(opened.store->committedTransactions() - before) / saves;
+        static_cast<double>((*opened)->committedTransactions() - before) / saves;
     state.counters["allocations_per_save"] = static_cast<double>(allocations) / saves;
     state.SetLabel("json " + std::to_string(game::ToJson(prefs.userModel()).size()) + " B");
 }

@@ -66,9 +66,8 @@ void RenderFrame(benchmark::State& state) {
     engine::Window window;
     engine::WindowSettings settings;
     settings.headless = true;
-    std::string error;
-    if (!window.Open(settings, error)) {
-        state.SkipWithError(error.c_str());
+    if (const engine::Status opened = window.Open(settings); !opened) {
+        state.SkipWithError(opened.error().message.c_str());
         return;
     }
     engine::Renderer& renderer = window.renderer();

@@ -80,9 +80,8 @@ void UiFrame(benchmark::State& state) {
     Window window;
     WindowSettings settings;
     settings.headless = true;
-    std::string error;
-    if (!window.Open(settings, error)) {
-        state.SkipWithError(error.c_str());
+    if (const engine::Status opened = window.Open(settings); !opened) {
+        state.SkipWithError(opened.error().message.c_str());
         return;
     }
     {

@@ -208,38 +208,35 @@ PreferenceStore::PreferenceStore(std::string directory, int lockFd)
 #endif
 }
 
-PreferenceStore::OpenResult PreferenceStore::Open(const std::string& directory) {
-    OpenResult result;
+Result<std::unique_ptr<PreferenceStore>> PreferenceStore::Open(const std::string& directory) {
+    std::string error;
     if (directory.empty()) {
-        result.error = "no profile directory given";
-        return result;
+        error = "no profile directory given";
+        return Fail(error);
     }
-    if (!CreateDirectories(directory, result.error)) return result;
+    if (!CreateDirectories(directory, error)) return Fail(error);
 
     const std::string lockPath = (std::filesystem::path(directory) / LOCK_FILE).string();
     const int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lockFd < 0) {
-        result.error = errno == ELOOP
-                           ? lockPath + " is a symbolic link; the profile's files must be plain files"
-                           : "could not open the profile lock " + lockPath + ": " + ErrorText(errno);
-        return result;
+        error = errno == ELOOP ? lockPath + " is a symbolic link; the profile's files must be plain files"
+                               : "could not open the profile lock " + lockPath + ": " + ErrorText(errno);
+        return Fail(error);
     }
     fchmod(lockFd, 0600);
     // flock belongs to the open file description, so even a second store in this process is refused.
     if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         close(lockFd);
-        result.error = err == EWOULDBLOCK
-                           ? "another Chomp Chain is already running with the profile in " + directory
-                           : "could not lock the profile in " + directory + ": " + ErrorText(err);
-        return result;
+        error = err == EWOULDBLOCK ? "another Chomp Chain is already running with the profile in " + directory
+                                   : "could not lock the profile in " + directory + ": " + ErrorText(err);
+        return Fail(error);
     }
     std::unique_ptr<PreferenceStore> store(new PreferenceStore(directory, lockFd));
 
     const std::string& db = store->databasePath_;
-    if (!CreatePrivateFile(db, result.error) || !MakePrivate(db + "-wal", result.error) ||
-        !MakePrivate(db + "-shm", result.error))
-        return result;
+    if (!CreatePrivateFile(db, error) || !MakePrivate(db + "-wal", error) || !MakePrivate(db + "-shm", error))
+        return Fail(error);
 
     std::string message;
     int rc = SQLITE_NOTADB;
@@ -257,37 +254,35 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::string& directory) 
             if (rc == SQLITE_OK) rc = store->Load(message);
         }
     } else if (!unreadable.empty()) {
-        result.error = "could not open the profile database " + db + ": " + unreadable;
-        return result;
+        error = "could not open the profile database " + db + ": " + unreadable;
+        return Fail(error);
     } else {
         message = "not a database";
     }
     if (rc != SQLITE_OK) {
         store->Disconnect();
         if (!TheFileIsBroken(rc)) {
-            result.error = "could not open the profile database " + db + ": " + message;
-            return result;
+            error = "could not open the profile database " + db + ": " + message;
+            return Fail(error);
         }
         std::string brokenPath;
-        if (!MoveAside(db, brokenPath, result.error)) {
-            result.error =
-                "the profile database " + db + " is unusable (" + message + ") and " + result.error;
-            return result;
+        if (!MoveAside(db, brokenPath, error)) {
+            error = "the profile database " + db + " is unusable (" + message + ") and " + error;
+            return Fail(error);
         }
         Log::Error("The profile database " + db + " could not be read (" + message + "); it was moved to " +
                    brokenPath + " and the game starts with an empty profile.");
-        if (!CreatePrivateFile(db, result.error)) return result;
+        if (!CreatePrivateFile(db, error)) return Fail(error);
         rc = store->Connect(message);
         if (rc == SQLITE_OK) rc = store->Load(message);
         if (rc != SQLITE_OK) {
             store->Disconnect();
-            result.error = "could not create a new profile database " + db + ": " + message;
-            return result;
+            error = "could not create a new profile database " + db + ": " + message;
+            return Fail(error);
         }
     }
     store->committedTransactions_ = 0;
-    result.store = std::move(store);
-    return result;
+    return store;
 }
 
 PreferenceStore::~PreferenceStore() {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/Result.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -45,16 +47,11 @@ class PreferenceStore {
     static constexpr const char* DATABASE_FILE = "profile.db";
     static constexpr const char* LOCK_FILE = "profile.lock";
 
-    struct OpenResult {
-        std::unique_ptr<PreferenceStore> store;  // absent on failure
-        std::string error;                       // why it failed, for the player and the log
-    };
-
     /// Opens or creates the store in `directory` (created with mode 0700 when missing; files are 0600).
     /// Fails when another process holds the profile, or the directory or database cannot be created.
     /// A database that is not one, cannot be read or fails its integrity check is renamed to
     /// "profile.db.broken-<UTC time>" (never deleted), one error is logged, and the store starts empty.
-    static OpenResult Open(const std::string& directory);
+    static Result<std::unique_ptr<PreferenceStore>> Open(const std::string& directory);
 
     /// Flushes what is left, closes the database and releases the lock.
     ~PreferenceStore();

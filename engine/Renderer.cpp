@@ -150,18 +150,15 @@ Renderer::~Renderer() {
     TTF_Quit();
 }
 
-std::unique_ptr<Renderer> Renderer::CreateSoftware(int canvasWidth, int canvasHeight, std::string& error) {
+Result<std::unique_ptr<Renderer>> Renderer::CreateSoftware(int canvasWidth, int canvasHeight) {
     SDL_Surface* target =
         SDL_CreateRGBSurfaceWithFormat(0, canvasWidth, canvasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!target) {
-        error = std::string("no memory for the drawing target: ") + SDL_GetError();
-        return nullptr;
-    }
+    if (!target) return Fail(std::string("no memory for the drawing target: ") + SDL_GetError());
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
     if (!sdl) {
-        error = std::string("the software renderer cannot start: ") + SDL_GetError();
+        Failure failure{std::string("the software renderer cannot start: ") + SDL_GetError()};
         SDL_FreeSurface(target);
-        return nullptr;
+        return failure;
     }
     return std::make_unique<Renderer>(sdl, canvasWidth, canvasHeight, target);
 }
@@ -606,24 +603,18 @@ bool Renderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& heig
     return SDL_RenderReadPixels(sdl_, &area, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
 }
 
-bool Renderer::SaveScreenshot(const std::string& path, std::string& error) {
+Status Renderer::SaveScreenshot(const std::string& path) {
     std::vector<std::uint8_t> rgba;
     int w = 0;
     int h = 0;
-    if (!ReadPixels(rgba, w, h)) {
-        error = std::string("the frame cannot be read back: ") + SDL_GetError();
-        return false;
-    }
+    if (!ReadPixels(rgba, w, h)) return Fail(std::string("the frame cannot be read back: ") + SDL_GetError());
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        error = std::string("no memory for the screenshot: ") + SDL_GetError();
-        return false;
-    }
+    if (!surface) return Fail(std::string("no memory for the screenshot: ") + SDL_GetError());
     const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
     SDL_FreeSurface(surface);
-    if (!ok) error = path + ": cannot be written (" + IMG_GetError() + ")";
-    return ok;
+    if (!ok) return Fail(path + ": cannot be written (" + IMG_GetError() + ")");
+    return {};
 }
 
 }  // namespace engine

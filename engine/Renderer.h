@@ -10,6 +10,7 @@
 #include "engine/Color.h"
 #include "engine/Letterbox.h"
 #include "engine/Math.h"
+#include "engine/Result.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -53,7 +54,7 @@ class Renderer {
     Renderer& operator=(const Renderer&) = delete;
 
     /// A renderer drawing into memory (no window, no display needed): the headless target.
-    static std::unique_ptr<Renderer> CreateSoftware(int canvasWidth, int canvasHeight, std::string& error);
+    static Result<std::unique_ptr<Renderer>> CreateSoftware(int canvasWidth, int canvasHeight);
 
     int canvasWidth() const { return canvasWidth_; }
     int canvasHeight() const { return canvasHeight_; }
@@ -121,7 +122,7 @@ class Renderer {
     /// EndFrame.
     bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height);
     /// Writes the canvas drawn so far to a PNG file. Call before EndFrame. On failure `error` says why.
-    bool SaveScreenshot(const std::string& path, std::string& error);
+    Status SaveScreenshot(const std::string& path);
 
     SpriteCache& sprites() { return *sprites_; }
     FontCache& fonts() { return *fonts_; }

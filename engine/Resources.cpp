@@ -18,31 +18,25 @@ std::string Resources::FullPath(std::string_view relativePath) const {
     return (std::filesystem::path(root_) / rel).string();
 }
 
-Resources::TextResult Resources::LoadText(std::string_view relativePath) const {
-    TextResult result;
+Result<std::string> Resources::LoadText(std::string_view relativePath) const {
     const std::string path = FullPath(relativePath);
     if (path.empty()) {
-        result.error =
-            "resource path '" + std::string(relativePath) + "' is not a path inside the data folder";
-        return result;
+        return Fail("resource path '" + std::string(relativePath) + "' is not a path inside the data folder");
     }
     // Non-blocking, so a FIFO planted in the data folder cannot hang the start; only a regular file of a sane
     // size is read.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        result.error = path + ": cannot be opened (" + std::strerror(errno) + ")";
-        return result;
+        return Fail(path + ": cannot be opened (" + std::strerror(errno) + ")");
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        result.error = path + ": not a regular file";
-        return result;
+        return Fail(path + ": not a regular file");
     }
     if (st.st_size > MAX_FILE_BYTES) {
         close(fd);
-        result.error = path + ": larger than " + std::to_string(MAX_FILE_BYTES / (1024 * 1024)) + " MiB";
-        return result;
+        return Fail(path + ": larger than " + std::to_string(MAX_FILE_BYTES / (1024 * 1024)) + " MiB");
     }
     std::string content(static_cast<std::size_t>(st.st_size), '\0');
     std::size_t got = 0;
@@ -55,11 +49,9 @@ Resources::TextResult Resources::LoadText(std::string_view relativePath) const {
     const bool failed = got < content.size();
     close(fd);
     if (failed) {
-        result.error = path + ": read error";
-        return result;
+        return Fail(path + ": read error");
     }
-    result.text = std::move(content);
-    return result;
+    return content;
 }
 
 }  // namespace engine

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/Result.h"
 
 namespace engine {
 
@@ -14,17 +15,12 @@ class Resources {
 
     const std::string& root() const { return root_; }
 
-    struct TextResult {
-        std::optional<std::string> text;  // the file's content, absent on failure
-        std::string error;                // why it failed, naming the file
-    };
-
     /// The largest data file read; the designer's files are a few kilobytes.
     static constexpr long long MAX_FILE_BYTES = 16LL * 1024 * 1024;
 
     /// Reads a text resource whole. A FIFO, a device, a folder or a file above MAX_FILE_BYTES is refused at
     /// once, naming the file.
-    TextResult LoadText(std::string_view relativePath) const;
+    Result<std::string> LoadText(std::string_view relativePath) const;
     /// The full path of a resource, or empty when the path is absolute or climbs out with "..".
     std::string FullPath(std::string_view relativePath) const;
 

@@ -223,43 +223,43 @@ SDL_Surface* SpriteCache::PackEmoji(const std::vector<const Sprite*>& emoji, std
     return picture;
 }
 
-bool SpriteCache::WriteEmojiAtlas(const std::vector<std::string>& emoji, const std::string& pngPath,
-                                  std::string& error) {
+Status SpriteCache::WriteEmojiAtlas(const std::vector<std::string>& emoji, const std::string& pngPath) {
+    std::string error;
     std::vector<const Sprite*> sprites;
     for (const std::string& text : emoji) {
         if (text.empty() || text.find_first_of(" \n\r") != std::string::npos) {
             error = "'" + text + "' cannot be an atlas entry (empty, or holding a space or a line break)";
-            return false;
+            return Fail(error);
         }
         Result result = Emoji(text);
         if (!result.error.empty()) {
             error = std::move(result.error);
-            return false;
+            return Fail(error);
         }
         if (!result.sprite) {
             error = "the emoji font has no picture for '" + text + "'";
-            return false;
+            return Fail(error);
         }
         if (std::find(sprites.begin(), sprites.end(), result.sprite) == sprites.end())
             sprites.push_back(result.sprite);
     }
     std::string index;
     SDL_Surface* picture = PackEmoji(sprites, index, error);
-    if (!picture) return false;
+    if (!picture) return Fail(error);
     const bool saved = IMG_SavePNG(picture, pngPath.c_str()) == 0;
     SDL_FreeSurface(picture);
     if (!saved) {
         error = pngPath + ": cannot be written (" + IMG_GetError() + ")";
-        return false;
+        return Fail(error);
     }
     std::ofstream indexFile(pngPath + ".txt", std::ios::binary | std::ios::trunc);
     indexFile << ATLAS_HEADER << '\n' << index;
     indexFile.close();
     if (!indexFile) {
         error = pngPath + ".txt: cannot be written";
-        return false;
+        return Fail(error);
     }
-    return true;
+    return {};
 }
 
 std::string SpriteCache::EmojiCachePath() const {
@@ -280,14 +280,15 @@ std::string SpriteCache::EmojiCachePath() const {
     return (std::filesystem::path(emojiCacheDir_) / (key + ".emoji")).string();
 }
 
-bool SpriteCache::KeepEmoji(std::string& error) {
-    if (emojiCacheDir_.empty() || shippedAtlas_ || emojiDrawnFromFont_ == 0) return true;
+Status SpriteCache::KeepEmoji() {
+    std::string error;
+    if (emojiCacheDir_.empty() || shippedAtlas_ || emojiDrawnFromFont_ == 0) return {};
     std::vector<const Sprite*> sprites;
     for (const auto& [text, sprite] : emoji_)
         if (sprite) sprites.push_back(sprite);
     std::string index;
     SDL_Surface* picture = PackEmoji(sprites, index, error);
-    if (!picture) return false;
+    if (!picture) return Fail(error);
     std::string bytes = std::string(CACHE_HEADER) + " " + std::to_string(picture->w) + " " +
                         std::to_string(picture->h) + " " + std::to_string(index.size()) + "\n" + index;
     for (int row = 0; row < picture->h; ++row)
@@ -297,10 +298,10 @@ bool SpriteCache::KeepEmoji(std::string& error) {
     const std::string path = EmojiCachePath();
     if (!WriteCacheFile(path, bytes)) {
         error = path + ": the emoji cannot be kept there";
-        return false;
+        return Fail(error);
     }
     emojiDrawnFromFont_ = 0;
-    return true;
+    return {};
 }
 
 bool SpriteCache::OpenEmojiFont(std::string& error) {

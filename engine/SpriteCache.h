@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Result.h"
 #include "engine/StringKey.h"
 
 struct SDL_Renderer;
@@ -50,17 +51,16 @@ class SpriteCache {
     Result Emoji(std::string_view utf8);
     /// Draws `emoji` and writes them as an emoji atlas: the picture at `pngPath`, its index at `pngPath` +
     /// ".txt" (a first line "chompchain emoji atlas 1", then one "x y width height emoji" line per emoji).
-    /// False with `error` set when an emoji cannot be drawn or a file cannot be written.
-    bool WriteEmojiAtlas(const std::vector<std::string>& emoji, const std::string& pngPath,
-                         std::string& error);
+    /// Fails when an emoji cannot be drawn or a file cannot be written.
+    Status WriteEmojiAtlas(const std::vector<std::string>& emoji, const std::string& pngPath);
     /// Where emoji drawn from the font are kept between runs (see SystemInfo::CacheDir); empty: nowhere.
     /// The file kept there is named by the font file (its path, size and time) and this build, so a changed
     /// font or drawing is never read from an old file.
     void SetEmojiCacheDir(std::string dir) { emojiCacheDir_ = std::move(dir); }
     /// Keeps every emoji made so far in the cache folder when some of them were drawn from the font in this
     /// run; nothing when there is no cache folder, a shipped atlas is in use or nothing new was drawn.
-    /// False with `error` set when the file could not be written (the next run draws them again).
-    bool KeepEmoji(std::string& error);
+    /// Fails when the file could not be written (the next run draws them again).
+    Status KeepEmoji();
     /// Emoji this cache drew from the font (not read from an atlas or the cache folder).
     int emojiDrawnFromFont() const { return emojiDrawnFromFont_; }
     /// An image file (PNG and the other formats SDL_image reads) at `path`. Nothing, without error, when no

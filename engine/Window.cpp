@@ -32,7 +32,8 @@ void Window::Close() {
     sdlStarted_ = false;
 }
 
-bool Window::Open(const WindowSettings& settings, std::string& error) {
+Status Window::Open(const WindowSettings& settings) {
+    std::string error;
     Close();
     settings_ = settings;
     quit_ = false;
@@ -61,7 +62,7 @@ bool Window::Open(const WindowSettings& settings, std::string& error) {
             SDL_ResetHint(SDL_HINT_VIDEODRIVER);
             SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         }
-        return false;
+        return Fail(error);
     }
     sdlStarted_ = true;
     if (!settings.headless) {
@@ -72,22 +73,23 @@ bool Window::Open(const WindowSettings& settings, std::string& error) {
         if ((driver == "offscreen" || driver == "dummy") && !(requested && *requested)) {
             error = "cannot open a window: no display was found. Without a display, run with --headless.";
             Close();
-            return false;
+            return Fail(error);
         }
     }
     IMG_Init(IMG_INIT_PNG);
 
     if (settings.headless) {
-        renderer_ = Renderer::CreateSoftware(CANVAS_WIDTH, CANVAS_HEIGHT, error);
-        if (!renderer_) {
+        auto software = Renderer::CreateSoftware(CANVAS_WIDTH, CANVAS_HEIGHT);
+        if (!software) {
             Close();
-            return false;
+            return software.error();
         }
+        renderer_ = std::move(*software);
         windowWidth_ = CANVAS_WIDTH;
         windowHeight_ = CANVAS_HEIGHT;
         letterbox_ = Letterbox::Fit(CANVAS_WIDTH, CANVAS_HEIGHT, CANVAS_WIDTH, CANVAS_HEIGHT);
         renderer_->SetLetterbox(letterbox_);
-        return true;
+        return {};
     }
 
     window_ =
@@ -97,7 +99,7 @@ bool Window::Open(const WindowSettings& settings, std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError() +
                 ". Without a display, run with --headless.";
         Close();
-        return false;
+        return Fail(error);
     }
     const Uint32 vsync = settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     // Drawing in software, the frame goes to the window system as it is, not through an OpenGL texture
@@ -112,11 +114,11 @@ bool Window::Open(const WindowSettings& settings, std::string& error) {
     if (!sdl) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         Close();
-        return false;
+        return Fail(error);
     }
     renderer_ = std::make_unique<Renderer>(sdl, CANVAS_WIDTH, CANVAS_HEIGHT);
     UpdateLetterbox();
-    return true;
+    return {};
 }
 
 void Window::UpdateLetterbox() {

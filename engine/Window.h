@@ -8,6 +8,7 @@
 
 #include "engine/Letterbox.h"
 #include "engine/Math.h"
+#include "engine/Result.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -33,7 +34,7 @@ struct WindowSettings {
 /// The platform layer's window and frame pacing. Usage:
 ///
 ///     engine::Window window;
-///     if (!window.Open(settings, error)) { /* print error, exit 1 */ }
+///     if (engine::Status opened = window.Open(settings); !opened) { /* print the message, exit 1 */ }
 ///     float dt = 0;
 ///     while (window.BeginFrame(dt)) {   // events, suspension, clear
 ///         scene.Tick(dt);                // systems draw into window.renderer()
@@ -58,9 +59,9 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    /// Starts SDL and opens the window (or the headless target). On failure returns false with one sentence
-    /// in `error`; without a display that sentence points to --headless.
-    bool Open(const WindowSettings& settings, std::string& error);
+    /// Starts SDL and opens the window (or the headless target). On failure the message is one sentence;
+    /// without a display it points to --headless.
+    Status Open(const WindowSettings& settings);
     bool isOpen() const { return renderer_ != nullptr; }
 
     /// Every SDL event reaches the handlers in the order they were added, until one returns true. The

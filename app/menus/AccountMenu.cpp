@@ -30,12 +30,12 @@ namespace {
 constexpr const char* COUNTRY_CODES_FILE = "country_codes.json";
 
 std::string ReadCountryCodes(const engine::Resources& resources) {
-    engine::Resources::TextResult loaded = resources.LoadText(COUNTRY_CODES_FILE);
-    if (!loaded.text) {
-        engine::Log::Error(loaded.error + "; the account screen offers no dialling codes");
+    engine::Result<std::string> loaded = resources.LoadText(COUNTRY_CODES_FILE);
+    if (!loaded) {
+        engine::Log::Error(loaded.error().message + "; the account screen offers no dialling codes");
         return "[]";
     }
-    return std::move(*loaded.text);
+    return std::move(*loaded);
 }
 
 engine::UiText& FieldCaption(engine::Scene& scene, engine::GameObject& parent, const std::string& key,

@@ -420,12 +420,12 @@ std::unique_ptr<AudioClip> BuildClip(const std::string& name, const json& recipe
 }  // namespace
 
 bool SoundSynth::LoadRecipes(const Resources& resources, std::string_view path) {
-    const Resources::TextResult file = resources.LoadText(path);
-    if (!file.text) {
-        Log::Error("sound recipes: " + file.error);
+    const Result<std::string> file = resources.LoadText(path);
+    if (!file) {
+        Log::Error("sound recipes: " + file.error().message);
         return false;
     }
-    return LoadRecipesFromText(*file.text, path);
+    return LoadRecipesFromText(*file, path);
 }
 
 namespace {

@@ -65,15 +65,15 @@ AdsConfiguration Read(const json& doc) {
 
 }  // namespace
 
-std::string AdsSettingsLoader::Load(const engine::Resources& resources, AdsConfiguration& out,
-                                    std::string_view path) {
-    const engine::Resources::TextResult file = resources.LoadText(path);
-    if (!file.text) return file.error;
-    return Parse(*file.text, path, out);
+engine::Status AdsSettingsLoader::Load(const engine::Resources& resources, AdsConfiguration& out,
+                                       std::string_view path) {
+    const auto file = resources.LoadText(path);
+    if (!file) return file.error();
+    return Parse(*file, path, out);
 }
 
-std::string AdsSettingsLoader::Parse(std::string_view text, std::string_view fileName,
-                                     AdsConfiguration& out) {
+engine::Status AdsSettingsLoader::Parse(std::string_view text, std::string_view fileName,
+                                        AdsConfiguration& out) {
     return datafile::Read(text, fileName, [&out](const json& doc) { out = Read(doc); });
 }
 

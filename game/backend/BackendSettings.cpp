@@ -104,12 +104,12 @@ std::optional<std::string> BackendSettings::NormalizeBaseUrl(std::string_view ur
 
 BackendSettings::LoadResult BackendSettings::Load(const engine::Resources& resources) {
     const auto loaded = resources.LoadText(FILE_NAME);
-    if (!loaded.text) {
+    if (!loaded) {
         LoadResult result;
-        result.error = loaded.error;
+        result.error = loaded.error().message;
         return result;
     }
-    return Parse(*loaded.text, resources.FullPath(FILE_NAME));
+    return Parse(*loaded, resources.FullPath(FILE_NAME));
 }
 
 BackendSettings::LoadResult BackendSettings::Parse(std::string_view text, const std::string& fileName) {

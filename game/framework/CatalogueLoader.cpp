@@ -108,10 +108,10 @@ void RequireObject(const json& entry, std::string_view list, std::size_t index) 
 }
 
 template <typename Record, typename ReadEntry>
-std::string Parse(std::string_view text, std::string_view fileName, std::string_view listKey,
-                  std::vector<Record>& out, ReadEntry readEntry) {
+engine::Status Parse(std::string_view text, std::string_view fileName, std::string_view listKey,
+                     std::vector<Record>& out, ReadEntry readEntry) {
     std::vector<Record> records;
-    std::string error = datafile::Read(text, fileName, [&](const json& doc) {
+    engine::Status read = datafile::Read(text, fileName, [&](const json& doc) {
         const json& list = EntryList(doc, listKey);
         records.reserve(list.size());
         std::unordered_set<std::int64_t> seen;
@@ -124,25 +124,25 @@ std::string Parse(std::string_view text, std::string_view fileName, std::string_
             records.push_back(std::move(record));
         }
     });
-    if (error.empty()) out = std::move(records);
-    return error;
+    if (read) out = std::move(records);
+    return read;
 }
 
 template <typename Collection, typename ParseFn>
-std::string Load(const engine::Resources& resources, std::string_view path, Collection& collection,
-                 ParseFn parse) {
+engine::Status Load(const engine::Resources& resources, std::string_view path, Collection& collection,
+                    ParseFn parse) {
     const auto file = resources.LoadText(path);
-    if (!file.text) return file.error;
+    if (!file) return file.error();
     std::vector<typename std::remove_reference_t<decltype(collection.Array())>::value_type> records;
-    std::string error = parse(*file.text, resources.FullPath(path), records);
-    if (error.empty()) collection.SetArray(std::move(records));
-    return error;
+    engine::Status parsed = parse(*file, resources.FullPath(path), records);
+    if (parsed) collection.SetArray(std::move(records));
+    return parsed;
 }
 
 }  // namespace
 
-std::string CatalogueLoader::ParseFoods(std::string_view text, std::string_view fileName,
-                                        std::vector<FoodModel>& out) {
+engine::Status CatalogueLoader::ParseFoods(std::string_view text, std::string_view fileName,
+                                           std::vector<FoodModel>& out) {
     return Parse(text, fileName, "foods", out, [](const json& entry, std::size_t i, FoodModel& food) {
         food.emoji = ReadEmoji(entry, "foods", i);
         food.tint = ReadTint(entry, i);
@@ -150,21 +150,21 @@ std::string CatalogueLoader::ParseFoods(std::string_view text, std::string_view 
     });
 }
 
-std::string CatalogueLoader::ParseEquips(std::string_view text, std::string_view fileName,
-                                         std::vector<EquipModel>& out) {
+engine::Status CatalogueLoader::ParseEquips(std::string_view text, std::string_view fileName,
+                                            std::vector<EquipModel>& out) {
     return Parse(text, fileName, "equips", out, [](const json& entry, std::size_t i, EquipModel& equip) {
         equip.emoji = ReadEmoji(entry, "equips", i);
         equip.equipType = ReadSlot(entry, i);
     });
 }
 
-std::string CatalogueLoader::LoadFoods(const engine::Resources& resources, FoodCollection& foods,
-                                       std::string_view path) {
+engine::Status CatalogueLoader::LoadFoods(const engine::Resources& resources, FoodCollection& foods,
+                                          std::string_view path) {
     return Load(resources, path, foods, &CatalogueLoader::ParseFoods);
 }
 
-std::string CatalogueLoader::LoadEquips(const engine::Resources& resources, EquipCollection& equips,
-                                        std::string_view path) {
+engine::Status CatalogueLoader::LoadEquips(const engine::Resources& resources, EquipCollection& equips,
+                                           std::string_view path) {
     return Load(resources, path, equips, &CatalogueLoader::ParseEquips);
 }
 

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Result.h"
+
 #include "game/framework/EquipCollection.h"
 #include "game/framework/FoodCollection.h"
 
@@ -20,23 +22,22 @@ namespace game {
 /// equips.json: {"equips": [{"id": 101, "emoji": "🕶️", "slot": "eyewear" | "headwear" | "neckwear"},
 /// …]}
 ///
-/// Each call returns an empty text on success, otherwise one message that names the file and the problem;
-/// on failure the collection is left exactly as it was.
+/// On failure the message names the file and the problem, and the collection is left exactly as it was.
 class CatalogueLoader {
   public:
     static constexpr std::string_view FOODS_PATH = "foods.json";
     static constexpr std::string_view EQUIPS_PATH = "equips.json";
 
-    [[nodiscard]] static std::string LoadFoods(const engine::Resources& resources, FoodCollection& foods,
-                                               std::string_view path = FOODS_PATH);
-    [[nodiscard]] static std::string LoadEquips(const engine::Resources& resources, EquipCollection& equips,
-                                                std::string_view path = EQUIPS_PATH);
+    static engine::Status LoadFoods(const engine::Resources& resources, FoodCollection& foods,
+                                    std::string_view path = FOODS_PATH);
+    static engine::Status LoadEquips(const engine::Resources& resources, EquipCollection& equips,
+                                     std::string_view path = EQUIPS_PATH);
 
     /// The parsers behind the loaders; `fileName` only labels the messages.
-    [[nodiscard]] static std::string ParseFoods(std::string_view text, std::string_view fileName,
-                                                std::vector<FoodModel>& out);
-    [[nodiscard]] static std::string ParseEquips(std::string_view text, std::string_view fileName,
-                                                 std::vector<EquipModel>& out);
+    static engine::Status ParseFoods(std::string_view text, std::string_view fileName,
+                                     std::vector<FoodModel>& out);
+    static engine::Status ParseEquips(std::string_view text, std::string_view fileName,
+                                      std::vector<EquipModel>& out);
 };
 
 }  // namespace game

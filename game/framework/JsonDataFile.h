@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Result.h"
+
 namespace game::datafile {
 
 /// Thrown by a reader at the first problem; its text is the message without the file name.
@@ -18,8 +20,8 @@ struct Problem {
 std::string Where(std::string_view list, std::size_t index, std::string_view key = {});
 
 /// Parses `text` and hands the document to `read`, which throws Problem at the first thing it cannot use.
-/// Returns an empty text on success, else one message naming `fileName` and the problem.
-std::string Read(std::string_view text, std::string_view fileName,
-                 const std::function<void(const nlohmann::json&)>& read);
+/// On failure the message names `fileName` and the problem.
+engine::Status Read(std::string_view text, std::string_view fileName,
+                    const std::function<void(const nlohmann::json&)>& read);
 
 }  // namespace game::datafile

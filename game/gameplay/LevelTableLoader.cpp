@@ -94,23 +94,24 @@ void Read(const json& doc, std::vector<LevelSOLink>& links,
 
 }  // namespace
 
-std::string LevelTableLoader::Parse(std::string_view text, std::string_view fileName,
-                                    LevelCollection& levels) {
+engine::Status LevelTableLoader::Parse(std::string_view text, std::string_view fileName,
+                                       LevelCollection& levels) {
     std::vector<LevelSOLink> links;
     std::vector<std::shared_ptr<const LevelSO>> loop;
-    if (std::string error = datafile::Read(text, fileName, [&](const json& doc) { Read(doc, links, loop); });
-        !error.empty())
-        return error;
+    if (engine::Status read =
+            datafile::Read(text, fileName, [&](const json& doc) { Read(doc, links, loop); });
+        !read)
+        return read;
     levels.SetLevelSOLinks(std::move(links));
     levels.levelSOInfinityLoop = std::move(loop);
     return {};
 }
 
-std::string LevelTableLoader::Load(const engine::Resources& resources, LevelCollection& levels,
-                                   std::string_view path) {
+engine::Status LevelTableLoader::Load(const engine::Resources& resources, LevelCollection& levels,
+                                      std::string_view path) {
     const auto file = resources.LoadText(path);
-    if (!file.text) return file.error;
-    return Parse(*file.text, resources.FullPath(path), levels);
+    if (!file) return file.error();
+    return Parse(*file, resources.FullPath(path), levels);
 }
 
 }  // namespace game

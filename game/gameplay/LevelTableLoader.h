@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Result.h"
+
 namespace engine {
 class Resources;
 }
@@ -19,17 +21,15 @@ class LevelCollection;
 ///    "level_links":   [{"level": "first_bites", "number_of_levels_linked": 2}, …],
 ///    "infinity_loop": ["endless_a", "endless_b", …]}
 ///
-/// Returns an empty text on success, otherwise one message naming the file and the problem; on failure the
-/// collection is left exactly as it was.
+/// On failure the message names the file and the problem, and the collection is left exactly as it was.
 class LevelTableLoader {
   public:
     static constexpr std::string_view LEVELS_PATH = "levels.json";
 
-    [[nodiscard]] static std::string Load(const engine::Resources& resources, LevelCollection& levels,
-                                          std::string_view path = LEVELS_PATH);
+    static engine::Status Load(const engine::Resources& resources, LevelCollection& levels,
+                               std::string_view path = LEVELS_PATH);
     /// The parser behind Load; `fileName` only labels the message.
-    [[nodiscard]] static std::string Parse(std::string_view text, std::string_view fileName,
-                                           LevelCollection& levels);
+    static engine::Status Parse(std::string_view text, std::string_view fileName, LevelCollection& levels);
 };
 
 }  // namespace game

@@ -17,7 +17,7 @@ namespace {}  // namespace
 
 TEST(AdsSettingsLoader, ReadsTheShippedSettings) {
     AdsConfiguration config;
-    ASSERT_EQ(AdsSettingsLoader::Load(engine::Resources(DataDir()), config), "");
+    ASSERT_EQ(AdsSettingsLoader::Load(engine::Resources(DataDir()), config).error().message, "");
     EXPECT_EQ(config.gameId, "3512345");
     EXPECT_EQ(config.service.outcome, AdOutcome::Interactive);
     EXPECT_DOUBLE_EQ(config.service.readyDelaySeconds, 1.0);
@@ -28,7 +28,9 @@ TEST(AdsSettingsLoader, ReadsEveryKeyAndKeepsDefaultsForAbsentOnes) {
     AdsConfiguration config;
     ASSERT_EQ(AdsSettingsLoader::Parse(R"({"server": {"x": 1}, "ads": {"game_id": "1234567",
         "ready_delay_seconds": -1, "outcome": "skip", "placements": ["rewardedVideo"]}})",
-                                       "settings.json", config),
+                                       "settings.json", config)
+                  .error()
+                  .message,
               "");
     EXPECT_EQ(config.gameId, "1234567");
     EXPECT_DOUBLE_EQ(config.service.readyDelaySeconds, -1.0);
@@ -65,12 +67,13 @@ TEST(AdsSettingsLoader, AMalformedFileGivesOneMessageAndChangesNothing) {
         SCOPED_TRACE(c.text);
         AdsConfiguration config;
         config.gameId = "7654321";
-        const std::string message = AdsSettingsLoader::Parse(c.text, "settings.json", config);
+        const std::string message = AdsSettingsLoader::Parse(c.text, "settings.json", config).error().message;
         EXPECT_EQ(message.rfind("settings.json: ", 0), 0u) << message;
         EXPECT_NE(message.find(c.problem), std::string::npos) << message;
         EXPECT_EQ(config.gameId, "7654321");
     }
     AdsConfiguration config;
-    const std::string missing = AdsSettingsLoader::Load(engine::Resources(DataDir()), config, "nowhere.json");
+    const std::string missing =
+        AdsSettingsLoader::Load(engine::Resources(DataDir()), config, "nowhere.json").error().message;
     EXPECT_NE(missing.find("nowhere.json"), std::string::npos) << missing;
 }

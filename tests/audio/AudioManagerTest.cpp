@@ -60,8 +60,8 @@ class AudioManagerTest : public ::testing::Test {
               ("chompchain-audio-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(dir);
         auto opened = engine::PreferenceStore::Open(dir.string());
-        EXPECT_TRUE(opened.store) << opened.error;
-        store = std::move(opened.store);
+        EXPECT_TRUE(opened.ok()) << opened.error().message;
+        store = std::move(*opened);
         equips.Init();
         prefs = std::make_unique<game::PlayerPrefSO>(*store, equips);
 

@@ -161,9 +161,10 @@ TEST(StartUp, ADataFileThatCannotServeStopsTheStartWithOneMessageNamingIt) {
         config.dataDir = data.path().string();
         config.profileDir = (profile.path() / "profile").string();
         config.headless = true;
-        std::string error;
         testsupport::LogCapture log;
-        EXPECT_EQ(app::GameRuntime::Create(config, error), nullptr);
+        const auto created = app::GameRuntime::Create(config);
+        EXPECT_FALSE(created);
+        const std::string error = created ? std::string() : created.error().message;
         EXPECT_NE(error.find(spoilt.string()), std::string::npos) << error;
         EXPECT_NE(error.find(c.why), std::string::npos) << error;
         EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << "the message is the start's one line:\n"

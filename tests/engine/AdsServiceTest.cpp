@@ -346,7 +346,8 @@ class HeadlessAds : public testing::Test {
         WindowSettings settings;
         settings.headless = true;
         std::string error;
-        ASSERT_TRUE(window.Open(settings, error)) << error;
+        const engine::Status opened = window.Open(settings);
+        ASSERT_TRUE(opened) << opened.error().message;
         AdsSettings s;
         s.outcome = AdOutcome::Interactive;
         s.readyDelaySeconds = 0.0;
@@ -406,7 +407,8 @@ TEST_F(HeadlessAds, TheOverlayCoversTheScreenWithTheCountdownAndItsButton) {
         ads->TickOverlay(0.0f, &window.renderer());
         const auto path = dir / (std::string("chompchain_ads_overlay_") + shot.name + ".png");
         std::string error;
-        ASSERT_TRUE(window.renderer().SaveScreenshot(path.string(), error)) << error;
+        const engine::Status saved = window.renderer().SaveScreenshot(path.string());
+        ASSERT_TRUE(saved) << saved.error().message;
         window.EndFrame();
 
         SDL_Surface* loaded = IMG_Load(path.string().c_str());

@@ -53,8 +53,8 @@ struct TempDir {
 
 std::unique_ptr<PreferenceStore> OpenOrFail(const std::string& dir) {
     auto result = PreferenceStore::Open(dir);
-    EXPECT_TRUE(result.store) << result.error;
-    return std::move(result.store);
+    EXPECT_TRUE(result.ok()) << result.error().message;
+    return std::move(*result);
 }
 
 unsigned ModeOf(const std::string& path) {
@@ -318,8 +318,8 @@ TEST(PreferenceStoreTest, OpenReportsUnusableDirectories) {
                           Case{(temp.path / "plain_file").string(), "is not a directory"},
                           Case{(temp.path / "plain_file" / "below").string(), "could not create"}}) {
         auto result = PreferenceStore::Open(c.dir);
-        EXPECT_FALSE(result.store) << c.dir;
-        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+        EXPECT_FALSE(result.ok()) << c.dir;
+        EXPECT_NE(result.error().message.find(c.error), std::string::npos) << result.error().message;
     }
 }
 
@@ -328,11 +328,11 @@ TEST(PreferenceStoreTest, ASecondOpenOfTheSameProfileIsRefused) {
     auto first = OpenOrFail(temp.profile());
     ASSERT_TRUE(first);
     auto second = PreferenceStore::Open(temp.profile());
-    EXPECT_FALSE(second.store);
-    EXPECT_EQ(second.error, ALREADY_RUNNING + temp.profile());
+    EXPECT_FALSE(second.ok());
+    EXPECT_EQ(second.error().message, ALREADY_RUNNING + temp.profile());
 
     first.reset();
-    EXPECT_TRUE(PreferenceStore::Open(temp.profile()).store) << "the lock outlived its store";
+    EXPECT_TRUE(PreferenceStore::Open(temp.profile()).ok()) << "the lock outlived its store";
 }
 
 TEST(PreferenceStoreTest, AnUnreadableDatabaseIsMovedAsideAndTheStoreStartsEmpty) {
@@ -476,9 +476,9 @@ TEST(PreferenceStoreTest, AProfileThatCannotBeOpenedIsRefusedAndKeptWhereItIs) {
             }
             testsupport::LogCapture log;
             auto result = PreferenceStore::Open(temp.profile());
-            CHILD_CHECK(!result.store, "the profile was opened");
-            CHILD_CHECK(result.error.find(named) != std::string::npos,
-                        "the message does not name " + named + ": " + result.error);
+            CHILD_CHECK(!result.ok(), "the profile was opened");
+            CHILD_CHECK(result.error().message.find(named) != std::string::npos,
+                        "the message does not name " + named + ": " + result.error().message);
             CHILD_CHECK(log.Count(LogLevel::Error) == 0, "something was logged as moved: " + log.Dump());
             return std::string();
         };
@@ -561,26 +561,25 @@ TEST(PreferenceStoreTest, AReadOnlyProfileIsReadButNotWrittenUntilItIsWritableAg
         CHILD_CHECK(chmod(db.c_str(), 0400) == 0 && chmod(dir.c_str(), 0500) == 0, "chmod failed");
         {
             auto opened = PreferenceStore::Open(dir);
-            CHILD_CHECK(opened.store, "a read-only profile did not open: " + opened.error);
-            CHILD_CHECK(opened.store->GetInt("gold") == 1, "the read-only profile was not read");
-            opened.store->SetInt("gold", 2);
-            CHILD_CHECK(!opened.store->Flush(), "a flush into a read-only profile reported success");
-            CHILD_CHECK(!opened.store->Flush(), "the second flush reported success");
-            CHILD_CHECK(opened.store->GetInt("gold") == 1 + 1, "the current value was lost");
+            CHILD_CHECK(opened.ok(), "a read-only profile did not open: " + opened.error().message);
+            CHILD_CHECK((*opened)->GetInt("gold") == 1, "the read-only profile was not read");
+            (*opened)->SetInt("gold", 2);
+            CHILD_CHECK(!(*opened)->Flush(), "a flush into a read-only profile reported success");
+            CHILD_CHECK(!(*opened)->Flush(), "the second flush reported success");
+            CHILD_CHECK((*opened)->GetInt("gold") == 1 + 1, "the current value was lost");
             CHILD_CHECK(log.Count(LogLevel::Error) == 1, "expected one error:\n" + log.Dump());
         }
         {
             auto opened = PreferenceStore::Open(dir);
-            CHILD_CHECK(opened.store, opened.error);
-            CHILD_CHECK(opened.store->GetInt("gold") == 1, "the committed value changed");
-            opened.store->SetInt("gold", 3);
-            CHILD_CHECK(!opened.store->Flush(), "a flush into a read-only profile reported success");
+            CHILD_CHECK(opened.ok(), opened.error().message);
+            CHILD_CHECK((*opened)->GetInt("gold") == 1, "the committed value changed");
+            (*opened)->SetInt("gold", 3);
+            CHILD_CHECK(!(*opened)->Flush(), "a flush into a read-only profile reported success");
             CHILD_CHECK(chmod(db.c_str(), 0600) == 0 && chmod(dir.c_str(), 0700) == 0, "chmod failed");
-            CHILD_CHECK(opened.store->Flush(),
-                        "the flush failed once the profile was writable: " + log.Dump());
+            CHILD_CHECK((*opened)->Flush(), "the flush failed once the profile was writable: " + log.Dump());
         }
         auto opened = PreferenceStore::Open(dir);
-        CHILD_CHECK(opened.store && opened.store->GetInt("gold") == 3, "the later flush did not persist");
+        CHILD_CHECK(opened.ok() && (*opened)->GetInt("gold") == 3, "the later flush did not persist");
         return {};
     });
     EXPECT_EQ(report, "");
@@ -636,11 +635,11 @@ std::string CheckSave(const PreferenceStore& store, std::int64_t& iteration) {
 // Saves forever, telling the parent each iteration it has committed.
 [[noreturn]] void SaveLoop(const std::string& dir, int reportFd) {
     auto opened = PreferenceStore::Open(dir);
-    if (!opened.store) _exit(3);
-    std::int64_t i = opened.store->GetInt("iteration", 0);
+    if (!opened.ok()) _exit(3);
+    std::int64_t i = (*opened)->GetInt("iteration", 0);
     for (;;) {
-        WriteSave(*opened.store, ++i);
-        if (opened.store->Flush() && write(reportFd, &i, sizeof i) != sizeof i) _exit(4);
+        WriteSave(**opened, ++i);
+        if ((*opened)->Flush() && write(reportFd, &i, sizeof i) != sizeof i) _exit(4);
     }
 }
 
@@ -675,7 +674,7 @@ TEST(PreferenceStoreTest, KilledWhileSavingLeavesOneCompleteSave) {
                       static_cast<ssize_t>(sizeof lastCommitted))
                 << "the saving child did not commit";
             auto refused = PreferenceStore::Open(dir);
-            lockRefusals += !refused.store && refused.error == ALREADY_RUNNING + dir;
+            lockRefusals += !refused.ok() && refused.error().message == ALREADY_RUNNING + dir;
             ++killsAfterACommit;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(
@@ -689,9 +688,9 @@ TEST(PreferenceStoreTest, KilledWhileSavingLeavesOneCompleteSave) {
         close(fds[0]);
 
         auto opened = PreferenceStore::Open(dir);
-        ASSERT_TRUE(opened.store) << "after kill " << kill << ": " << opened.error;
+        ASSERT_TRUE(opened.ok()) << "after kill " << kill << ": " << opened.error().message;
         std::int64_t iteration = 0;
-        const std::string damage = CheckSave(*opened.store, iteration);
+        const std::string damage = CheckSave(**opened, iteration);
         ASSERT_EQ(damage, "") << "after kill " << kill;
         ASSERT_GE(iteration, lastCommitted) << "a committed save was lost after kill " << kill;
         ASSERT_GE(iteration, previous) << "the profile went back in time after kill " << kill;

@@ -43,7 +43,8 @@ class HeadlessWindow : public ::testing::Test {
         WindowSettings settings;
         settings.headless = true;
         std::string error;
-        ASSERT_TRUE(window.Open(settings, error)) << error;
+        const engine::Status opened = window.Open(settings);
+        ASSERT_TRUE(opened) << opened.error().message;
     }
     Window window;
 };
@@ -268,7 +269,8 @@ TEST_F(HeadlessWindow, AnEmojiAtlasGivesTheFontsPicturesAndABrokenOneLeavesTheFo
     // A variation selector, a flag of two letters, a plain one; one named twice.
     const std::vector<std::string> emoji = {"🍎", "🕶️", "🇬🇧", "🍎"};
     std::string error;
-    ASSERT_TRUE(font.WriteEmojiAtlas(emoji, atlas, error)) << error;
+    const engine::Status written = font.WriteEmojiAtlas(emoji, atlas);
+    ASSERT_TRUE(written) << written.error().message;
 
     const auto samePicture = [](const Sprite* a, const Sprite* b) {
         return a && b && a->width() == b->width() && a->height() == b->height() && a->rgba() == b->rgba();
@@ -352,7 +354,8 @@ TEST_F(HeadlessWindow, EmojiDrawnInOneRunAreReadFromTheCacheFolderByTheNext) {
         for (const std::string& e : emoji)
             ASSERT_NE(first.Emoji(e).sprite, nullptr) << e;
         EXPECT_EQ(first.emojiDrawnFromFont(), 3);
-        ASSERT_TRUE(first.KeepEmoji(error)) << error;
+        const engine::Status kept = first.KeepEmoji();
+        ASSERT_TRUE(kept) << kept.error().message;
     }
     ASSERT_EQ(keptFiles().size(), 1u);
     const fs::path kept = keptFiles().front();
@@ -407,7 +410,8 @@ TEST_F(HeadlessWindow, EmojiDrawnInOneRunAreReadFromTheCacheFolderByTheNext) {
             mended.Emoji("🕶️");
             EXPECT_EQ(mended.emojiDrawnFromFont(), 2);
             EXPECT_EQ(log.Count(LogLevel::Warning, "are not used"), 1) << log.Dump();
-            ASSERT_TRUE(mended.KeepEmoji(error)) << error;
+            const engine::Status kept = mended.KeepEmoji();
+            ASSERT_TRUE(kept) << kept.error().message;
         }
         SpriteCache next(window.renderer().sdl(), font, "");
         next.SetEmojiCacheDir(cache);
@@ -497,7 +501,8 @@ TEST_F(HeadlessWindow, ScreenshotIsAPngOfTheCanvasShowingWhatWasDrawn) {
     ASSERT_TRUE(window.BeginFrame(dt));
     scene.Tick(dt);
     std::string error;
-    ASSERT_TRUE(window.renderer().SaveScreenshot(path.string(), error)) << error;
+    const engine::Status saved = window.renderer().SaveScreenshot(path.string());
+    ASSERT_TRUE(saved) << saved.error().message;
     window.EndFrame();
 
     SDL_Surface* loaded = IMG_Load(path.string().c_str());

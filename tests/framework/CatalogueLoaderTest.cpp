@@ -26,7 +26,7 @@ using TempData = testsupport::TempDataDir;
 TEST(CatalogueLoader, RealFoodCatalogueLoadsAndIndexes) {
     const engine::Resources resources(DataDir());
     FoodCollection foods;
-    ASSERT_EQ(CatalogueLoader::LoadFoods(resources, foods), "");
+    ASSERT_EQ(CatalogueLoader::LoadFoods(resources, foods).error().message, "");
     ASSERT_GE(foods.Array().size(), 12u);
     EXPECT_TRUE(foods.Init());
     for (const FoodModel& f : foods.Array()) {
@@ -43,7 +43,7 @@ TEST(CatalogueLoader, RealFoodCatalogueLoadsAndIndexes) {
 TEST(CatalogueLoader, RealEquipmentCatalogueFillsEverySlot) {
     const engine::Resources resources(DataDir());
     EquipCollection equips;
-    ASSERT_EQ(CatalogueLoader::LoadEquips(resources, equips), "");
+    ASSERT_EQ(CatalogueLoader::LoadEquips(resources, equips).error().message, "");
     EXPECT_TRUE(equips.Init());
     std::map<EquipType, int> perSlot;
     std::set<std::string> emojis;
@@ -63,7 +63,9 @@ TEST(CatalogueLoader, ReadsEveryFieldOfAnEntry) {
         CatalogueLoader::ParseFoods(
             R"({"foods": [{"id": 9007199254740993, "emoji": "🍩", "tint": "#10a0Ff80", "body_size": 1.25},
                                 {"id": -4, "emoji": "🍪", "tint": "#000000", "body_size": 2}]})",
-            "f.json", foods),
+            "f.json", foods)
+            .error()
+            .message,
         "");
     ASSERT_EQ(foods.size(), 2u);
     EXPECT_EQ(foods[0].id, 9007199254740993LL);
@@ -77,7 +79,9 @@ TEST(CatalogueLoader, ReadsEveryFieldOfAnEntry) {
     ASSERT_EQ(CatalogueLoader::ParseEquips(R"({"equips": [{"id": 1, "emoji": "👓", "slot": "eyewear"},
                                                          {"id": 2, "emoji": "🎩", "slot": "headwear"},
                                                          {"id": 3, "emoji": "🧣", "slot": "neckwear"}]})",
-                                           "e.json", equips),
+                                           "e.json", equips)
+                  .error()
+                  .message,
               "");
     ASSERT_EQ(equips.size(), 3u);
     EXPECT_EQ(equips[0].equipType, EquipType::Eyewear);
@@ -140,7 +144,7 @@ TEST(CatalogueLoader, BadFoodFilesGiveOneMessageAndLeaveTheCollectionAlone) {
         FoodModel kept;
         kept.id = 42;
         FoodCollection foods({kept});
-        const std::string error = CatalogueLoader::LoadFoods(data.resources(), foods);
+        const std::string error = CatalogueLoader::LoadFoods(data.resources(), foods).error().message;
         EXPECT_NE(error.find("foods.json: "), std::string::npos) << error;
         EXPECT_NE(error.find(c.problem), std::string::npos) << error;
         ASSERT_EQ(foods.Array().size(), 1u);
@@ -167,7 +171,7 @@ TEST(CatalogueLoader, BadEquipmentFilesGiveOneMessage) {
         SCOPED_TRACE(c.text);
         data.Write("equips.json", c.text);
         EquipCollection equips;
-        const std::string error = CatalogueLoader::LoadEquips(data.resources(), equips);
+        const std::string error = CatalogueLoader::LoadEquips(data.resources(), equips).error().message;
         EXPECT_NE(error.find("equips.json: "), std::string::npos) << error;
         EXPECT_NE(error.find(c.problem), std::string::npos) << error;
         EXPECT_TRUE(equips.Array().empty());
@@ -177,7 +181,7 @@ TEST(CatalogueLoader, BadEquipmentFilesGiveOneMessage) {
 TEST(CatalogueLoader, MissingFileIsNamed) {
     TempData data;
     FoodCollection foods;
-    const std::string error = CatalogueLoader::LoadFoods(data.resources(), foods);
+    const std::string error = CatalogueLoader::LoadFoods(data.resources(), foods).error().message;
     EXPECT_NE(error.find("foods.json"), std::string::npos) << error;
     EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
 }

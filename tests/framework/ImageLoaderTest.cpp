@@ -28,7 +28,8 @@ class ImageLoaderTest : public ::testing::Test {
         engine::WindowSettings settings;
         settings.headless = true;
         std::string error;
-        ASSERT_TRUE(window.Open(settings, error)) << error;
+        const engine::Status opened = window.Open(settings);
+        ASSERT_TRUE(opened) << opened.error().message;
         dir = std::filesystem::temp_directory_path() / ("chompchain_images_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir / "set");
         WritePng(dir / "star.png", 4, 3);

@@ -24,7 +24,8 @@ TEST_F(FoodTest, EmojiTemplateHasTheFittedOutlineAndEveryCopyIsWiredIntoItself) 
     engine::WindowSettings settings;
     settings.headless = true;
     std::string error;
-    ASSERT_TRUE(window.Open(settings, error)) << error;
+    const engine::Status opened = window.Open(settings);
+    ASSERT_TRUE(opened) << opened.error().message;
 
     game::FoodModel apple;
     apple.id = 77;

@@ -33,8 +33,8 @@ class GameSceneTest : public GameplayFixture {
               ("chompchain-gamescene-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(dir);
         auto opened = engine::PreferenceStore::Open(dir.string());
-        EXPECT_TRUE(opened.store) << opened.error;
-        store = std::move(opened.store);
+        EXPECT_TRUE(opened.ok()) << opened.error().message;
+        store = std::move(*opened);
         game::EquipModel glasses;
         glasses.id = 101;
         glasses.equipType = game::EquipType::Eyewear;

@@ -28,9 +28,9 @@ using TempData = testsupport::TempDataDir;
 TEST(LevelTableLoader, RealDesignRampsUpAndLoopsForEver) {
     const engine::Resources resources(DataDir());
     LevelCollection levels;
-    ASSERT_EQ(LevelTableLoader::Load(resources, levels), "");
+    ASSERT_EQ(LevelTableLoader::Load(resources, levels).error().message, "");
     FoodCollection foods;
-    ASSERT_EQ(CatalogueLoader::LoadFoods(resources, foods), "");
+    ASSERT_EQ(CatalogueLoader::LoadFoods(resources, foods).error().message, "");
     ASSERT_TRUE(foods.Init());
     levels.Init();
 
@@ -77,7 +77,9 @@ TEST(LevelTableLoader, ReadsLinksCountsAndLoopByName) {
                         {"level": "b", "number_of_levels_linked": 0},
                         {"level": "b", "number_of_levels_linked": 1}],
         "infinity_loop": ["b", "a", "b"]})",
-                                      "levels.json", levels),
+                                      "levels.json", levels)
+                  .error()
+                  .message,
               "");
     ASSERT_EQ(levels.levelSOLinks().size(), 3u);
     EXPECT_EQ(levels.levelSOLinks()[0].NumberOfLevelsLinked, 2);
@@ -140,7 +142,7 @@ TEST(LevelTableLoader, BadFilesGiveOneMessageAndLeaveTheCollectionAlone) {
         auto kept = std::make_shared<LevelSO>(LevelSO{"kept", 1, 1});
         levels.SetLevelSOLinks({{4, kept}});
         levels.levelSOInfinityLoop = {kept};
-        const std::string error = LevelTableLoader::Load(data.resources(), levels);
+        const std::string error = LevelTableLoader::Load(data.resources(), levels).error().message;
         EXPECT_NE(error.find("levels.json: "), std::string::npos) << error;
         EXPECT_NE(error.find(c.problem), std::string::npos) << error;
         ASSERT_EQ(levels.levelSOLinks().size(), 1u);
@@ -152,7 +154,7 @@ TEST(LevelTableLoader, BadFilesGiveOneMessageAndLeaveTheCollectionAlone) {
 TEST(LevelTableLoader, MissingFileIsNamed) {
     TempData data;
     LevelCollection levels;
-    const std::string error = LevelTableLoader::Load(data.resources(), levels);
+    const std::string error = LevelTableLoader::Load(data.resources(), levels).error().message;
     EXPECT_NE(error.find("levels.json"), std::string::npos) << error;
     EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
 }

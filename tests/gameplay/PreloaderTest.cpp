@@ -67,15 +67,15 @@ class StartUp : public ::testing::Test {
 
     void StoreProfile(const UserModel& user) {
         auto opened = engine::PreferenceStore::Open(dir.string());
-        ASSERT_TRUE(opened.store) << opened.error;
-        opened.store->SetString("user", ToJson(user));
-        opened.store->Flush();
+        ASSERT_TRUE(opened.ok()) << opened.error().message;
+        (*opened)->SetString("user", ToJson(user));
+        (*opened)->Flush();
     }
 
     void Run() {
         auto opened = engine::PreferenceStore::Open(dir.string());
-        ASSERT_TRUE(opened.store) << opened.error;
-        store = std::move(opened.store);
+        ASSERT_TRUE(opened.ok()) << opened.error().message;
+        store = std::move(*opened);
         prefs = std::make_unique<PlayerPrefSO>(*store, equips);
 
         engine::GameObject& loading = scene.CreateObject("LoadingText");
@@ -183,10 +183,10 @@ class StartUp : public ::testing::Test {
 
     void StoreToken(const std::string& expire) {
         auto opened = engine::PreferenceStore::Open(dir.string());
-        ASSERT_TRUE(opened.store) << opened.error;
-        opened.store->SetString("token", "stored");
-        opened.store->SetString("token_expire", expire);
-        opened.store->Flush();
+        ASSERT_TRUE(opened.ok()) << opened.error().message;
+        (*opened)->SetString("token", "stored");
+        (*opened)->SetString("token_expire", expire);
+        (*opened)->Flush();
     }
 
     static UserModel Profile(std::string saveId, std::int64_t gold = 0) {

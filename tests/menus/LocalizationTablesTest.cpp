@@ -118,7 +118,7 @@ const std::map<std::string, LoadedTable>& Tables() {
         std::filesystem::remove_all(profileDir);
         std::map<std::string, LoadedTable> result;
         {
-            auto store = std::move(engine::PreferenceStore::Open(profileDir.string()).store);
+            auto store = std::move(*engine::PreferenceStore::Open(profileDir.string()));
             EXPECT_TRUE(store) << "profile store in " << profileDir;
             if (!store) return result;
             engine::Resources resources(DataDir());
@@ -132,8 +132,8 @@ const std::map<std::string, LoadedTable>& Tables() {
                 table.log = log.Dump();
 
                 const auto loaded = resources.LoadText(std::string("localization/") + code + ".csv");
-                if (!loaded.text) continue;
-                const auto grid = CSVReader::SplitCsvGrid(*loaded.text);
+                if (!loaded) continue;
+                const auto grid = CSVReader::SplitCsvGrid(*loaded);
                 for (std::size_t row = 1; !grid.empty() && row < grid[0].size(); ++row) {
                     const std::string& key = grid[0][row];
                     if (key.empty()) continue;

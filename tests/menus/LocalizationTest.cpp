@@ -33,7 +33,7 @@ class LocalizationFixture : public ::testing::Test {
         std::filesystem::create_directories(dir / "profile");
         Write("EN", "Key,Text\nStage,Stage\nPlay,Play\n");
         Write("ZH_TW", "Key,Text\r\nStage,關卡\r\n");
-        store = std::move(engine::PreferenceStore::Open((dir / "profile").string()).store);
+        store = std::move(*engine::PreferenceStore::Open((dir / "profile").string()));
     }
     ~LocalizationFixture() override {
         store.reset();

@@ -86,7 +86,7 @@ TEST(LocaleComponents, FollowTheCurrentLanguage) {
     for (const char* code : {"EN", "ZH_TW", "ZH_CN"})
         std::ofstream(dir / "localization" / (std::string(code) + ".csv")) << "Key,Text\nPlay,Play\n";
     engine::Resources resources(dir.string());
-    auto store = std::move(engine::PreferenceStore::Open((dir / "profile").string()).store);
+    auto store = std::move(*engine::PreferenceStore::Open((dir / "profile").string()));
     {
         Localization::LocalizationService service(*store, resources);
         engine::Scene scene;

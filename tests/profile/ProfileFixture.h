@@ -50,8 +50,8 @@ class ProfileFixture : public ::testing::Test {
         prefs.reset();
         store.reset();
         auto opened = engine::PreferenceStore::Open(dir.string());
-        ASSERT_TRUE(opened.store) << opened.error;
-        store = std::move(opened.store);
+        ASSERT_TRUE(opened.ok()) << opened.error().message;
+        store = std::move(*opened);
         prefs = std::make_unique<game::PlayerPrefSO>(*store, equips);
         prefs->now = [this] { return now; };
         prefs->systemLanguage = [] { return engine::SystemLanguage::English; };

@@ -71,12 +71,12 @@ void GameHarness::Start() {
     config.seed = options_.seed;
     config.serverUrl = options_.serverUrl;
     config.autoplay = options_.autoplay;
-    std::string error;
-    runtime_ = app::GameRuntime::Create(config, error);
-    if (!runtime_) {
-        ADD_FAILURE() << "the game did not start: " << error;
+    auto created = app::GameRuntime::Create(config);
+    if (!created) {
+        ADD_FAILURE() << "the game did not start: " << created.error().message;
         return;
     }
+    runtime_ = std::move(*created);
     if (options_.beforeFirstFrame) options_.beforeFirstFrame(*runtime_);
     Frames(1);  // the first frame runs the start routine
 }
@@ -215,8 +215,7 @@ void GameHarness::Snapshot(const std::string& name, bool settle) {
 
 bool GameHarness::Screenshot(const std::string& path) {
     if (!runtime_ || !runtime_->Step(true)) return false;
-    std::string error;
-    return runtime_->SaveScreenshot(path, error);
+    return runtime_->SaveScreenshot(path).ok();
 }
 
 }  // namespace testsupport

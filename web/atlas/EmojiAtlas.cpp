@@ -33,17 +33,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "chompchain-emoji-atlas: no renderer: %s\n", SDL_GetError());
         return 1;
     }
-    std::string error;
-    bool written = false;
+    engine::Status written;
     {
         // No atlas is read while one is drawn: every emoji comes from the font.
         engine::SpriteCache sprites(renderer, engine::SpriteCache::EMOJI_FONT_PATH, "");
-        written = sprites.WriteEmojiAtlas(emoji, argv[2], error);
+        written = sprites.WriteEmojiAtlas(emoji, argv[2]);
     }
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
     if (!written) {
-        std::fprintf(stderr, "chompchain-emoji-atlas: %s\n", error.c_str());
+        std::fprintf(stderr, "chompchain-emoji-atlas: %s\n", written.error().message.c_str());
         return 1;
     }
     std::printf("web: %s: %zu emoji\n", argv[2], emoji.size());

@@ -54,23 +54,23 @@ void LocalizationService::ParseTable(const std::string& csvText,
                            std::to_string(duplicates - 1) + " more duplicate texts");
 }
 
-std::string LocalizationService::CheckTable(const engine::Resources& resources, const std::string& code) {
+engine::Status LocalizationService::CheckTable(const engine::Resources& resources, const std::string& code) {
     const std::string relative = "localization/" + code + ".csv";
     const auto loaded = resources.LoadText(relative);
-    if (!loaded.text) return loaded.error;
-    if (!engine::IsUtf8(*loaded.text)) return resources.FullPath(relative) + ": not UTF-8 text";
-    const auto grid = CSVReader::SplitCsvGrid(*loaded.text);
+    if (!loaded) return loaded.error();
+    if (!engine::IsUtf8(*loaded)) return engine::Fail(resources.FullPath(relative) + ": not UTF-8 text");
+    const auto grid = CSVReader::SplitCsvGrid(*loaded);
     if (grid.size() < 2 || grid[0].size() < 2)
-        return resources.FullPath(relative) + ": no texts in the table";
+        return engine::Fail(resources.FullPath(relative) + ": no texts in the table");
     return {};
 }
 
 bool LocalizationService::LoadTable(const std::string& code) {
     if (!IsPlainCode(code)) return false;
     const auto loaded = resources_.LoadText("localization/" + code + ".csv");
-    if (!loaded.text) return false;
+    if (!loaded) return false;
     std::map<std::string, std::string> library;
-    ParseTable(*loaded.text, library);
+    ParseTable(*loaded, library);
     localizationLibrary = std::move(library);
     return true;
 }

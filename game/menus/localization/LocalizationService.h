@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Result.h"
+
 namespace engine {
 class PreferenceStore;
 class Resources;
@@ -56,8 +58,8 @@ class LocalizationService {
 
     /// Parses a table text into `library` (first text of a key wins; duplicates are logged, once per table).
     static void ParseTable(const std::string& csvText, std::map<std::string, std::string>& library);
-    /// Empty when `code`'s table can be read as a table of texts; otherwise one message naming the file.
-    static std::string CheckTable(const engine::Resources& resources, const std::string& code);
+    /// Whether `code`'s table can be read as a table of texts; the message names the file.
+    static engine::Status CheckTable(const engine::Resources& resources, const std::string& code);
 
   private:
     bool LoadTable(const std::string& code);

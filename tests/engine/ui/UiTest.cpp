@@ -494,7 +494,8 @@ class UiDrawTest : public testing::Test {
         WindowSettings settings;
         settings.headless = true;
         std::string error;
-        ASSERT_TRUE(window.Open(settings, error)) << error;
+        const engine::Status opened = window.Open(settings);
+        ASSERT_TRUE(opened) << opened.error().message;
         input = std::make_unique<Input>(scene);
         root = &scene.CreateObject("Canvas");
         canvas = std::make_unique<Canvas>(scene, *root, &window.renderer(), input.get());
@@ -595,7 +596,8 @@ TEST_F(UiDrawTest, TheDemoPanelDrawsItsControls) {
     EXPECT_EQ(Canvas::GetLabelText(*canvas->Find("PhoneInput")), "13800138000");
     if (const char* dir = std::getenv("CHOMPCHAIN_UI_SCREENSHOT_DIR")) {
         std::string error;
-        EXPECT_TRUE(window.renderer().SaveScreenshot(std::string(dir) + "/ui_demo.png", error)) << error;
+        const engine::Status saved = window.renderer().SaveScreenshot(std::string(dir) + "/ui_demo.png");
+        EXPECT_TRUE(saved) << saved.error().message;
     }
     EndFrame();
 
@@ -620,7 +622,8 @@ TEST_F(UiDrawTest, TheDemoPanelDrawsItsControls) {
     DrawFrame();
     if (const char* dir = std::getenv("CHOMPCHAIN_UI_SCREENSHOT_DIR")) {
         std::string error;
-        EXPECT_TRUE(window.renderer().SaveScreenshot(std::string(dir) + "/ui_demo_open.png", error)) << error;
+        const engine::Status saved = window.renderer().SaveScreenshot(std::string(dir) + "/ui_demo_open.png");
+        EXPECT_TRUE(saved) << saved.error().message;
     }
     EndFrame();
 }
