@@ -130,9 +130,8 @@ void RunLoad(benchmark::State& state, bool put) {
     config.dbPath = (dir / "bench.db").string();
     config.logSink = [](std::string_view) {};
     server::ServerApp app(config);
-    std::string error;
-    if (!app.Start(&error)) {
-        state.SkipWithError(error.c_str());
+    if (const engine::Status started = app.Start(); !started) {
+        state.SkipWithError(started.error().message.c_str());
         return;
     }
     std::thread serverThread([&] { app.Run(); });
@@ -221,9 +220,8 @@ void BM_ServedBesideAbusers(benchmark::State& state) {
     config.dbPath = (dir / "bench.db").string();
     config.logSink = [](std::string_view) {};
     server::ServerApp app(config);
-    std::string error;
-    if (!app.Start(&error)) {
-        state.SkipWithError(error.c_str());
+    if (const engine::Status started = app.Start(); !started) {
+        state.SkipWithError(started.error().message.c_str());
         return;
     }
     std::thread serverThread([&] { app.Run(); });

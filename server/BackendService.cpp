@@ -156,9 +156,9 @@ void BackendService::StopWriting() {
     if (writer_.joinable()) writer_.join();
 }
 
-bool BackendService::Open(std::string* error) {
+engine::Status BackendService::Open() {
     std::lock_guard lock(mutex_);
-    return db_->Open(dbPath_, error);
+    return db_->Open(dbPath_);
 }
 
 BackendService::ReaderLease::ReaderLease(BackendService& service) : service_(service) {
@@ -171,8 +171,8 @@ BackendService::ReaderLease::ReaderLease(BackendService& service) : service_(ser
     }
     if (!reader_) {
         auto fresh = ServerDatabase::For(service.dbPath_);
-        std::string error;
-        if (fresh->OpenReader(service.dbPath_, &error)) reader_ = std::move(fresh);
+        // One that cannot open leaves the read to the writer's connection.
+        if (fresh->OpenReader(service.dbPath_)) reader_ = std::move(fresh);
     }
     if (!reader_) writerLock_ = std::unique_lock(service.mutex_);
 }

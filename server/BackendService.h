@@ -42,7 +42,7 @@ class BackendService {
     BackendService(const BackendService&) = delete;
     BackendService& operator=(const BackendService&) = delete;
 
-    bool Open(std::string* error);
+    engine::Status Open();
     const std::string& outboxPath() const { return outbox_.path(); }
 
     ApiResult GetVersion(std::string_view platform) const;

@@ -74,10 +74,6 @@ DROP TABLE user_equips;
 constexpr const char* WRITE_LOCK = "SELECT pg_advisory_xact_lock(4242001)";
 constexpr Oid BYTEA_OID = 17;
 
-void SetError(std::string* out, std::string text) {
-    if (out) *out = std::move(text);
-}
-
 std::string Trimmed(const char* message) {
     std::string text = message ? message : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
@@ -191,18 +187,16 @@ class PostgresDatabase final : public ServerDatabase {
         if (conn_) PQfinish(conn_);
     }
 
-    bool Open(const std::string& uri, std::string* error) override {
-        if (!Connect(uri, error)) return false;
-        std::string why;
-        if (!Migrate(STEPS, static_cast<int>(std::size(STEPS)), &why)) {
-            SetError(error, "cannot prepare database " + Printable(uri) + ": " + why + ": " +
-                                Trimmed(PQerrorMessage(conn_)));
-            return false;
+    engine::Status Open(const std::string& uri) override {
+        if (engine::Status connected = Connect(uri); !connected) return connected;
+        if (engine::Status migrated = Migrate(STEPS, static_cast<int>(std::size(STEPS))); !migrated) {
+            return engine::Fail("cannot prepare database " + Printable(uri) + ": " +
+                                migrated.error().message + ": " + Trimmed(PQerrorMessage(conn_)));
         }
-        return true;
+        return {};
     }
 
-    bool OpenReader(const std::string& uri, std::string* error) override { return Connect(uri, error); }
+    engine::Status OpenReader(const std::string& uri) override { return Connect(uri); }
 
     Statement Prepare(const char* sql) override {
         if (!conn_) return Statement(nullptr);
@@ -253,17 +247,16 @@ class PostgresDatabase final : public ServerDatabase {
         PQreset(conn_);
     }
 
-    bool Connect(const std::string& uri, std::string* error) {
+    engine::Status Connect(const std::string& uri) {
         conn_ = PQconnectdb(uri.c_str());
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-            SetError(error, "cannot connect to " + Printable(uri) + ": " +
+            return engine::Fail("cannot connect to " + Printable(uri) + ": " +
                                 (conn_ ? Trimmed(PQerrorMessage(conn_)) : std::string("out of memory")));
-            return false;
         }
         // Notices ("relation already exists, skipping") are no news for the server's log.
         PQsetNoticeProcessor(
             conn_, [](void*, const char*) {}, nullptr);
-        return true;
+        return {};
     }
 
     PGconn* conn_ = nullptr;

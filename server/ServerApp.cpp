@@ -428,7 +428,7 @@ struct ServerApp::Impl {
         refused.clear();
     }
 
-    bool Listen(std::string* error) {
+    engine::Status Listen() {
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;
@@ -436,8 +436,7 @@ struct ServerApp::Impl {
         addrinfo* found = nullptr;
         const std::string service = std::to_string(config.port);
         if (::getaddrinfo(config.host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
-            if (error) *error = "cannot listen on " + config.host + ":" + service + ": unknown host";
-            return false;
+            return engine::Fail("cannot listen on " + config.host + ":" + service + ": unknown host");
         }
         for (addrinfo* a = found; a && listenFd < 0; a = a->ai_next) {
             const int fd =
@@ -453,23 +452,21 @@ struct ServerApp::Impl {
         }
         ::freeaddrinfo(found);
         if (listenFd < 0) {
-            if (error)
-                *error = "cannot listen on " + config.host + ":" + service + ": " + std::strerror(errno);
-            return false;
+            return engine::Fail("cannot listen on " + config.host + ":" + service + ": " +
+                                std::strerror(errno));
         }
         sockaddr_storage bound{};
         socklen_t length = sizeof bound;
         ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&bound), &length);
         port = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6&>(bound).sin6_port)
                                            : ntohs(reinterpret_cast<sockaddr_in&>(bound).sin_port);
-        return true;
+        return {};
     }
 
-    bool StartLoop(std::string* error) {
+    engine::Status StartLoop() {
         RaiseDescriptorLimit(config.maxConnections);
         if (::pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
-            if (error) *error = std::string("cannot make a wake-up pipe: ") + std::strerror(errno);
-            return false;
+            return engine::Fail(std::string("cannot make a wake-up pipe: ") + std::strerror(errno));
         }
         const unsigned threads = static_cast<unsigned>(std::max<std::size_t>(1, config.workerThreads));
         // poll, not epoll: this library's epoll loop notices a client that closed an idle keep-alive
@@ -495,11 +492,10 @@ struct ServerApp::Impl {
             },
             this, MHD_OPTION_END);
         if (!daemon) {
-            if (error) *error = "cannot start the HTTP event loop";
-            return false;
+            return engine::Fail("cannot start the HTTP event loop");
         }
         logger = std::thread([this] { WriteLog(); });
-        return true;
+        return {};
     }
 
     void Shutdown() {
@@ -569,15 +565,17 @@ ServerApp::~ServerApp() {
     Stop();
 }
 
-bool ServerApp::Start(std::string* error) {
-    if (!impl_->service.Open(error)) return false;
-    if (!impl_->Listen(error) || !impl_->StartLoop(error)) {
+engine::Status ServerApp::Start() {
+    if (engine::Status opened = impl_->service.Open(); !opened) return opened;
+    engine::Status listening = impl_->Listen();
+    if (listening) listening = impl_->StartLoop();
+    if (!listening) {
         impl_->Shutdown();
         impl_->port = -1;
-        return false;
+        return listening;
     }
     impl_->started = true;
-    return true;
+    return {};
 }
 
 int ServerApp::Port() const {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Result.h"
 #include "server/ServerConfig.h"
 
 namespace server {
@@ -10,7 +11,7 @@ namespace server {
 /// The development backend: the HTTP endpoints of the game's backend on one loopback port.
 ///
 ///   ServerApp app(config);
-///   if (!app.Start(&error)) ...;   // opens the database, binds the port
+///   if (!app.Start()) ...;         // opens the database, binds the port
 ///   app.Run();                     // serves until Stop(), from any other thread
 class ServerApp {
   public:
@@ -21,8 +22,8 @@ class ServerApp {
     ServerApp(const ServerApp&) = delete;
     ServerApp& operator=(const ServerApp&) = delete;
 
-    /// Opens the database and binds the listening socket. On failure `error` says why.
-    bool Start(std::string* error);
+    /// Opens the database and binds the listening socket.
+    engine::Status Start();
     /// The bound port (the chosen one when the config asked for 0); -1 before a successful Start.
     int Port() const;
     /// Where "sent" PINs are written: sms-outbox.txt beside the database.

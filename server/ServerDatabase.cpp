@@ -89,7 +89,7 @@ std::string ServerDatabase::Printable(std::string_view location) {
     return shown;
 }
 
-bool ServerDatabase::Migrate(const char* const* steps, int count, std::string* error) {
+engine::Status ServerDatabase::Migrate(const char* const* steps, int count) {
     // One server at a time brings the schema up (the write transaction excludes the others), and each
     // step is recorded with the step itself, so a failed step leaves the database at the one before.
     const int last = lastStep_ >= 0 && lastStep_ < count ? lastStep_ : count;
@@ -97,35 +97,30 @@ bool ServerDatabase::Migrate(const char* const* steps, int count, std::string* e
         Transaction tx(*this);
         if (!tx.begun() ||
             !Execute("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY)")) {
-            if (error) *error = "cannot read the schema version";
-            return false;
+            return engine::Fail("cannot read the schema version");
         }
         std::int64_t current = 0;
         {
             Statement row = Prepare("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
             if (!row.Step()) {
-                if (error) *error = "cannot read the schema version";
-                return false;
+                return engine::Fail("cannot read the schema version");
             }
             current = row.Int64(0);
         }
         if (current > count) {
-            if (error)
-                *error = "the database holds schema version " + std::to_string(current) +
-                         ", newer than this server's " + std::to_string(count);
-            return false;
+            return engine::Fail("the database holds schema version " + std::to_string(current) +
+                                ", newer than this server's " + std::to_string(count));
         }
         schemaVersion_ = static_cast<int>(current);
         if (current >= version) continue;
         if (!Execute(steps[version - 1]) ||
             !Prepare("INSERT INTO schema_migrations (version) VALUES (?)").Bind(1, version).Run() ||
             !tx.Commit()) {
-            if (error) *error = "schema step " + std::to_string(version) + " failed";
-            return false;
+            return engine::Fail("schema step " + std::to_string(version) + " failed");
         }
         schemaVersion_ = version;
     }
-    return true;
+    return {};
 }
 
 }  // namespace server

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Result.h"
+
 namespace server {
 
 /// One connection to the backend's storage: an SQLite file (the embedded default) or a PostgreSQL database
@@ -101,9 +103,9 @@ class ServerDatabase {
 
     /// Opens the database for writing (an SQLite file is created, private to the user) and brings its
     /// tables to the newest schema version, each missing step in one transaction.
-    virtual bool Open(const std::string& location, std::string* error) = 0;
+    virtual engine::Status Open(const std::string& location) = 0;
     /// Opens a database the writer has opened, for reads beside the writer and each other.
-    virtual bool OpenReader(const std::string& location, std::string* error) = 0;
+    virtual engine::Status OpenReader(const std::string& location) = 0;
 
     /// The cached statement for `sql`, prepared on first use. An invalid statement fails every step.
     virtual Statement Prepare(const char* sql) = 0;
@@ -120,7 +122,7 @@ class ServerDatabase {
     virtual bool BeginWrite() = 0;
     virtual bool BeginRead() = 0;
     /// Applies the engine's numbered schema steps that the database lacks, recording each.
-    bool Migrate(const char* const* steps, int count, std::string* error);
+    engine::Status Migrate(const char* const* steps, int count);
 
   private:
     int schemaVersion_ = 0;

@@ -71,10 +71,6 @@ DROP TABLE user_equips;
 )sql",
 };
 
-void SetError(std::string* out, std::string text) {
-    if (out) *out = std::move(text);
-}
-
 class SqliteCursor final : public ServerDatabase::Cursor {
   public:
     explicit SqliteCursor(sqlite3_stmt* stmt) : stmt_(stmt) {}
@@ -117,7 +113,7 @@ class SqliteDatabase final : public ServerDatabase {
         if (db_) sqlite3_close(db_);
     }
 
-    bool Open(const std::string& path, std::string* error) override {
+    engine::Status Open(const std::string& path) override {
         // The database holds every player's tokens: its files are private, tightened on the open
         // descriptor, and a symbolic link planted at one of their names is refused rather than followed.
         // SQLite gives the -wal and -shm files it creates the database's mode.
@@ -126,28 +122,25 @@ class SqliteDatabase final : public ServerDatabase {
             const int fd = ::open(file.c_str(), flags, 0600);
             if (fd < 0) {
                 if (errno == ENOENT && file != path) continue;
-                SetError(error, errno == ELOOP
-                                    ? file + " is a symbolic link; the database files must be plain files"
-                                    : "cannot open database file " + file + ": " + std::strerror(errno));
-                return false;
+                return engine::Fail(errno == ELOOP
+                                        ? file + " is a symbolic link; the database files must be plain files"
+                                        : "cannot open database file " + file + ": " + std::strerror(errno));
             }
             struct stat st {};
             const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
             const bool private_ = regular && ::fchmod(fd, 0600) == 0;
             ::close(fd);
             if (!private_) {
-                SetError(error,
-                         regular ? "cannot make " + file + " private" : file + " is not a regular file");
-                return false;
+                return engine::Fail(regular ? "cannot make " + file + " private"
+                                            : file + " is not a regular file");
             }
         }
 
         if (sqlite3_open_v2(path.c_str(), &db_,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                             nullptr) != SQLITE_OK) {
-            SetError(error,
-                     "cannot open database " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
-            return false;
+            return engine::Fail("cannot open database " + path + ": " +
+                                (db_ ? sqlite3_errmsg(db_) : "out of memory"));
         }
         sqlite3_busy_timeout(db_, 2000);
 
@@ -157,32 +150,28 @@ class SqliteDatabase final : public ServerDatabase {
             if (wal.Step()) mode = wal.Text(0);
         }
         if (mode != "wal") {
-            SetError(error, "database " + path + " cannot use WAL mode");
-            return false;
+            return engine::Fail("database " + path + " cannot use WAL mode");
         }
         // FULL: a write the server has acknowledged is on the disk, and survives a power cut (NORMAL would
         // keep the database whole but could lose the last acknowledged transactions).
         if (!Execute("PRAGMA synchronous=FULL") || !Execute("PRAGMA foreign_keys=ON")) {
-            SetError(error, std::string("cannot prepare database ") + path + ": " + sqlite3_errmsg(db_));
-            return false;
+            return engine::Fail(std::string("cannot prepare database ") + path + ": " + sqlite3_errmsg(db_));
         }
-        std::string why;
-        if (!Migrate(STEPS, static_cast<int>(std::size(STEPS)), &why)) {
-            SetError(error, "cannot prepare database " + path + ": " + why + ": " + sqlite3_errmsg(db_));
-            return false;
+        if (engine::Status migrated = Migrate(STEPS, static_cast<int>(std::size(STEPS))); !migrated) {
+            return engine::Fail("cannot prepare database " + path + ": " + migrated.error().message + ": " +
+                                sqlite3_errmsg(db_));
         }
-        return true;
+        return {};
     }
 
-    bool OpenReader(const std::string& path, std::string* error) override {
+    engine::Status OpenReader(const std::string& path) override {
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) !=
             SQLITE_OK) {
-            SetError(error, "cannot open database " + path +
+            return engine::Fail("cannot open database " + path +
                                 " for reading: " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
-            return false;
         }
         sqlite3_busy_timeout(db_, 2000);
-        return true;
+        return {};
     }
 
     Statement Prepare(const char* sql) override {

@@ -31,9 +31,8 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     server::ServerApp app(parsed.config);
-    std::string error;
-    if (!app.Start(&error)) {
-        std::fprintf(stderr, "chompchain-server: %s\n", error.c_str());
+    if (const engine::Status started = app.Start(); !started) {
+        std::fprintf(stderr, "chompchain-server: %s\n", started.error().message.c_str());
         return 1;
     }
     std::fprintf(stderr, "chompchain-server %s listening on http://%s:%d (database %s, PINs in %s)\n",

@@ -53,9 +53,8 @@ class RestartableServer {
         config.workerThreads = 4;
         config.logSink = [](std::string_view) {};
         app_ = std::make_unique<server::ServerApp>(config);
-        std::string error;
-        if (!app_->Start(&error)) {
-            ADD_FAILURE() << "the development backend did not start: " << error;
+        if (const engine::Status started = app_->Start(); !started) {
+            ADD_FAILURE() << "the development backend did not start: " << started.error().message;
             return;
         }
         port_ = app_->Port();

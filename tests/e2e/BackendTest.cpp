@@ -59,9 +59,8 @@ class DevServer {
             log_.emplace_back(line);
         };
         app_ = std::make_unique<server::ServerApp>(config);
-        std::string error;
-        if (!app_->Start(&error)) {
-            ADD_FAILURE() << "the development backend did not start: " << error;
+        if (const engine::Status started = app_->Start(); !started) {
+            ADD_FAILURE() << "the development backend did not start: " << started.error().message;
             return;
         }
         thread_ = std::thread([this] { app_->Run(); });

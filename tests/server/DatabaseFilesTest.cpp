@@ -29,7 +29,8 @@ TEST(ServerDatabaseFiles, ArePrivateAndNeverFollowASymbolicLink) {
     {
         auto first = server::ServerDatabase::For(db.string());
         std::string error;
-        ASSERT_TRUE(first->Open(db.string(), &error)) << error;
+        const engine::Status opened = first->Open(db.string());
+        ASSERT_TRUE(opened) << opened.error().message;
     }
     fs::permissions(
         db, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
@@ -38,7 +39,8 @@ TEST(ServerDatabaseFiles, ArePrivateAndNeverFollowASymbolicLink) {
     {
         auto again = server::ServerDatabase::For(db.string());
         std::string error;
-        ASSERT_TRUE(again->Open(db.string(), &error)) << error;
+        const engine::Status opened = again->Open(db.string());
+        ASSERT_TRUE(opened) << opened.error().message;
         EXPECT_EQ(ModeOf(db), 0600u);
         EXPECT_EQ(ModeOf(db.string() + "-wal"), 0600u);
     }
@@ -49,8 +51,9 @@ TEST(ServerDatabaseFiles, ArePrivateAndNeverFollowASymbolicLink) {
         const fs::path linked = dir.path() / (std::string("linked.db") + suffix);
         fs::create_symlink(outside, linked);
         auto database = server::ServerDatabase::For("linked.db");
-        std::string error;
-        EXPECT_FALSE(database->Open((dir.path() / "linked.db").string(), &error));
+        const engine::Status opened = database->Open((dir.path() / "linked.db").string());
+        EXPECT_FALSE(opened);
+        const std::string& error = opened.error().message;
         EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
         EXPECT_FALSE(fs::exists(outside)) << "a file was made where the link points";
         fs::remove(linked);
@@ -64,7 +67,8 @@ TEST(ServerDatabaseFiles, EveryCommitIsSyncedToTheDisk) {
     testsupport::TempDataDir dir;
     auto database = server::ServerDatabase::For("dev.db");
     std::string error;
-    ASSERT_TRUE(database->Open((dir.path() / "dev.db").string(), &error)) << error;
+    const engine::Status opened = database->Open((dir.path() / "dev.db").string());
+    ASSERT_TRUE(opened) << opened.error().message;
     auto mode = database->Prepare("PRAGMA synchronous");
     ASSERT_TRUE(mode.Step());
     EXPECT_EQ(mode.Int64(0), 2) << "synchronous=FULL";

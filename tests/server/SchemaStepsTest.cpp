@@ -22,7 +22,8 @@ TEST(SchemaSteps, AnOlderServersDatabaseIsUpgradedWithItsProfilesWhole) {
         auto old = server::ServerDatabase::For(storage);
         old->StopAtSchemaStep(1);
         std::string error;
-        ASSERT_TRUE(old->Open(storage, &error)) << error;
+        const engine::Status opened = old->Open(storage);
+        ASSERT_TRUE(opened) << opened.error().message;
         ASSERT_EQ(old->schemaVersion(), 1);
         server::ServerDatabase::Transaction tx(*old);
         std::int64_t id = 0;
@@ -63,7 +64,8 @@ TEST(SchemaSteps, AnOlderServersDatabaseIsUpgradedWithItsProfilesWhole) {
 
     auto current = server::ServerDatabase::For(storage);
     std::string error;
-    ASSERT_TRUE(current->Open(storage, &error)) << error;
+    const engine::Status opened = current->Open(storage);
+    ASSERT_TRUE(opened) << opened.error().message;
     EXPECT_GE(current->schemaVersion(), 2);
 }
 
@@ -73,12 +75,14 @@ TEST(SchemaSteps, ADatabaseOfANewerServerIsRefused) {
     {
         auto db = server::ServerDatabase::For(storage);
         std::string error;
-        ASSERT_TRUE(db->Open(storage, &error)) << error;
+        const engine::Status opened = db->Open(storage);
+        ASSERT_TRUE(opened) << opened.error().message;
         ASSERT_TRUE(db->Prepare("INSERT INTO schema_migrations (version) VALUES (?)").Bind(1, 999).Run());
     }
     auto db = server::ServerDatabase::For(storage);
-    std::string error;
-    EXPECT_FALSE(db->Open(storage, &error));
+    const engine::Status opened = db->Open(storage);
+    EXPECT_FALSE(opened);
+    const std::string& error = opened.error().message;
     EXPECT_NE(error.find("newer"), std::string::npos) << error;
 }
 

@@ -44,9 +44,8 @@ ServerHarness::ServerHarness(const std::function<void(server::ServerConfig&)>& t
     storage_ = config.dbPath;
 
     app_ = std::make_unique<server::ServerApp>(config);
-    std::string error;
-    if (!app_->Start(&error)) {
-        ADD_FAILURE() << "server did not start: " << error;
+    if (const engine::Status started = app_->Start(); !started) {
+        ADD_FAILURE() << "server did not start: " << started.error().message;
         return;
     }
     port_ = app_->Port();
