@@ -141,8 +141,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     config.dbPath = (folder / "backend.db").string();
     config.clock = [] { return fakeNow; };
     service = std::make_unique<server::BackendService>(config);
-    std::string error;
-    FUZZ_CHECK(service->Open(&error));
+    FUZZ_CHECK(service->Open().ok());
     RenewOwnToken();
     return 0;
 }

@@ -30,7 +30,7 @@ void FuzzFoods(std::string_view text) {
     std::vector<game::FoodModel> foods(1);
     foods[0].id = -7;
     foods[0].emoji = "sentinel";
-    const std::string error = game::CatalogueLoader::ParseFoods(text, FILE_NAME, foods);
+    const std::string error = game::CatalogueLoader::ParseFoods(text, FILE_NAME, foods).error().message;
     if (!error.empty()) {
         FUZZ_CHECK(Named(error));
         FUZZ_CHECK(foods.size() == 1 && foods[0].id == -7 && foods[0].emoji == "sentinel");
@@ -48,7 +48,7 @@ void FuzzFoods(std::string_view text) {
 void FuzzEquips(std::string_view text) {
     std::vector<game::EquipModel> equips(1);
     equips[0].id = -7;
-    const std::string error = game::CatalogueLoader::ParseEquips(text, FILE_NAME, equips);
+    const std::string error = game::CatalogueLoader::ParseEquips(text, FILE_NAME, equips).error().message;
     if (!error.empty()) {
         FUZZ_CHECK(Named(error));
         FUZZ_CHECK(equips.size() == 1 && equips[0].id == -7);
@@ -64,7 +64,7 @@ void FuzzEquips(std::string_view text) {
 
 void FuzzLevels(std::string_view text) {
     game::LevelCollection levels;
-    const std::string error = game::LevelTableLoader::Parse(text, FILE_NAME, levels);
+    const std::string error = game::LevelTableLoader::Parse(text, FILE_NAME, levels).error().message;
     if (!error.empty()) {
         FUZZ_CHECK(Named(error));
         FUZZ_CHECK(levels.levelSOLinks().empty() && levels.levelSOInfinityLoop.empty());
@@ -86,7 +86,7 @@ void FuzzLevels(std::string_view text) {
 void FuzzAds(std::string_view text) {
     game::AdsConfiguration config;
     config.gameId = "sentinel";
-    const std::string error = game::AdsSettingsLoader::Parse(text, FILE_NAME, config);
+    const std::string error = game::AdsSettingsLoader::Parse(text, FILE_NAME, config).error().message;
     if (!error.empty()) {
         FUZZ_CHECK(Named(error));
         FUZZ_CHECK(config.gameId == "sentinel");

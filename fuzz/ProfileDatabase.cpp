@@ -41,14 +41,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::create_directories(folder);
     {
         auto opened = engine::PreferenceStore::Open(folder.string());
-        FUZZ_CHECK(opened.store);
-        opened.store->SetString(
-            "user", R"({"id":9,"name":"Kim","gold":77,"unlocked_stage":3,)"
-                    R"("unlocked_extreme_stage":1,"save_id":"s-1","updated_at":"",)"
-                    R"("user_identities":[],"user_equips":[{"equip_id":201,"is_equipped":true}]})");
-        opened.store->SetString("token", "tok");
-        opened.store->SetInt("sfx_volume", 1);
-        FUZZ_CHECK(opened.store->Flush());
+        FUZZ_CHECK(opened.ok());
+        (*opened)->SetString("user",
+                             R"({"id":9,"name":"Kim","gold":77,"unlocked_stage":3,)"
+                             R"("unlocked_extreme_stage":1,"save_id":"s-1","updated_at":"",)"
+                             R"("user_identities":[],"user_equips":[{"equip_id":201,"is_equipped":true}]})");
+        (*opened)->SetString("token", "tok");
+        (*opened)->SetInt("sfx_volume", 1);
+        FUZZ_CHECK((*opened)->Flush());
     }
     std::ifstream in(folder / engine::PreferenceStore::DATABASE_FILE, std::ios::binary);
     realDatabase.assign(std::istreambuf_iterator<char>(in), {});
@@ -74,19 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(db, std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
 
     auto opened = engine::PreferenceStore::Open(folder.string());
-    if (!opened.store) {
-        FUZZ_CHECK(opened.error.find(folder.string()) != std::string::npos);
+    if (!opened.ok()) {
+        FUZZ_CHECK(opened.error().message.find(folder.string()) != std::string::npos);
         return 0;
     }
     static game::EquipCollection equips;
-    game::PlayerPrefSO prefs(*opened.store, equips);
+    game::PlayerPrefSO prefs(**opened, equips);
     prefs.ResetState();
     // Nothing the catalogue lacks is worn.
     for (const auto slot : {game::EquipType::Eyewear, game::EquipType::Headwear, game::EquipType::Neckwear})
         FUZZ_CHECK(prefs.GetEquipAtSlot(slot) == -1);
     // What was read is written back whole and reads back the same.
     prefs.SaveUserInPlayerPref();
-    const auto stored = game::ParseRecord<game::UserModel>(opened.store->GetString("user"));
+    const auto stored = game::ParseRecord<game::UserModel>((*opened)->GetString("user"));
     FUZZ_CHECK(stored && *stored == prefs.userModel());
     return 0;
 }

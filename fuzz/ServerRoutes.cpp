@@ -115,8 +115,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     config.workerThreads = 4;
     config.logSink = [](std::string_view) {};
     app = std::make_unique<server::ServerApp>(config);
-    std::string error;
-    FUZZ_CHECK(app->Start(&error));
+    FUZZ_CHECK(app->Start().ok());
     std::thread([] { app->Run(); }).detach();
     // The crypto library cleans up at exit too, and exit handlers run last-registered first: started here,
     // before Stop is registered, it is cleaned up after the server's threads have ended and freed their
