@@ -36,6 +36,13 @@ class [[nodiscard]] Result {
     /// Only when it failed.
     const E& error() const { return std::get<1>(state_); }
 
+    template <typename U>
+    T value_or(U&& fallback) const& {
+        return ok() ? **this : static_cast<T>(std::forward<U>(fallback));
+    }
+    /// A failed result equals no value.
+    friend bool operator==(const Result& result, const T& value) { return result.ok() && *result == value; }
+
   private:
     std::variant<T, E> state_;
 };

@@ -14,30 +14,28 @@ namespace {
 template <typename Record>
 void CheckRoundTrip(const Record& record) {
     const std::string written = game::ToJson(record);
-    game::RecordError error;
-    const auto again = game::ParseRecord<Record>(written, &error);
-    if (!again) std::fprintf(stderr, "written: %s\nerror: %s\n", written.c_str(), error.message.c_str());
-    FUZZ_CHECK(again.has_value());
+    const auto again = game::ParseRecord<Record>(written);
+    if (!again)
+        std::fprintf(stderr, "written: %s\nerror: %s\n", written.c_str(), again.error().message.c_str());
+    FUZZ_CHECK(again.ok());
     FUZZ_CHECK(*again == record);
     FUZZ_CHECK(game::ToJson(*again) == written);
 }
 
 template <typename Record>
 void Fuzz(std::string_view text) {
-    game::RecordError error;
-    const auto record = game::ParseRecord<Record>(text, &error);
+    const auto record = game::ParseRecord<Record>(text);
     if (!record) {
-        FUZZ_CHECK(!error.message.empty());
+        FUZZ_CHECK(!record.error().message.empty());
         return;
     }
     CheckRoundTrip(*record);
 }
 
 void FuzzCountryCodeList(std::string_view text) {
-    game::RecordError error;
-    const auto list = game::ParseCountryCodeList(text, &error);
+    const auto list = game::ParseCountryCodeList(text);
     if (!list) {
-        FUZZ_CHECK(!error.message.empty());
+        FUZZ_CHECK(!list.error().message.empty());
         return;
     }
     CheckRoundTrip(*list);

@@ -43,18 +43,16 @@ std::string IsoUtc(std::int64_t seconds) {
 
 // Turns a body into a record, or into the 400 answer that says why not.
 template <typename Record>
-std::optional<Record> ReadBody(std::string_view body, ApiResult& failure) {
-    game::RecordError why;
-    auto record = game::ParseRecord<Record>(body, &why);
-    if (!record) {
-        // The parser's own text for broken JSON quotes the body; the client only needs to know it was broken.
-        using Kind = game::RecordError::Kind;
-        failure = why.kind == Kind::NotJson ? BackendService::Error(400, "Request body is not valid JSON")
-                  : why.kind == Kind::NotAnObject
-                      ? BackendService::Error(400, "Request body must be a JSON object")
-                      : BackendService::Error(400, "Invalid request body: " + why.message);
-    }
-    return record;
+engine::Result<Record, ApiResult> ReadBody(std::string_view body) {
+    auto record = game::ParseRecord<Record>(body);
+    if (record) return std::move(*record);
+    // The parser's own text for broken JSON quotes the body; the client only needs to know it was broken.
+    using Kind = game::RecordError::Kind;
+    const game::RecordError& why = record.error();
+    return why.kind == Kind::NotJson ? BackendService::Error(400, "Request body is not valid JSON")
+           : why.kind == Kind::NotAnObject
+               ? BackendService::Error(400, "Request body must be a JSON object")
+               : BackendService::Error(400, "Invalid request body: " + why.message);
 }
 
 // The platforms the version endpoint serves.
@@ -208,9 +206,8 @@ ApiResult BackendService::GetVersion(std::string_view platform) const {
 }
 
 ApiResult BackendService::StartLogin(std::string_view body) {
-    ApiResult failure;
-    const auto params = ReadBody<game::LoginParams>(body, failure);
-    if (!params) return failure;
+    const auto params = ReadBody<game::LoginParams>(body);
+    if (!params) return params.error();
     if (params->platform != MOBILE_PLATFORM) return Error(400, "Unsupported platform");
     const auto phone = PhoneNumber::Normalize(params->platform_user_id);
     if (!phone) return Error(400, INVALID_PHONE);
@@ -218,9 +215,8 @@ ApiResult BackendService::StartLogin(std::string_view body) {
 }
 
 ApiResult BackendService::SendPin(std::string_view body) {
-    ApiResult failure;
-    const auto params = ReadBody<game::SendPhonePinParams>(body, failure);
-    if (!params) return failure;
+    const auto params = ReadBody<game::SendPhonePinParams>(body);
+    if (!params) return params.error();
     const auto phone = PhoneNumber::Normalize(params->phone);
     if (!phone) return Error(400, INVALID_PHONE);
     return IssuePin(*phone);
@@ -276,9 +272,8 @@ ApiResult BackendService::IssuePin(std::string_view phone) {
 }
 
 ApiResult BackendService::Auth(std::string_view body) {
-    ApiResult failure;
-    const auto params = ReadBody<game::LoginParams>(body, failure);
-    if (!params) return failure;
+    const auto params = ReadBody<game::LoginParams>(body);
+    if (!params) return params.error();
     if (params->platform != MOBILE_PLATFORM) return Error(400, "Unsupported platform");
     const std::optional<std::string> normalized = PhoneNumber::Normalize(params->platform_user_id);
     if (!normalized) return Error(400, INVALID_PHONE);
@@ -485,9 +480,8 @@ void BackendService::PutMe(std::string_view authorization, std::string_view body
         if (!userId) return answerNow(Unauthorized());
         if (!LoadProfile(reader.db(), *userId, upload->stored)) return answerNow(Error(500, INTERNAL_ERROR));
     }
-    ApiResult failure;
-    auto incoming = ReadBody<game::UserModel>(body, failure);
-    if (!incoming) return answerNow(std::move(failure));
+    auto incoming = ReadBody<game::UserModel>(body);
+    if (!incoming) return answerNow(ApiResult(incoming.error()));
     // A profile the game could never have made is refused whole: nothing of it is written.
     if (const std::string field = ImpossibleField(*incoming); !field.empty())
         return answerNow(Error(400, "Invalid profile field: " + field));

@@ -40,17 +40,13 @@ void MissingWiring(const char* field) {
 
 void AccountMenu::Init() {
     Menu::Init();
-    RecordError error;
-    std::optional<CountryCodeCollection> parsed = ParseCountryCodeList(countryCodes, &error);
-    if (!parsed) {
-        engine::Log::Error("The country-code list cannot be read: " + error.message);
-        parsed.emplace();
-    }
+    auto parsed = ParseCountryCodeList(countryCodes);
+    if (!parsed) engine::Log::Error("The country-code list cannot be read: " + parsed.error().message);
+    countryCodeCollection = parsed.value_or(CountryCodeCollection{});
     // Codes compare as text, so 1 < 1242 < 20; entries with the same code keep the asset's order.
     std::stable_sort(
-        parsed->array.begin(), parsed->array.end(),
+        countryCodeCollection.array.begin(), countryCodeCollection.array.end(),
         [](const CountryCodeModel& a, const CountryCodeModel& b) { return a.dial_code < b.dial_code; });
-    countryCodeCollection = std::move(*parsed);
 
     if (!countryCodeDropdown) return MissingWiring("countryCodeDropdown");
     // Option index and array index must coincide, so the dropdown holds nothing else.

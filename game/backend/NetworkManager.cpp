@@ -87,14 +87,14 @@ struct Answer<UserModel> {
     }
 };
 
-// The record `body` holds, or nothing and why not.
+// The record `body` holds, or why not.
 template <typename Response>
-std::optional<Response> ReadAnswer(std::string_view body, std::string& why) {
-    RecordError error;
-    std::optional<Response> record = ParseRecord<Response>(body, &error, Answer<Response>::REQUIRED);
-    why = record ? Answer<Response>::Problem(*record) : error.message;
-    if (!why.empty()) record.reset();
-    return record;
+engine::Result<Response> ReadAnswer(std::string_view body) {
+    auto record = ParseRecord<Response>(body, Answer<Response>::REQUIRED);
+    if (!record) return engine::Fail(record.error().message);
+    if (std::string problem = Answer<Response>::Problem(*record); !problem.empty())
+        return engine::Fail(std::move(problem));
+    return std::move(*record);
 }
 
 }  // namespace
@@ -180,13 +180,12 @@ void NetworkManager::Send(engine::HttpMethod method, const std::string& path, bo
                 if (onFinished) onFinished();
                 return;
             }
-            std::string why;
-            if (std::optional<Response> record = ReadAnswer<Response>(response.body, why)) {
+            if (engine::Result<Response> record = ReadAnswer<Response>(response.body)) {
                 onSuccess(*record);
             } else {
                 // A success whose body is not the record counts as a failure without a body.
                 engine::Log::Warning(std::string("The server's answer is not a ") + Answer<Response>::NAME +
-                                     ": " + why);
+                                     ": " + record.error().message);
                 HandleError(
                     engine::HttpResponse{response.status, {}, std::string("not a ") + Answer<Response>::NAME},
                     isPreloadInBackground);
@@ -302,8 +301,7 @@ void NetworkManager::Auth(const std::string& platform, const std::string& platfo
 
 void NetworkManager::HandleError(const engine::HttpResponse& err, bool isPreloadInBackground) {
     // Only a JSON object reads as a record; an HTML error page or an empty body gives none.
-    const std::optional<NetworkError> record =
-        err.body.empty() ? std::nullopt : ParseRecord<NetworkError>(err.body);
+    const auto record = ParseRecord<NetworkError>(err.body);
 
     std::string text;
     // A background failure is quiet, but a login the server no longer accepts must be told once: syncing

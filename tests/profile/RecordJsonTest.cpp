@@ -24,6 +24,12 @@ UserModel SampleUser() {
     return user;
 }
 
+// Why a read failed; nothing for one that did not.
+template <typename Parsed>
+RecordError ErrorOf(const Parsed& parsed) {
+    return parsed ? RecordError{} : parsed.error();
+}
+
 TEST(RecordJson, UserModelWritesEveryKeyInDeclaredOrder) {
     EXPECT_EQ(
         ToJson(SampleUser()),
@@ -39,15 +45,14 @@ TEST(RecordJson, UserModelWritesEveryKeyInDeclaredOrder) {
 
 TEST(RecordJson, UserModelRoundTripKeepsSixtyFourBitValuesExactly) {
     UserModel user = SampleUser();
-    RecordError error;
-    auto back = ParseRecord<UserModel>(ToJson(user), &error);
-    ASSERT_TRUE(back) << error.message;
+    auto back = ParseRecord<UserModel>(ToJson(user));
+    ASSERT_TRUE(back) << ErrorOf(back).message;
     EXPECT_EQ(*back, user);
 
     user.id = INT64_MAX;
     user.gold = INT64_MIN;
-    back = ParseRecord<UserModel>(ToJson(user), &error);
-    ASSERT_TRUE(back) << error.message;
+    back = ParseRecord<UserModel>(ToJson(user));
+    ASSERT_TRUE(back) << ErrorOf(back).message;
     EXPECT_EQ(back->id, INT64_MAX);
     EXPECT_EQ(back->gold, INT64_MIN);
 }
@@ -61,9 +66,8 @@ TEST(RecordJson, AbsentNullAndEmptyValuesAllReadAsDefaults) {
              " \n{ }\t",
          }) {
         SCOPED_TRACE(text);
-        RecordError error;
-        const auto user = ParseRecord<UserModel>(text, &error);
-        ASSERT_TRUE(user) << error.message;
+        const auto user = ParseRecord<UserModel>(text);
+        ASSERT_TRUE(user) << ErrorOf(user).message;
         EXPECT_EQ(*user, UserModel{});
         EXPECT_TRUE(user->user_equips.empty());
     }
@@ -109,13 +113,14 @@ TEST(RecordJson, BodiesThatAreNotAnObjectGiveAnErrorAndNoRecord) {
              Case{R"("{}")", "expected a JSON object, got string"},
          }) {
         SCOPED_TRACE(c.text);
-        RecordError error;
-        EXPECT_FALSE(ParseRecord<UserModel>(c.text, &error));
+        const auto parsed = ParseRecord<UserModel>(c.text);
+        EXPECT_FALSE(parsed);
+        const RecordError error = ErrorOf(parsed);
         EXPECT_NE(error.message.find(c.expected), std::string::npos) << error.message;
         EXPECT_EQ(error.kind, std::string_view(c.expected).starts_with("not valid JSON")
                                   ? RecordError::Kind::NotJson
                                   : RecordError::Kind::NotAnObject);
-        EXPECT_FALSE(ParseRecord<NetworkError>(c.text));  // no error sink is fine too
+        EXPECT_FALSE(ParseRecord<NetworkError>(c.text));
     }
 }
 
@@ -142,8 +147,9 @@ TEST(RecordJson, WrongTypedValuesFailTheWholeReadNamingTheKey) {
              Case{R"({"user_identities":[{"id":"x"}]})", "user_identities[0].id: expected an integer"},
          }) {
         SCOPED_TRACE(c.text);
-        RecordError error;
-        EXPECT_FALSE(ParseRecord<UserModel>(c.text, &error));
+        const auto parsed = ParseRecord<UserModel>(c.text);
+        EXPECT_FALSE(parsed);
+        const RecordError error = ErrorOf(parsed);
         EXPECT_NE(error.message.find(c.expected), std::string::npos) << error.message;
         EXPECT_EQ(error.kind, RecordError::Kind::WrongValue);
     }
@@ -153,12 +159,13 @@ TEST(RecordJson, ARequiredKeyAbsentOrNullIsMissingAndNamed) {
     constexpr std::string_view REQUIRED[] = {"token", "expire"};
     for (const char* text : {R"({"expire":"2027-01-01T00:00:00Z"})", R"({"token":null,"expire":"x"})"}) {
         SCOPED_TRACE(text);
-        RecordError error;
-        EXPECT_FALSE(ParseRecord<TokenModel>(text, &error, REQUIRED));
+        const auto parsed = ParseRecord<TokenModel>(text, REQUIRED);
+        EXPECT_FALSE(parsed);
+        const RecordError error = ErrorOf(parsed);
         EXPECT_EQ(error.kind, RecordError::Kind::Missing);
         EXPECT_EQ(error.message, "token: missing");
     }
-    EXPECT_TRUE(ParseRecord<TokenModel>(R"({"token":"t","expire":"x"})", nullptr, REQUIRED));
+    EXPECT_TRUE(ParseRecord<TokenModel>(R"({"token":"t","expire":"x"})", REQUIRED));
 }
 
 TEST(RecordJson, WholeNumbersWrittenAsFloatsAreAccepted) {
@@ -209,7 +216,7 @@ TEST(RecordJson, VersionAbsentOrNullIsNotTheSameAsEmpty) {
         const auto response = ParseRecord<VersionResponse>(c.text);
         ASSERT_TRUE(response);
         EXPECT_EQ(response->version, c.version);
-        EXPECT_EQ(ParseRecord<VersionResponse>(ToJson(*response)), response);
+        EXPECT_EQ(ParseRecord<VersionResponse>(ToJson(*response)), *response);
     }
     EXPECT_EQ(ToJson(VersionResponse{}), R"({"version":null})");
     EXPECT_EQ(ToJson(VersionResponse{""}), R"({"version":""})");
@@ -237,13 +244,11 @@ TEST(RecordJson, RequestAndResponseRecordsUseTheirKeysInOrder) {
 }
 
 TEST(RecordJson, CountryCodeListIsReadByWrappingTheBareArray) {
-    RecordError error;
     const auto list =
         ParseCountryCodeList(R"([{"id":1,"name":"Canada","dial_code":"1","code":"CA","flag":"f"},)"
                              R"( {"dial_code":"44"},)"
-                             R"( {"dial_code":"20","unknown":true}])",
-                             &error);
-    ASSERT_TRUE(list) << error.message;
+                             R"( {"dial_code":"20","unknown":true}])");
+    ASSERT_TRUE(list) << ErrorOf(list).message;
     ASSERT_EQ(list->array.size(), 3u);
     EXPECT_EQ(list->array[0], (CountryCodeModel{{1}, "Canada", "1", "CA", "f"}));
     EXPECT_EQ(list->array[1].dial_code, "44");
@@ -255,8 +260,9 @@ TEST(RecordJson, CountryCodeListIsReadByWrappingTheBareArray) {
 
     for (const char* text : {"", "[{\"dial_code\":\"1\"}", "{\"dial_code\":\"1\"}", "[1,2]", "[] garbage"}) {
         SCOPED_TRACE(text);
-        EXPECT_FALSE(ParseCountryCodeList(text, &error));
-        EXPECT_FALSE(error.message.empty());
+        const auto parsed = ParseCountryCodeList(text);
+        EXPECT_FALSE(parsed);
+        EXPECT_FALSE(ErrorOf(parsed).message.empty());
     }
 }
 
@@ -272,9 +278,8 @@ std::string ReadDataFile(const std::string& name) {
 TEST(RecordJson, TheShippedCountryCodeListReadsWithRealEntries) {
     const std::string text = ReadDataFile("country_codes.json");
     ASSERT_FALSE(text.empty());
-    RecordError error;
-    const auto list = ParseCountryCodeList(text, &error);
-    ASSERT_TRUE(list) << error.message;
+    const auto list = ParseCountryCodeList(text);
+    ASSERT_TRUE(list) << ErrorOf(list).message;
     ASSERT_GE(list->array.size(), 176u);
 
     bool hasUs = false, hasChina = false, hasBahamas = false;

@@ -268,15 +268,15 @@ bool ReadObject(const json& object, const std::string& path, R& record, std::str
     return reader.ok();
 }
 
-void SetError(RecordError* out, RecordError::Kind kind, std::string message) {
-    if (out) *out = {kind, std::move(message)};
+RecordError Fault(RecordError::Kind kind, std::string message) {
+    return {kind, std::move(message)};
 }
 
 }  // namespace
 
 template <JsonRecord Record>
-std::optional<Record> ParseRecord(std::string_view text, RecordError* error,
-                                  std::span<const std::string_view> required) {
+engine::Result<Record, RecordError> ParseRecord(std::string_view text,
+                                                std::span<const std::string_view> required) {
     using Kind = RecordError::Kind;
     try {
         json document;
@@ -284,31 +284,26 @@ std::optional<Record> ParseRecord(std::string_view text, RecordError* error,
             document = json::parse(text.begin(), text.end());
         } catch (const json::exception& e) {
             // A number too big for a double is reported as out_of_range, not as a parse error.
-            SetError(error, Kind::NotJson, std::string("not valid JSON: ") + e.what());
-            return std::nullopt;
+            return Fault(Kind::NotJson, std::string("not valid JSON: ") + e.what());
         }
         if (!document.is_object()) {
-            SetError(error, Kind::NotAnObject,
-                     std::string("expected a JSON object, got ") + document.type_name());
-            return std::nullopt;
+            return Fault(Kind::NotAnObject,
+                         std::string("expected a JSON object, got ") + document.type_name());
         }
         for (const std::string_view key : required) {
             const auto it = document.find(key);
             if (it == document.end() || it->is_null()) {
-                SetError(error, Kind::Missing, std::string(key) + ": missing");
-                return std::nullopt;
+                return Fault(Kind::Missing, std::string(key) + ": missing");
             }
         }
         Record record{};
         std::string why;
         if (!ReadObject(document, std::string(), record, why)) {
-            SetError(error, Kind::WrongValue, std::move(why));
-            return std::nullopt;
+            return Fault(Kind::WrongValue, std::move(why));
         }
         return record;
     } catch (const std::exception& e) {
-        SetError(error, Kind::NotJson, std::string("could not read JSON: ") + e.what());
-        return std::nullopt;
+        return Fault(Kind::NotJson, std::string("could not read JSON: ") + e.what());
     }
 }
 
@@ -322,16 +317,16 @@ std::string ToJson(const Record& record) {
     }
 }
 
-std::optional<CountryCodeCollection> ParseCountryCodeList(std::string_view bareArray, RecordError* error) {
+engine::Result<CountryCodeCollection, RecordError> ParseCountryCodeList(std::string_view bareArray) {
     std::string wrapped;
     wrapped.reserve(bareArray.size() + 10);
     wrapped.append("{\"array\":").append(bareArray).append("}");
-    return ParseRecord<CountryCodeCollection>(wrapped, error);
+    return ParseRecord<CountryCodeCollection>(wrapped);
 }
 
-#define CHOMPCHAIN_RECORD_JSON(Record)                                                     \
-    template std::optional<Record> ParseRecord<Record>(std::string_view, RecordError*,     \
-                                                       std::span<const std::string_view>); \
+#define CHOMPCHAIN_RECORD_JSON(Record)                                                                   \
+    template engine::Result<Record, RecordError> ParseRecord<Record>(std::string_view,                   \
+                                                                     std::span<const std::string_view>); \
     template std::string ToJson<Record>(const Record&);
 
 CHOMPCHAIN_RECORD_JSON(UserModel)

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <concepts>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "engine/Result.h"
 
 #include "game/profile/records/CountryCodeCollection.h"
 #include "game/profile/records/CountryCodeModel.h"
@@ -51,12 +52,11 @@ struct RecordError {
     std::string message;
 };
 
-/// Reads a record from the text of a JSON object. On failure (not JSON, truncated, not an object, a
-/// wrong-typed value, a key of `required` absent or null at the top level) returns nothing and, when `error`
-/// is given, stores why. Never throws.
+/// Reads a record from the text of a JSON object. Fails (not JSON, truncated, not an object, a wrong-typed
+/// value, a key of `required` absent or null at the top level) with why. Never throws.
 template <JsonRecord Record>
-std::optional<Record> ParseRecord(std::string_view json, RecordError* error = nullptr,
-                                  std::span<const std::string_view> required = {});
+engine::Result<Record, RecordError> ParseRecord(std::string_view json,
+                                                std::span<const std::string_view> required = {});
 
 /// The record as one compact JSON object. Texts that are not valid UTF-8 are written with U+FFFD in place of
 /// the bad bytes rather than failing. Never throws.
@@ -64,7 +64,6 @@ template <JsonRecord Record>
 std::string ToJson(const Record& record);
 
 /// Reads the country-code asset, a bare JSON array of entries, by wrapping it as {"array": <text>}.
-std::optional<CountryCodeCollection> ParseCountryCodeList(std::string_view bareArray,
-                                                          RecordError* error = nullptr);
+engine::Result<CountryCodeCollection, RecordError> ParseCountryCodeList(std::string_view bareArray);
 
 }  // namespace game
