@@ -122,9 +122,8 @@ void FuzzSounds(std::string_view text) {
 }
 
 void FuzzIntGrid(std::string_view text) {
-    std::string error;
-    const auto grid = game::GameUtil::ConvertJSONTo2DIntArray(text, &error);
-    FUZZ_CHECK(grid.has_value() || !error.empty());
+    const auto grid = game::GameUtil::ConvertJSONTo2DIntArray(text);
+    FUZZ_CHECK(grid.ok() || !grid.error().message.empty());
 }
 
 }  // namespace

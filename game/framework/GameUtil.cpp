@@ -65,12 +65,9 @@ bool GameUtil::ToBool(std::string_view boolStr) {
     return lower == "true" || lower == "1";
 }
 
-std::optional<std::vector<std::vector<std::int32_t>>> GameUtil::ConvertJSONTo2DIntArray(
-    std::string_view jsonArray, std::string* error) {
-    const auto fail = [error](std::string message) -> std::optional<std::vector<std::vector<std::int32_t>>> {
-        if (error) *error = std::move(message);
-        return std::nullopt;
-    };
+engine::Result<std::vector<std::vector<std::int32_t>>> GameUtil::ConvertJSONTo2DIntArray(
+    std::string_view jsonArray) {
+    const auto fail = [](std::string message) { return engine::Fail(std::move(message)); };
     try {
         const nlohmann::json document =
             nlohmann::json::parse(jsonArray.begin(), jsonArray.end(), nullptr, false);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Result.h"
+
 namespace game {
 
 /// Text formatting of numbers, durations and dates, random identifiers and small conversions shared by every
@@ -22,10 +24,10 @@ class GameUtil {
     /// True exactly for "true" (any case) and "1".
     static bool ToBool(std::string_view boolStr);
 
-    /// Reads a JSON array of arrays of whole numbers, row by row. Returns nothing and sets *error (when
-    /// given) if the text is not JSON, a row is not an array, or an element is not a whole 32-bit number.
-    static std::optional<std::vector<std::vector<std::int32_t>>> ConvertJSONTo2DIntArray(
-        std::string_view jsonArray, std::string* error = nullptr);
+    /// Reads a JSON array of arrays of whole numbers, row by row. Fails if the text is not JSON, a row is not
+    /// an array, or an element is not a whole 32-bit number.
+    static engine::Result<std::vector<std::vector<std::int32_t>>> ConvertJSONTo2DIntArray(
+        std::string_view jsonArray);
 
     /// Seconds since 1970-01-01 00:00:00 UTC, fraction kept.
     static double CurrentUnixTime();

@@ -151,10 +151,8 @@ TEST(GameUtil, RandomStringDrawsEveryLetterAndDigitFromTheSharedGenerator) {
 }
 
 TEST(GameUtil, ConvertJSONTo2DIntArrayReadsRowsInOrder) {
-    std::string error;
-    const auto rows =
-        GameUtil::ConvertJSONTo2DIntArray("[[1,2,3],[],[-4, 5.0],[2147483647,-2147483648]]", &error);
-    ASSERT_TRUE(rows) << error;
+    const auto rows = GameUtil::ConvertJSONTo2DIntArray("[[1,2,3],[],[-4, 5.0],[2147483647,-2147483648]]");
+    ASSERT_TRUE(rows) << rows.error().message;
     const std::vector<std::vector<std::int32_t>> expected = {
         {1, 2, 3}, {}, {-4, 5}, {2147483647, -2147483648}};
     EXPECT_EQ(*rows, expected);
@@ -180,9 +178,9 @@ TEST(GameUtil, ConvertJSONTo2DIntArrayRejectsWhatIsNotANestedArrayOfWholeNumbers
              Case{"[[2147483648]]", "[0][0]: number out of range"},
          }) {
         SCOPED_TRACE(c.text);
-        std::string error;
-        EXPECT_FALSE(GameUtil::ConvertJSONTo2DIntArray(c.text, &error));
-        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        const auto rows = GameUtil::ConvertJSONTo2DIntArray(c.text);
+        ASSERT_FALSE(rows);
+        EXPECT_NE(rows.error().message.find(c.expected), std::string::npos) << rows.error().message;
     }
 }
 
