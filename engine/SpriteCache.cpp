@@ -77,57 +77,49 @@ SpriteCache::~SpriteCache() {
 void SpriteCache::OpenEmojiAtlas() {
     if (atlasOpened_) return;
     atlasOpened_ = true;
-    std::string why;
+    Status opened;
     std::error_code ec;
     if (!emojiAtlasPath_.empty() && std::filesystem::is_regular_file(emojiAtlasPath_, ec)) {
-        shippedAtlas_ = OpenShippedAtlas(why);
-        if (!shippedAtlas_)
-            Log::Error("The emoji atlas " + emojiAtlasPath_ + " is not used: " + why +
+        opened = OpenShippedAtlas();
+        shippedAtlas_ = opened.ok();
+        if (!opened)
+            Log::Error("The emoji atlas " + emojiAtlasPath_ + " is not used: " + opened.error().message +
                        "; emoji come from the font.");
     } else if (!emojiCacheDir_.empty()) {
         const std::string path = EmojiCachePath();
-        if (std::filesystem::exists(path, ec) && !OpenCachedEmoji(path, why))
-            Log::Warning("The emoji kept in " + path + " are not used: " + why + "; they are drawn again.");
+        if (std::filesystem::exists(path, ec)) opened = OpenCachedEmoji(path);
+        if (!opened)
+            Log::Warning("The emoji kept in " + path + " are not used: " + opened.error().message +
+                         "; they are drawn again.");
     }
-    if (!why.empty()) {
+    if (!opened) {
         atlasAreas_.clear();
         if (atlas_) SDL_FreeSurface(atlas_);
         atlas_ = nullptr;
     }
 }
 
-bool SpriteCache::OpenShippedAtlas(std::string& why) {
+Status SpriteCache::OpenShippedAtlas() {
     const std::string indexPath = emojiAtlasPath_ + ".txt";
     std::ifstream in(indexPath, std::ios::binary);
     const std::string index((std::istreambuf_iterator<char>(in)), {});
     const std::size_t headerEnd = std::min(index.find('\n'), index.size());
-    if (!in || std::string_view(index).substr(0, headerEnd) != ATLAS_HEADER) {
-        why = indexPath + " does not begin with \"" + std::string(ATLAS_HEADER) + "\"";
-        return false;
-    }
+    if (!in || std::string_view(index).substr(0, headerEnd) != ATLAS_HEADER)
+        return Fail(indexPath + " does not begin with \"" + std::string(ATLAS_HEADER) + "\"");
     SDL_Surface* picture = IMG_Load(emojiAtlasPath_.c_str());
-    if (!picture) {
-        why = std::string("the picture cannot be decoded (") + IMG_GetError() + ")";
-        return false;
-    }
+    if (!picture) return Fail(std::string("the picture cannot be decoded (") + IMG_GetError() + ")");
     atlas_ = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(picture);
-    if (!atlas_) {
-        why = std::string("the picture cannot be converted to RGBA (") + SDL_GetError() + ")";
-        return false;
-    }
-    why = ReadAtlasIndex(std::string_view(index).substr(std::min(headerEnd + 1, index.size())), indexPath, 2);
-    return why.empty();
+    if (!atlas_) return Fail(std::string("the picture cannot be converted to RGBA (") + SDL_GetError() + ")");
+    return ReadAtlasIndex(std::string_view(index).substr(std::min(headerEnd + 1, index.size())), indexPath,
+                          2);
 }
 
 // A kept file is one line "chompchain emoji cache 1 WIDTH HEIGHT INDEX_BYTES", the index lines of an atlas,
 // then the picture's RGBA pixels, top row first: read without decoding anything.
-bool SpriteCache::OpenCachedEmoji(const std::string& path, std::string& why) {
+Status SpriteCache::OpenCachedEmoji(const std::string& path) {
     const std::optional<std::string> bytes = ReadCacheFile(path, MAX_CACHED_EMOJI_BYTES);
-    if (!bytes) {
-        why = "it cannot be read";
-        return false;
-    }
+    if (!bytes) return Fail("it cannot be read");
     const std::size_t lineEnd = bytes->find('\n');
     const std::string_view first = std::string_view(*bytes).substr(0, lineEnd);
     const std::string header = std::string(CACHE_HEADER) + " ";
@@ -138,26 +130,19 @@ bool SpriteCache::OpenCachedEmoji(const std::string& path, std::string& why) {
     const std::size_t pixelBytes = static_cast<std::size_t>(numbers[0]) * numbers[1] * 4;
     if (!ok || numbers[0] == 0 || numbers[1] == 0 || numbers[0] > MAX_ATLAS_SIDE ||
         numbers[1] > MAX_ATLAS_SIDE ||
-        bytes->size() != lineEnd + 1 + static_cast<std::size_t>(numbers[2]) + pixelBytes) {
-        why = "it is not a whole emoji cache file";
-        return false;
-    }
+        bytes->size() != lineEnd + 1 + static_cast<std::size_t>(numbers[2]) + pixelBytes)
+        return Fail("it is not a whole emoji cache file");
     atlas_ = SDL_CreateRGBSurfaceWithFormat(0, numbers[0], numbers[1], 32, SDL_PIXELFORMAT_RGBA32);
-    if (!atlas_) {
-        why = std::string("no picture for them (") + SDL_GetError() + ")";
-        return false;
-    }
+    if (!atlas_) return Fail(std::string("no picture for them (") + SDL_GetError() + ")");
     const char* pixels = bytes->data() + lineEnd + 1 + numbers[2];
     for (int row = 0; row < numbers[1]; ++row)
         std::memcpy(static_cast<std::uint8_t*>(atlas_->pixels) + row * atlas_->pitch,
                     pixels + static_cast<std::size_t>(row) * numbers[0] * 4,
                     static_cast<std::size_t>(numbers[0]) * 4);
-    why = ReadAtlasIndex(std::string_view(*bytes).substr(lineEnd + 1, numbers[2]), path, 2);
-    return why.empty();
+    return ReadAtlasIndex(std::string_view(*bytes).substr(lineEnd + 1, numbers[2]), path, 2);
 }
 
-std::string SpriteCache::ReadAtlasIndex(std::string_view lines, const std::string& where,
-                                        int firstLineNumber) {
+Status SpriteCache::ReadAtlasIndex(std::string_view lines, const std::string& where, int firstLineNumber) {
     for (int number = firstLineNumber; !lines.empty(); ++number) {
         const std::size_t end = lines.find('\n');
         const std::string_view line = lines.substr(0, end);
@@ -168,21 +153,21 @@ std::string SpriteCache::ReadAtlasIndex(std::string_view lines, const std::strin
         std::string_view rest = line;
         int values[4];
         if (!ReadNumbers(rest, values) || rest.empty() || rest.find(' ') != std::string_view::npos)
-            return place + " is not \"x y width height emoji\"";
+            return Fail(place + " is not \"x y width height emoji\"");
         const AtlasArea area{values[0], values[1], values[2], values[3]};
         // In 64 bits: a huge x plus a width must not wrap round to a small end.
         if (area.width == 0 || area.height == 0 || static_cast<long long>(area.x) + area.width > atlas_->w ||
             static_cast<long long>(area.y) + area.height > atlas_->h)
-            return place + " names an area outside the " + std::to_string(atlas_->w) + "x" +
-                   std::to_string(atlas_->h) + " picture";
+            return Fail(place + " names an area outside the " + std::to_string(atlas_->w) + "x" +
+                        std::to_string(atlas_->h) + " picture");
         if (!atlasAreas_.emplace(std::string(rest), area).second)
-            return place + " names " + std::string(rest) + " a second time";
+            return Fail(place + " names " + std::string(rest) + " a second time");
     }
     return {};
 }
 
-SDL_Surface* SpriteCache::PackEmoji(const std::vector<const Sprite*>& emoji, std::string& index,
-                                    std::string& error) {
+engine::Result<SDL_Surface*> SpriteCache::PackEmoji(const std::vector<const Sprite*>& emoji,
+                                                    std::string& index) {
     std::vector<const Sprite*> sprites = emoji;
     // Tallest first, then by text, so the same emoji always give the same files.
     std::sort(sprites.begin(), sprites.end(), [](const Sprite* a, const Sprite* b) {
@@ -203,10 +188,7 @@ SDL_Surface* SpriteCache::PackEmoji(const std::vector<const Sprite*>& emoji, std
     }
     const int height = std::max(1, y + rowHeight);
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!picture) {
-        error = std::string("no picture for the emoji atlas (") + SDL_GetError() + ")";
-        return nullptr;
-    }
+    if (!picture) return Fail(std::string("no picture for the emoji atlas (") + SDL_GetError() + ")");
     SDL_FillRect(picture, nullptr, 0);
     std::ostringstream lines;
     auto* pixels = static_cast<std::uint8_t*>(picture->pixels);
@@ -224,41 +206,28 @@ SDL_Surface* SpriteCache::PackEmoji(const std::vector<const Sprite*>& emoji, std
 }
 
 Status SpriteCache::WriteEmojiAtlas(const std::vector<std::string>& emoji, const std::string& pngPath) {
-    std::string error;
     std::vector<const Sprite*> sprites;
     for (const std::string& text : emoji) {
-        if (text.empty() || text.find_first_of(" \n\r") != std::string::npos) {
-            error = "'" + text + "' cannot be an atlas entry (empty, or holding a space or a line break)";
-            return Fail(error);
-        }
+        if (text.empty() || text.find_first_of(" \n\r") != std::string::npos)
+            return Fail("'" + text +
+                        "' cannot be an atlas entry (empty, or holding a space or a line break)");
         Result result = Emoji(text);
-        if (!result.error.empty()) {
-            error = std::move(result.error);
-            return Fail(error);
-        }
-        if (!result.sprite) {
-            error = "the emoji font has no picture for '" + text + "'";
-            return Fail(error);
-        }
+        if (!result.error.empty()) return Fail(std::move(result.error));
+        if (!result.sprite) return Fail("the emoji font has no picture for '" + text + "'");
         if (std::find(sprites.begin(), sprites.end(), result.sprite) == sprites.end())
             sprites.push_back(result.sprite);
     }
     std::string index;
-    SDL_Surface* picture = PackEmoji(sprites, index, error);
-    if (!picture) return Fail(error);
+    const engine::Result<SDL_Surface*> packed = PackEmoji(sprites, index);
+    if (!packed) return packed.error();
+    SDL_Surface* picture = *packed;
     const bool saved = IMG_SavePNG(picture, pngPath.c_str()) == 0;
     SDL_FreeSurface(picture);
-    if (!saved) {
-        error = pngPath + ": cannot be written (" + IMG_GetError() + ")";
-        return Fail(error);
-    }
+    if (!saved) return Fail(pngPath + ": cannot be written (" + IMG_GetError() + ")");
     std::ofstream indexFile(pngPath + ".txt", std::ios::binary | std::ios::trunc);
     indexFile << ATLAS_HEADER << '\n' << index;
     indexFile.close();
-    if (!indexFile) {
-        error = pngPath + ".txt: cannot be written";
-        return Fail(error);
-    }
+    if (!indexFile) return Fail(pngPath + ".txt: cannot be written");
     return {};
 }
 
@@ -281,14 +250,14 @@ std::string SpriteCache::EmojiCachePath() const {
 }
 
 Status SpriteCache::KeepEmoji() {
-    std::string error;
     if (emojiCacheDir_.empty() || shippedAtlas_ || emojiDrawnFromFont_ == 0) return {};
     std::vector<const Sprite*> sprites;
     for (const auto& [text, sprite] : emoji_)
         if (sprite) sprites.push_back(sprite);
     std::string index;
-    SDL_Surface* picture = PackEmoji(sprites, index, error);
-    if (!picture) return Fail(error);
+    const engine::Result<SDL_Surface*> packed = PackEmoji(sprites, index);
+    if (!packed) return packed.error();
+    SDL_Surface* picture = *packed;
     std::string bytes = std::string(CACHE_HEADER) + " " + std::to_string(picture->w) + " " +
                         std::to_string(picture->h) + " " + std::to_string(index.size()) + "\n" + index;
     for (int row = 0; row < picture->h; ++row)
@@ -296,26 +265,18 @@ Status SpriteCache::KeepEmoji() {
                      static_cast<std::size_t>(picture->w) * 4);
     SDL_FreeSurface(picture);
     const std::string path = EmojiCachePath();
-    if (!WriteCacheFile(path, bytes)) {
-        error = path + ": the emoji cannot be kept there";
-        return Fail(error);
-    }
+    if (!WriteCacheFile(path, bytes)) return Fail(path + ": the emoji cannot be kept there");
     emojiDrawnFromFont_ = 0;
     return {};
 }
 
-bool SpriteCache::OpenEmojiFont(std::string& error) {
-    if (emojiFont_) return true;
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        error = std::string("the font library cannot start: ") + TTF_GetError();
-        return false;
-    }
+Status SpriteCache::OpenEmojiFont() {
+    if (emojiFont_) return {};
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        return Fail(std::string("the font library cannot start: ") + TTF_GetError());
     emojiFont_ = TTF_OpenFont(emojiFontPath_.c_str(), EMOJI_POINT_SIZE);
-    if (!emojiFont_) {
-        error = "the emoji font " + emojiFontPath_ + " cannot be opened: " + TTF_GetError();
-        return false;
-    }
-    return true;
+    if (!emojiFont_) return Fail("the emoji font " + emojiFontPath_ + " cannot be opened: " + TTF_GetError());
+    return {};
 }
 
 SpriteCache::Result SpriteCache::Emoji(std::string_view utf8) {
@@ -332,7 +293,10 @@ SpriteCache::Result SpriteCache::Emoji(std::string_view utf8) {
         if (result.error.empty()) emoji_.emplace(std::move(key), result.sprite);
         return result;
     }
-    if (!OpenEmojiFont(result.error)) return result;
+    if (const Status font = OpenEmojiFont(); !font) {
+        result.error = font.error().message;
+        return result;
+    }
     const std::uint32_t cp = Utf8FirstCodePoint(utf8);
     if (cp == 0 || !TTF_GlyphIsProvided32(emojiFont_, cp)) {
         emoji_.emplace(std::move(key), nullptr);

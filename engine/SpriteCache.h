@@ -82,16 +82,16 @@ class SpriteCache {
     /// `area` (null: the whole surface) is cut out before trimming.
     const Sprite* MakeFromSurface(std::string name, SDL_Surface* surface, const AtlasArea* area, bool trim,
                                   std::string& error);
-    bool OpenEmojiFont(std::string& error);
+    Status OpenEmojiFont();
     /// Reads the shipped atlas, or else the emoji kept in the cache folder, once; a broken one is reported
     /// and left unused.
     void OpenEmojiAtlas();
-    bool OpenShippedAtlas(std::string& why);
-    bool OpenCachedEmoji(const std::string& path, std::string& why);
-    /// Takes "x y width height emoji" lines (empty ones skipped) as the areas of atlas_; "" or what is wrong.
-    std::string ReadAtlasIndex(std::string_view lines, const std::string& where, int firstLineNumber);
-    /// Lays `emoji` out in one picture and its index lines; null with `error` set when it cannot.
-    SDL_Surface* PackEmoji(const std::vector<const Sprite*>& emoji, std::string& index, std::string& error);
+    Status OpenShippedAtlas();
+    Status OpenCachedEmoji(const std::string& path);
+    /// Takes "x y width height emoji" lines (empty ones skipped) as the areas of atlas_.
+    Status ReadAtlasIndex(std::string_view lines, const std::string& where, int firstLineNumber);
+    /// Lays `emoji` out in one picture and its index lines.
+    engine::Result<SDL_Surface*> PackEmoji(const std::vector<const Sprite*>& emoji, std::string& index);
     std::string EmojiCachePath() const;
 
     SDL_Renderer* renderer_;
