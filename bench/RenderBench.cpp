@@ -84,7 +84,8 @@ void RenderFrame(benchmark::State& state) {
             o.transform().localPosition = {-2.5f + static_cast<float>(i % 10) * 0.55f,
                                            -4.5f + static_cast<float>(i / 10) * 0.45f};
             if (rotated) o.transform().localRotation = static_cast<float>(i * 17 % 360);
-            auto& sr = o.AddComponent<engine::SpriteRenderer>(renderer.sprites().Emoji(emoji[i % 10]).sprite);
+            auto& sr = o.AddComponent<engine::SpriteRenderer>(
+                renderer.sprites().Emoji(emoji[i % 10]).value_or(nullptr));
             sr.size = {0.8f, 0.8f};
             sr.sortingOrder = i % 3;
         }

@@ -33,8 +33,11 @@ class [[nodiscard]] Result {
     T* operator->() { return &std::get<0>(state_); }
     const T* operator->() const { return &std::get<0>(state_); }
 
-    /// Only when it failed.
-    const E& error() const { return std::get<1>(state_); }
+    /// An empty one when it did not fail.
+    const E& error() const {
+        static const E none{};
+        return ok() ? none : std::get<1>(state_);
+    }
 
     template <typename U>
     T value_or(U&& fallback) const& {

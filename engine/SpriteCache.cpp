@@ -166,8 +166,7 @@ Status SpriteCache::ReadAtlasIndex(std::string_view lines, const std::string& wh
     return {};
 }
 
-engine::Result<SDL_Surface*> SpriteCache::PackEmoji(const std::vector<const Sprite*>& emoji,
-                                                    std::string& index) {
+Result<SDL_Surface*> SpriteCache::PackEmoji(const std::vector<const Sprite*>& emoji, std::string& index) {
     std::vector<const Sprite*> sprites = emoji;
     // Tallest first, then by text, so the same emoji always give the same files.
     std::sort(sprites.begin(), sprites.end(), [](const Sprite* a, const Sprite* b) {
@@ -211,14 +210,13 @@ Status SpriteCache::WriteEmojiAtlas(const std::vector<std::string>& emoji, const
         if (text.empty() || text.find_first_of(" \n\r") != std::string::npos)
             return Fail("'" + text +
                         "' cannot be an atlas entry (empty, or holding a space or a line break)");
-        Result result = Emoji(text);
-        if (!result.error.empty()) return Fail(std::move(result.error));
-        if (!result.sprite) return Fail("the emoji font has no picture for '" + text + "'");
-        if (std::find(sprites.begin(), sprites.end(), result.sprite) == sprites.end())
-            sprites.push_back(result.sprite);
+        const Result<const Sprite*> drawn = Emoji(text);
+        if (!drawn) return drawn.error();
+        if (!*drawn) return Fail("the emoji font has no picture for '" + text + "'");
+        if (std::find(sprites.begin(), sprites.end(), *drawn) == sprites.end()) sprites.push_back(*drawn);
     }
     std::string index;
-    const engine::Result<SDL_Surface*> packed = PackEmoji(sprites, index);
+    const Result<SDL_Surface*> packed = PackEmoji(sprites, index);
     if (!packed) return packed.error();
     SDL_Surface* picture = *packed;
     const bool saved = IMG_SavePNG(picture, pngPath.c_str()) == 0;
@@ -255,7 +253,7 @@ Status SpriteCache::KeepEmoji() {
     for (const auto& [text, sprite] : emoji_)
         if (sprite) sprites.push_back(sprite);
     std::string index;
-    const engine::Result<SDL_Surface*> packed = PackEmoji(sprites, index);
+    const Result<SDL_Surface*> packed = PackEmoji(sprites, index);
     if (!packed) return packed.error();
     SDL_Surface* picture = *packed;
     std::string bytes = std::string(CACHE_HEADER) + " " + std::to_string(picture->w) + " " +
@@ -279,60 +277,50 @@ Status SpriteCache::OpenEmojiFont() {
     return {};
 }
 
-SpriteCache::Result SpriteCache::Emoji(std::string_view utf8) {
-    if (auto it = emoji_.find(utf8); it != emoji_.end()) return {it->second, {}};
-    Result result;
+Result<const Sprite*> SpriteCache::Emoji(std::string_view utf8) {
+    if (auto it = emoji_.find(utf8); it != emoji_.end()) return it->second;
+    const Sprite* const nothing = nullptr;
     std::string key(utf8);
     if (utf8.empty()) {
         emoji_.emplace(std::move(key), nullptr);
-        return result;
+        return nothing;
     }
     OpenEmojiAtlas();
     if (auto area = atlasAreas_.find(key); area != atlasAreas_.end()) {
-        result.sprite = MakeFromSurface(key, atlas_, &area->second, false, result.error);
-        if (result.error.empty()) emoji_.emplace(std::move(key), result.sprite);
-        return result;
+        Result<const Sprite*> made = MakeFromSurface(key, atlas_, &area->second, false);
+        if (made) emoji_.emplace(std::move(key), *made);
+        return made;
     }
-    if (const Status font = OpenEmojiFont(); !font) {
-        result.error = font.error().message;
-        return result;
-    }
+    if (const Status font = OpenEmojiFont(); !font) return font.error();
     const std::uint32_t cp = Utf8FirstCodePoint(utf8);
     if (cp == 0 || !TTF_GlyphIsProvided32(emojiFont_, cp)) {
         emoji_.emplace(std::move(key), nullptr);
-        return result;
+        return nothing;
     }
     SDL_Surface* surface = TTF_RenderUTF8_Blended(emojiFont_, key.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!surface) {
-        result.error = "emoji '" + key + "' cannot be rendered: " + TTF_GetError();
-        return result;
-    }
-    result.sprite = MakeFromSurface(key, surface, nullptr, true, result.error);
+    if (!surface) return Fail("emoji '" + key + "' cannot be rendered: " + TTF_GetError());
+    Result<const Sprite*> made = MakeFromSurface(key, surface, nullptr, true);
     SDL_FreeSurface(surface);
-    if (result.error.empty()) {
-        emoji_.emplace(std::move(key), result.sprite);
+    if (made) {
+        emoji_.emplace(std::move(key), *made);
         ++emojiDrawnFromFont_;
     }
-    return result;
+    return made;
 }
 
-SpriteCache::Result SpriteCache::File(const std::string& path) {
-    if (auto it = files_.find(path); it != files_.end()) return {it->second, {}};
-    Result result;
+Result<const Sprite*> SpriteCache::File(const std::string& path) {
+    if (auto it = files_.find(path); it != files_.end()) return it->second;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         files_.emplace(path, nullptr);
-        return result;
+        return static_cast<const Sprite*>(nullptr);
     }
     SDL_Surface* surface = IMG_Load(path.c_str());
-    if (!surface) {
-        result.error = path + ": cannot be decoded as an image (" + IMG_GetError() + ")";
-        return result;
-    }
-    result.sprite = MakeFromSurface(path, surface, nullptr, false, result.error);
+    if (!surface) return Fail(path + ": cannot be decoded as an image (" + IMG_GetError() + ")");
+    Result<const Sprite*> made = MakeFromSurface(path, surface, nullptr, false);
     SDL_FreeSurface(surface);
-    if (result.error.empty()) files_.emplace(path, result.sprite);
-    return result;
+    if (made) files_.emplace(path, *made);
+    return made;
 }
 
 const Sprite* SpriteCache::FromPixels(std::string_view name, int width, int height,
@@ -349,16 +337,13 @@ const Sprite* SpriteCache::FromPixels(std::string_view name, int width, int heig
     return owned_.back().get();
 }
 
-const Sprite* SpriteCache::MakeFromSurface(std::string name, SDL_Surface* source, const AtlasArea* area,
-                                           bool trim, std::string& error) {
+Result<const Sprite*> SpriteCache::MakeFromSurface(std::string name, SDL_Surface* source,
+                                                   const AtlasArea* area, bool trim) {
     // The atlas is kept in this format already: no copy of the whole picture for each emoji cut from it.
     SDL_Surface* rgbaSurface = source->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(source)
                                    ? source
                                    : SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!rgbaSurface) {
-        error = name + ": cannot be converted to RGBA (" + SDL_GetError() + ")";
-        return nullptr;
-    }
+    if (!rgbaSurface) return Fail(name + ": cannot be converted to RGBA (" + SDL_GetError() + ")");
     const AtlasArea whole{0, 0, rgbaSurface->w, rgbaSurface->h};
     if (!area) area = &whole;
     const int w = area->width;
@@ -396,8 +381,7 @@ const Sprite* SpriteCache::MakeFromSurface(std::string name, SDL_Surface* source
 
     SDL_Texture* texture = MakeTexture(renderer_, rgba.data(), tw, th);
     if (!texture) {
-        error = name + ": no texture (" + SDL_GetError() + ")";
-        return nullptr;
+        return Fail(name + ": no texture (" + SDL_GetError() + ")");
     }
     owned_.push_back(std::make_unique<Sprite>(std::move(name), texture, tw, th, std::move(rgba),
                                               Sprite::DEFAULT_PIXELS_PER_UNIT));

@@ -40,15 +40,13 @@ class SpriteCache {
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
 
-    struct Result {
-        const Sprite* sprite = nullptr;  // nullptr: nothing there (not an error by itself)
-        std::string error;               // non-empty: loading failed; nothing was cached
-    };
-
+    /// Lookups give a sprite, a null one for "nothing there" (not an error by itself), or why loading failed
+    /// (then nothing was cached).
+    ///
     /// The sprite of one emoji (UTF-8; a sequence with variation selectors or joiners is drawn as the font
     /// renders it), trimmed to its visible pixels. Nothing, without error, for empty text or when the font
     /// has no glyph for its first code point. The same text always gives the same Sprite.
-    Result Emoji(std::string_view utf8);
+    Result<const Sprite*> Emoji(std::string_view utf8);
     /// Draws `emoji` and writes them as an emoji atlas: the picture at `pngPath`, its index at `pngPath` +
     /// ".txt" (a first line "chompchain emoji atlas 1", then one "x y width height emoji" line per emoji).
     /// Fails when an emoji cannot be drawn or a file cannot be written.
@@ -65,7 +63,7 @@ class SpriteCache {
     int emojiDrawnFromFont() const { return emojiDrawnFromFont_; }
     /// An image file (PNG and the other formats SDL_image reads) at `path`. Nothing, without error, when no
     /// such file exists; an error when it exists but cannot be decoded.
-    Result File(const std::string& path);
+    Result<const Sprite*> File(const std::string& path);
     /// A sprite from code: `rgba` is width × height × 4 bytes, top row first. Replaces nothing: a name
     /// already taken gives the existing sprite.
     const Sprite* FromPixels(std::string_view name, int width, int height,
@@ -80,8 +78,8 @@ class SpriteCache {
     };
 
     /// `area` (null: the whole surface) is cut out before trimming.
-    const Sprite* MakeFromSurface(std::string name, SDL_Surface* surface, const AtlasArea* area, bool trim,
-                                  std::string& error);
+    Result<const Sprite*> MakeFromSurface(std::string name, SDL_Surface* surface, const AtlasArea* area,
+                                          bool trim);
     Status OpenEmojiFont();
     /// Reads the shipped atlas, or else the emoji kept in the cache folder, once; a broken one is reported
     /// and left unused.
@@ -91,7 +89,7 @@ class SpriteCache {
     /// Takes "x y width height emoji" lines (empty ones skipped) as the areas of atlas_.
     Status ReadAtlasIndex(std::string_view lines, const std::string& where, int firstLineNumber);
     /// Lays `emoji` out in one picture and its index lines.
-    engine::Result<SDL_Surface*> PackEmoji(const std::vector<const Sprite*>& emoji, std::string& index);
+    Result<SDL_Surface*> PackEmoji(const std::vector<const Sprite*>& emoji, std::string& index);
     std::string EmojiCachePath() const;
 
     SDL_Renderer* renderer_;

@@ -35,20 +35,12 @@ void ImageLoader::Bind(engine::SpriteCache* sprites, const engine::Resources* re
     resources_ = resources;
 }
 
-const engine::Sprite* ImageLoader::LoadOne(const std::string& url, std::string& error) {
-    if (url.starts_with(EMOJI_PREFIX)) {
-        auto result = sprites_->Emoji(std::string_view(url).substr(EMOJI_PREFIX.size()));
-        error = std::move(result.error);
-        return result.sprite;
-    }
+engine::Result<const engine::Sprite*> ImageLoader::LoadOne(const std::string& url) {
+    if (url.starts_with(EMOJI_PREFIX))
+        return sprites_->Emoji(std::string_view(url).substr(EMOJI_PREFIX.size()));
     const std::string path = resources_->FullPath(url);
-    if (path.empty()) {
-        error = "'" + url + "' is not a path inside the data folder";
-        return nullptr;
-    }
-    auto result = sprites_->File(path);
-    error = std::move(result.error);
-    return result.sprite;
+    if (path.empty()) return engine::Fail("'" + url + "' is not a path inside the data folder");
+    return sprites_->File(path);
 }
 
 const engine::Sprite* ImageLoader::LoadSprite(const std::string& url) {
@@ -57,14 +49,13 @@ const engine::Sprite* ImageLoader::LoadSprite(const std::string& url) {
         ReportUnavailable(url, "no sprite source is bound yet");
         return nullptr;
     }
-    std::string error;
-    const engine::Sprite* sprite = LoadOne(url, error);
-    if (!error.empty()) {
-        ReportUnavailable(url, error);
+    const engine::Result<const engine::Sprite*> sprite = LoadOne(url);
+    if (!sprite) {
+        ReportUnavailable(url, sprite.error().message);
         return nullptr;
     }
-    spriteDict.emplace(url, sprite);
-    return sprite;
+    spriteDict.emplace(url, *sprite);
+    return *sprite;
 }
 
 const std::vector<const engine::Sprite*>* ImageLoader::LoadSprites(const std::string& url) {
@@ -105,13 +96,12 @@ const std::vector<const engine::Sprite*>* ImageLoader::LoadSprites(const std::st
 
     std::vector<const engine::Sprite*> set;
     for (const std::string& member : members) {
-        std::string error;
-        const engine::Sprite* sprite = LoadOne(member, error);
-        if (!error.empty()) {
-            ReportUnavailable(url, error);
+        const engine::Result<const engine::Sprite*> sprite = LoadOne(member);
+        if (!sprite) {
+            ReportUnavailable(url, sprite.error().message);
             return nullptr;
         }
-        if (sprite) set.push_back(sprite);
+        if (*sprite) set.push_back(*sprite);
     }
     auto [it, inserted] = spritesDict.emplace(url, std::nullopt);
     if (!set.empty()) it->second = std::move(set);

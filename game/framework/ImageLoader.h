@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Result.h"
+
 namespace engine {
 class Resources;
 class Sprite;
@@ -37,7 +39,7 @@ class ImageLoader {
     static const std::vector<const engine::Sprite*>* LoadSprites(const std::string& url);
 
   private:
-    static const engine::Sprite* LoadOne(const std::string& url, std::string& error);
+    static engine::Result<const engine::Sprite*> LoadOne(const std::string& url);
 
     static inline engine::SpriteCache* sprites_ = nullptr;
     static inline const engine::Resources* resources_ = nullptr;

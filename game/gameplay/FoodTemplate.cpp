@@ -38,10 +38,10 @@ std::vector<engine::Vector2> Disc(int sides) {
 
 FoodLook FoodLookFromEmoji(engine::SpriteCache& sprites, const FoodModel& model) {
     FoodLook look;
-    const auto result = sprites.Emoji(model.emoji);
-    if (!result.error.empty())
-        engine::Log::Error("Food " + std::to_string(model.id) + " emoji failed: " + result.error);
-    look.sprite = result.sprite;
+    const auto drawn = sprites.Emoji(model.emoji);
+    if (!drawn)
+        engine::Log::Error("Food " + std::to_string(model.id) + " emoji failed: " + drawn.error().message);
+    look.sprite = drawn.value_or(nullptr);
     if (look.sprite) {
         const engine::Sprite& s = *look.sprite;
         look.outline = engine::FitConvexHull(s.alpha().data(), s.width(), s.height(), s.width(),

@@ -240,20 +240,20 @@ TEST_F(HeadlessWindow, AVerticalGradientShadesEveryRowFromTopToBottomWithoutGaps
 TEST_F(HeadlessWindow, OneTexturePerDistinctEmoji) {
     SpriteCache& sprites = window.renderer().sprites();
     const auto apple = sprites.Emoji("🍎");
-    ASSERT_NE(apple.sprite, nullptr) << apple.error;
-    EXPECT_EQ(sprites.Emoji("🍎").sprite, apple.sprite);
-    EXPECT_EQ(sprites.Emoji("🍎").sprite->texture(), apple.sprite->texture());
+    ASSERT_NE(apple.value_or(nullptr), nullptr) << apple.error().message;
+    EXPECT_EQ(sprites.Emoji("🍎").value_or(nullptr), apple.value_or(nullptr));
+    EXPECT_EQ(sprites.Emoji("🍎").value_or(nullptr)->texture(), apple.value_or(nullptr)->texture());
     EXPECT_EQ(sprites.textureCount(), 1);
     const auto banana = sprites.Emoji("🍌");
-    ASSERT_NE(banana.sprite, nullptr);
-    EXPECT_NE(banana.sprite, apple.sprite);
+    ASSERT_NE(banana.value_or(nullptr), nullptr);
+    EXPECT_NE(banana.value_or(nullptr), apple.value_or(nullptr));
     EXPECT_EQ(sprites.textureCount(), 2);
 
     // The emoji font has no letters: nothing, no error, no texture; empty text likewise.
     const auto letter = sprites.Emoji("A");
-    EXPECT_EQ(letter.sprite, nullptr);
-    EXPECT_TRUE(letter.error.empty());
-    EXPECT_EQ(sprites.Emoji("").sprite, nullptr);
+    EXPECT_EQ(letter.value_or(nullptr), nullptr);
+    EXPECT_TRUE(letter.error().message.empty());
+    EXPECT_EQ(sprites.Emoji("").value_or(nullptr), nullptr);
     EXPECT_EQ(sprites.textureCount(), 2);
 }
 
@@ -279,12 +279,13 @@ TEST_F(HeadlessWindow, AnEmojiAtlasGivesTheFontsPicturesAndABrokenOneLeavesTheFo
         SpriteCache fromAtlas(window.renderer().sdl(), (folder / "no-font.ttf").string(), atlas);
         for (const std::string& e : emoji) {
             const auto picture = fromAtlas.Emoji(e);
-            EXPECT_TRUE(samePicture(picture.sprite, font.Emoji(e).sprite)) << e << " " << picture.error;
+            EXPECT_TRUE(samePicture(picture.value_or(nullptr), font.Emoji(e).value_or(nullptr)))
+                << e << " " << picture.error().message;
         }
         EXPECT_EQ(fromAtlas.textureCount(), 3);
         const auto banana = fromAtlas.Emoji("🍌");  // not in the atlas, and no font to draw it from
-        EXPECT_EQ(banana.sprite, nullptr);
-        EXPECT_NE(banana.error.find("no-font.ttf"), std::string::npos) << banana.error;
+        EXPECT_EQ(banana.value_or(nullptr), nullptr);
+        EXPECT_NE(banana.error().message.find("no-font.ttf"), std::string::npos) << banana.error().message;
     }
 
     std::string index;
@@ -315,7 +316,8 @@ TEST_F(HeadlessWindow, AnEmojiAtlasGivesTheFontsPicturesAndABrokenOneLeavesTheFo
         testsupport::LogCapture log;
         SpriteCache fallback(window.renderer().sdl(), SpriteCache::EMOJI_FONT_PATH, atlas);
         const auto apple = fallback.Emoji("🍎");
-        EXPECT_TRUE(samePicture(apple.sprite, font.Emoji("🍎").sprite)) << apple.error;
+        EXPECT_TRUE(samePicture(apple.value_or(nullptr), font.Emoji("🍎").value_or(nullptr)))
+            << apple.error().message;
         EXPECT_EQ(log.Count(LogLevel::Error, "is not used"), 1) << log.Dump();
         EXPECT_TRUE(log.Contains(c.reason)) << log.Dump();
         fallback.Emoji("🍌");
@@ -352,7 +354,7 @@ TEST_F(HeadlessWindow, EmojiDrawnInOneRunAreReadFromTheCacheFolderByTheNext) {
         SpriteCache first(window.renderer().sdl(), font, "");
         first.SetEmojiCacheDir(cache);
         for (const std::string& e : emoji)
-            ASSERT_NE(first.Emoji(e).sprite, nullptr) << e;
+            ASSERT_NE(first.Emoji(e).value_or(nullptr), nullptr) << e;
         EXPECT_EQ(first.emojiDrawnFromFont(), 3);
         const engine::Status kept = first.KeepEmoji();
         ASSERT_TRUE(kept) << kept.error().message;
@@ -368,18 +370,19 @@ TEST_F(HeadlessWindow, EmojiDrawnInOneRunAreReadFromTheCacheFolderByTheNext) {
         SpriteCache second(window.renderer().sdl(), font, "");
         second.SetEmojiCacheDir(cache);
         for (const std::string& e : emoji)
-            EXPECT_TRUE(samePicture(second.Emoji(e).sprite, reference.Emoji(e).sprite)) << e;
+            EXPECT_TRUE(samePicture(second.Emoji(e).value_or(nullptr), reference.Emoji(e).value_or(nullptr)))
+                << e;
         EXPECT_EQ(second.emojiDrawnFromFont(), 0);
         const auto banana = second.Emoji("🍌");  // never kept, and the font cannot draw it
-        EXPECT_EQ(banana.sprite, nullptr);
-        EXPECT_NE(banana.error.find(font), std::string::npos) << banana.error;
+        EXPECT_EQ(banana.value_or(nullptr), nullptr);
+        EXPECT_NE(banana.error().message.find(font), std::string::npos) << banana.error().message;
     }
     // A font with another time is another font: the old file is not read for it.
     fs::last_write_time(font, fontTime + std::chrono::hours(1));
     {
         SpriteCache changed(window.renderer().sdl(), font, "");
         changed.SetEmojiCacheDir(cache);
-        EXPECT_EQ(changed.Emoji("🍎").sprite, nullptr);
+        EXPECT_EQ(changed.Emoji("🍎").value_or(nullptr), nullptr);
     }
 
     // A damaged file is reported once and the font draws again; the next keep mends the file.
@@ -406,7 +409,8 @@ TEST_F(HeadlessWindow, EmojiDrawnInOneRunAreReadFromTheCacheFolderByTheNext) {
         {
             SpriteCache mended(window.renderer().sdl(), font, "");
             mended.SetEmojiCacheDir(cache);
-            EXPECT_TRUE(samePicture(mended.Emoji("🍎").sprite, reference.Emoji("🍎").sprite));
+            EXPECT_TRUE(
+                samePicture(mended.Emoji("🍎").value_or(nullptr), reference.Emoji("🍎").value_or(nullptr)));
             mended.Emoji("🕶️");
             EXPECT_EQ(mended.emojiDrawnFromFont(), 2);
             EXPECT_EQ(log.Count(LogLevel::Warning, "are not used"), 1) << log.Dump();
@@ -415,7 +419,8 @@ TEST_F(HeadlessWindow, EmojiDrawnInOneRunAreReadFromTheCacheFolderByTheNext) {
         }
         SpriteCache next(window.renderer().sdl(), font, "");
         next.SetEmojiCacheDir(cache);
-        EXPECT_TRUE(samePicture(next.Emoji("🕶️").sprite, reference.Emoji("🕶️").sprite));
+        EXPECT_TRUE(samePicture(next.Emoji("🕶️").value_or(nullptr),
+                                reference.Emoji("🕶️").value_or(nullptr)));
         EXPECT_EQ(next.emojiDrawnFromFont(), 0);
         EXPECT_EQ(log.Count(LogLevel::Warning), 1) << log.Dump();
     }
@@ -424,7 +429,7 @@ TEST_F(HeadlessWindow, EmojiDrawnInOneRunAreReadFromTheCacheFolderByTheNext) {
 }
 
 TEST_F(HeadlessWindow, EmojiSpritesAreInColourWithAnAlphaMaskForColliders) {
-    const Sprite* apple = window.renderer().sprites().Emoji("🍎").sprite;
+    const Sprite* apple = window.renderer().sprites().Emoji("🍎").value_or(nullptr);
     ASSERT_NE(apple, nullptr);
     const int w = apple->width();
     const int h = apple->height();
