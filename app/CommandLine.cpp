@@ -69,10 +69,9 @@ std::string UsageText() {
            "  --server-url URL     backend base URL (http:// or https://)\n";
 }
 
-ParseResult ParseCommandLine(const std::vector<std::string>& args) {
-    ParseResult result;
-    Options& o = result.options;
-    using ValueHandler = std::function<std::string(const std::string&)>;
+engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
+    Options o;
+    using ValueHandler = std::function<engine::Status(const std::string&)>;
 
     const std::map<std::string, std::function<void()>> switches = {
         {"--help", [&] { o.help = true; }},         {"-h", [&] { o.help = true; }},
@@ -81,61 +80,66 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     };
     const std::map<std::string, ValueHandler> valued = {
         {"--frames",
-         [&](const std::string& v) -> std::string {
+         [&](const std::string& v) -> engine::Status {
              long long n = 0;
              if (!ParseInteger(v, n) || n < 1 || n > MAX_FRAMES)
-                 return "--frames needs a whole number from 1 to 1000000000, got '" + Shown(v) + "'";
+                 return engine::Fail("--frames needs a whole number from 1 to 1000000000, got '" + Shown(v) +
+                                     "'");
              o.frames = n;
              return {};
          }},
         {"--seconds",
-         [&](const std::string& v) -> std::string {
+         [&](const std::string& v) -> engine::Status {
              double s = 0;
              if (!ParseSeconds(v, s))
-                 return "--seconds needs a number of seconds above 0 and at most 1000000, such as 12 or 2.5, "
-                        "got '" +
-                        Shown(v) + "'";
+                 return engine::Fail(
+                     "--seconds needs a number of seconds above 0 and at most 1000000, such as 12 or 2.5, "
+                     "got '" +
+                     Shown(v) + "'");
              o.seconds = s;
              return {};
          }},
         {"--seed",
-         [&](const std::string& v) -> std::string {
+         [&](const std::string& v) -> engine::Status {
              std::uint32_t n = 0;
              if (!ParseInteger(v, n))
-                 return "--seed needs a whole number from 0 to 4294967295, got '" + Shown(v) + "'";
+                 return engine::Fail("--seed needs a whole number from 0 to 4294967295, got '" + Shown(v) +
+                                     "'");
              o.seed = n;
              return {};
          }},
         {"--profile-dir",
-         [&](const std::string& v) -> std::string {
-             if (v.empty()) return "--profile-dir needs a folder path";
+         [&](const std::string& v) -> engine::Status {
+             if (v.empty()) return engine::Fail("--profile-dir needs a folder path");
              o.profileDir = v;
              return {};
          }},
         {"--data-dir",
-         [&](const std::string& v) -> std::string {
-             if (v.empty()) return "--data-dir needs a folder path";
+         [&](const std::string& v) -> engine::Status {
+             if (v.empty()) return engine::Fail("--data-dir needs a folder path");
              o.dataDir = v;
              return {};
          }},
         {"--screenshot",
-         [&](const std::string& v) -> std::string {
+         [&](const std::string& v) -> engine::Status {
              if (v.size() < 5 || v.substr(v.size() - 4) != ".png")
-                 return "--screenshot needs a file name ending in .png, got '" + Shown(v) + "'";
+                 return engine::Fail("--screenshot needs a file name ending in .png, got '" + Shown(v) + "'");
              // Found out now, not after the whole run when the picture cannot be saved.
              const std::filesystem::path folder = std::filesystem::path(v).parent_path();
              struct stat st {};
              if (!folder.empty() && (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
-                 return "--screenshot names a folder that does not exist: '" + Shown(folder.string()) + "'";
+                 return engine::Fail("--screenshot names a folder that does not exist: '" +
+                                     Shown(folder.string()) + "'");
              o.screenshot = v;
              return {};
          }},
         {"--server-url",
-         [&](const std::string& v) -> std::string {
+         [&](const std::string& v) -> engine::Status {
              if (v.size() > MAX_URL_BYTES || !game::BackendSettings::NormalizeBaseUrl(v))
-                 return "--server-url needs an http:// or https:// base address with a host and an optional "
-                        "port, such as http://127.0.0.1:9003, got '" +
-                        Shown(v) + "'";
+                 return engine::Fail(
+                     "--server-url needs an http:// or https:// base address with a host and an optional "
+                     "port, such as http://127.0.0.1:9003, got '" +
+                     Shown(v) + "'");
              o.serverUrl = v;
              return {};
          }},
@@ -152,32 +156,21 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             hasInlineValue = true;
         }
         const bool known = switches.count(flag) || valued.count(flag);
-        if (known && !seen.insert(flag == "-h" ? "--help" : flag).second) {
-            result.error = flag + " is given twice (see --help)";
-            return result;
-        }
+        if (known && !seen.insert(flag == "-h" ? "--help" : flag).second)
+            return engine::Fail(flag + " is given twice (see --help)");
         if (auto s = switches.find(flag); s != switches.end() && !hasInlineValue) {
             s->second();
             continue;
         }
         auto v = valued.find(flag);
-        if (v == valued.end()) {
-            result.error = "unknown option '" + Shown(args[i]) + "' (see --help)";
-            return result;
-        }
+        if (v == valued.end()) return engine::Fail("unknown option '" + Shown(args[i]) + "' (see --help)");
         if (!hasInlineValue) {
-            if (i + 1 >= args.size()) {
-                result.error = flag + " needs a value (see --help)";
-                return result;
-            }
+            if (i + 1 >= args.size()) return engine::Fail(flag + " needs a value (see --help)");
             value = args[++i];
         }
-        if (std::string error = v->second(value); !error.empty()) {
-            result.error = error;
-            return result;
-        }
+        if (engine::Status understood = v->second(value); !understood) return understood.error();
     }
-    return result;
+    return o;
 }
 
 std::string DefaultProfileDir() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Result.h"
+
 namespace app {
 
 /// What the player or developer asked for on the command line.
@@ -23,13 +25,8 @@ struct Options {
     std::string serverUrl;              // overrides the backend base URL
 };
 
-struct ParseResult {
-    Options options;
-    std::string error;  // empty when the line was understood
-};
-
 /// Parses argv[1..]. Each bad flag or value yields one clear message naming it.
-ParseResult ParseCommandLine(const std::vector<std::string>& args);
+engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args);
 
 std::string UsageText();
 

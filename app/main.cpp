@@ -7,18 +7,18 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const app::ParseResult parsed = app::ParseCommandLine(args);
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "chompchain: %s\n", parsed.error.c_str());
+    const engine::Result<app::Options> parsed = app::ParseCommandLine(args);
+    if (!parsed) {
+        std::fprintf(stderr, "chompchain: %s\n", parsed.error().message.c_str());
         return 2;
     }
-    if (parsed.options.help) {
+    if (parsed->help) {
         std::fputs(app::UsageText().c_str(), stdout);
         return 0;
     }
-    if (parsed.options.version) {
+    if (parsed->version) {
         std::printf("chompchain %s\n", CHOMPCHAIN_VERSION);
         return 0;
     }
-    return app::RunGame(parsed.options);
+    return app::RunGame(*parsed);
 }

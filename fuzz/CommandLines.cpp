@@ -22,18 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (serverLine) {
         const auto parsed = server::ServerCommandLine::Parse(args);
-        if (!parsed.error.empty()) return 0;
-        FUZZ_CHECK(parsed.config.port >= 0 && parsed.config.port <= 65535);
-        FUZZ_CHECK(!parsed.config.dbPath.empty());
-        FUZZ_CHECK(server::ServerCommandLine::IsVersionText(parsed.config.minVersion));
+        if (!parsed) return 0;
+        FUZZ_CHECK(parsed->config.port >= 0 && parsed->config.port <= 65535);
+        FUZZ_CHECK(!parsed->config.dbPath.empty());
+        FUZZ_CHECK(server::ServerCommandLine::IsVersionText(parsed->config.minVersion));
         return 0;
     }
     const auto parsed = app::ParseCommandLine(args);
-    if (!parsed.error.empty()) {
-        FUZZ_CHECK(parsed.error.size() < 400);
+    if (!parsed) {
+        FUZZ_CHECK(parsed.error().message.size() < 400);
         return 0;
     }
-    const app::Options& o = parsed.options;
+    const app::Options& o = *parsed;
     if (o.frames) FUZZ_CHECK(*o.frames >= 1 && *o.frames <= 1'000'000'000);
     if (o.seconds) FUZZ_CHECK(*o.seconds > 0.0 && *o.seconds <= 1'000'000.0);
     if (!o.screenshot.empty()) FUZZ_CHECK(o.screenshot.ends_with(".png"));

@@ -54,8 +54,8 @@ std::string ServerCommandLine::UsageText() {
            ")\n";
 }
 
-ServerCommandLine::Result ServerCommandLine::Parse(const std::vector<std::string>& args) {
-    Result result;
+engine::Result<ServerCommandLine::Parsed> ServerCommandLine::Parse(const std::vector<std::string>& args) {
+    Parsed result;
     std::set<std::string> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string flag = args[i];
@@ -71,53 +71,34 @@ ServerCommandLine::Result ServerCommandLine::Parse(const std::vector<std::string
             continue;
         }
         if (flag != "--port" && flag != "--db" && flag != "--min-version" && flag != "--outbox" &&
-            flag != "--client-connections") {
-            result.error = "unknown option '" + args[i] + "' (try --help)";
-            return result;
-        }
-        if (!seen.insert(flag).second) {
-            result.error = flag + " is given twice (try --help)";
-            return result;
-        }
+            flag != "--client-connections")
+            return engine::Fail("unknown option '" + args[i] + "' (try --help)");
+        if (!seen.insert(flag).second) return engine::Fail(flag + " is given twice (try --help)");
         if (!hasValue) {
-            if (i + 1 >= args.size()) {
-                result.error = flag + " needs a value";
-                return result;
-            }
+            if (i + 1 >= args.size()) return engine::Fail(flag + " needs a value");
             value = args[++i];
         }
         if (flag == "--port") {
-            if (!ParsePort(value, result.config.port)) {
-                result.error = "--port needs a whole number from 0 to 65535, got '" + value + "'";
-                return result;
-            }
+            if (!ParsePort(value, result.config.port))
+                return engine::Fail("--port needs a whole number from 0 to 65535, got '" + value + "'");
         } else if (flag == "--db" || flag == "--outbox") {
-            if (value.empty()) {
-                result.error = flag + " needs a file path";
-                return result;
-            }
+            if (value.empty()) return engine::Fail(flag + " needs a file path");
             const bool uri = flag == "--db" && ServerDatabase::IsPostgresUri(value);
             const std::filesystem::path folder = std::filesystem::path(value).parent_path();
             struct stat st {};
-            if (!uri && !folder.empty() && (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
-                result.error = flag + " names a folder that does not exist: '" + folder.string() + "'";
-                return result;
-            }
+            if (!uri && !folder.empty() && (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+                return engine::Fail(flag + " names a folder that does not exist: '" + folder.string() + "'");
             (flag == "--db" ? result.config.dbPath : result.config.outboxPath) = value;
         } else if (flag == "--client-connections") {
             int count = 0;
-            if (!ParsePort(value, count) || count < 1) {
-                result.error =
-                    "--client-connections needs a whole number from 1 to 65535, got '" + value + "'";
-                return result;
-            }
+            if (!ParsePort(value, count) || count < 1)
+                return engine::Fail("--client-connections needs a whole number from 1 to 65535, got '" +
+                                    value + "'");
             result.config.maxConnectionsPerClient = static_cast<std::size_t>(count);
         } else {
-            if (!IsVersionText(value)) {
-                result.error =
-                    "--min-version needs a version like 1.2.3 (two to four numbers), got '" + value + "'";
-                return result;
-            }
+            if (!IsVersionText(value))
+                return engine::Fail("--min-version needs a version like 1.2.3 (two to four numbers), got '" +
+                                    value + "'");
             result.config.minVersion = value;
         }
     }

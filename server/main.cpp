@@ -13,11 +13,11 @@
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto parsed = server::ServerCommandLine::Parse(args);
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "chompchain-server: %s\n", parsed.error.c_str());
+    if (!parsed) {
+        std::fprintf(stderr, "chompchain-server: %s\n", parsed.error().message.c_str());
         return 2;
     }
-    if (parsed.help) {
+    if (parsed->help) {
         std::fputs(server::ServerCommandLine::UsageText().c_str(), stdout);
         return 0;
     }
@@ -30,14 +30,14 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    server::ServerApp app(parsed.config);
+    server::ServerApp app(parsed->config);
     if (const engine::Status started = app.Start(); !started) {
         std::fprintf(stderr, "chompchain-server: %s\n", started.error().message.c_str());
         return 1;
     }
     std::fprintf(stderr, "chompchain-server %s listening on http://%s:%d (database %s, PINs in %s)\n",
-                 CHOMPCHAIN_VERSION, parsed.config.host.c_str(), app.Port(),
-                 server::ServerDatabase::Printable(parsed.config.dbPath).c_str(), app.OutboxPath().c_str());
+                 CHOMPCHAIN_VERSION, parsed->config.host.c_str(), app.Port(),
+                 server::ServerDatabase::Printable(parsed->config.dbPath).c_str(), app.OutboxPath().c_str());
 
     std::thread stopper([&] {
         int signal = 0;

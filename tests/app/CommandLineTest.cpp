@@ -14,14 +14,14 @@ TEST(CommandLine, GoodValuesAreTaken) {
     const auto parsed = ParseCommandLine({"--headless", "--frames", "120", "--seconds=2.5", "--seed",
                                           "4294967295", "--screenshot", shot, "--server-url",
                                           "http://127.0.0.1:9003", "--profile-dir", "p", "--data-dir", "d"});
-    ASSERT_EQ(parsed.error, "");
-    EXPECT_TRUE(parsed.options.headless);
-    EXPECT_EQ(parsed.options.frames, 120);
-    EXPECT_EQ(parsed.options.seconds, 2.5);
-    EXPECT_EQ(parsed.options.seed, 4294967295u);
-    EXPECT_EQ(parsed.options.screenshot, shot);
-    EXPECT_EQ(parsed.options.serverUrl, "http://127.0.0.1:9003");
-    EXPECT_EQ(ParseCommandLine({"--screenshot", "here.png"}).error, "")
+    ASSERT_EQ(parsed.error().message, "");
+    EXPECT_TRUE(parsed->headless);
+    EXPECT_EQ(parsed->frames, 120);
+    EXPECT_EQ(parsed->seconds, 2.5);
+    EXPECT_EQ(parsed->seed, 4294967295u);
+    EXPECT_EQ(parsed->screenshot, shot);
+    EXPECT_EQ(parsed->serverUrl, "http://127.0.0.1:9003");
+    EXPECT_EQ(ParseCommandLine({"--screenshot", "here.png"}).error().message, "")
         << "a bare name saves beside the game";
 }
 
@@ -59,8 +59,9 @@ TEST(CommandLine, BadValuesAreRefusedWithAMessageNamingTheFlag) {
     };
     for (const auto& c : bad) {
         const auto parsed = ParseCommandLine(c.args);
-        EXPECT_NE(parsed.error.find(c.mentions), std::string::npos)
-            << c.args[0] << " " << (c.args.size() > 1 ? c.args[1].substr(0, 40) : "") << ": " << parsed.error;
-        EXPECT_LT(parsed.error.size(), 300u) << "one short message";
+        EXPECT_NE(parsed.error().message.find(c.mentions), std::string::npos)
+            << c.args[0] << " " << (c.args.size() > 1 ? c.args[1].substr(0, 40) : "") << ": "
+            << parsed.error().message;
+        EXPECT_LT(parsed.error().message.size(), 300u) << "one short message";
     }
 }

@@ -79,27 +79,27 @@ TEST(ServerApp, ConnectionsBeyondTheCapGet503) {
 TEST(ServerCommandLine, FlagsAndTheirErrors) {
     using server::ServerCommandLine;
     const auto defaults = ServerCommandLine::Parse({});
-    EXPECT_TRUE(defaults.error.empty());
-    EXPECT_EQ(defaults.config.port, 9003);
-    EXPECT_EQ(defaults.config.host, "127.0.0.1");
-    EXPECT_EQ(defaults.config.dbPath, "chompchain-dev.db");
-    EXPECT_EQ(defaults.config.minVersion, CHOMPCHAIN_VERSION);
+    EXPECT_TRUE(defaults.error().message.empty());
+    EXPECT_EQ(defaults->config.port, 9003);
+    EXPECT_EQ(defaults->config.host, "127.0.0.1");
+    EXPECT_EQ(defaults->config.dbPath, "chompchain-dev.db");
+    EXPECT_EQ(defaults->config.minVersion, CHOMPCHAIN_VERSION);
 
     const auto set = ServerCommandLine::Parse({"--port", "9100", "--db=/tmp/x.db", "--min-version", "2.0"});
-    EXPECT_TRUE(set.error.empty()) << set.error;
-    EXPECT_EQ(set.config.port, 9100);
-    EXPECT_EQ(set.config.dbPath, "/tmp/x.db");
-    EXPECT_EQ(set.config.minVersion, "2.0");
-    EXPECT_TRUE(ServerCommandLine::Parse({"--help"}).help);
+    EXPECT_TRUE(set.error().message.empty()) << set.error().message;
+    EXPECT_EQ(set->config.port, 9100);
+    EXPECT_EQ(set->config.dbPath, "/tmp/x.db");
+    EXPECT_EQ(set->config.minVersion, "2.0");
+    EXPECT_TRUE(ServerCommandLine::Parse({"--help"})->help);
     const auto shared =
         ServerCommandLine::Parse({"--db", "postgresql://game:secret@db.internal:5432/chompchain",
                                   "--outbox=/tmp/pins.txt", "--client-connections", "4000"});
-    EXPECT_TRUE(shared.error.empty()) << shared.error;
-    EXPECT_EQ(shared.config.dbPath, "postgresql://game:secret@db.internal:5432/chompchain");
-    EXPECT_EQ(shared.config.outboxPath, "/tmp/pins.txt");
-    EXPECT_EQ(shared.config.maxConnectionsPerClient, 4000u);
+    EXPECT_TRUE(shared.error().message.empty()) << shared.error().message;
+    EXPECT_EQ(shared->config.dbPath, "postgresql://game:secret@db.internal:5432/chompchain");
+    EXPECT_EQ(shared->config.outboxPath, "/tmp/pins.txt");
+    EXPECT_EQ(shared->config.maxConnectionsPerClient, 4000u);
     // What the server prints of where its data is never shows a password.
-    EXPECT_EQ(server::ServerDatabase::Printable(shared.config.dbPath),
+    EXPECT_EQ(server::ServerDatabase::Printable(shared->config.dbPath),
               "postgresql://game:***@db.internal:5432/chompchain");
     EXPECT_EQ(server::ServerDatabase::Printable(
                   "postgresql://db.internal/chompchain?user=game&password=secret&x=1"),
@@ -131,7 +131,8 @@ TEST(ServerCommandLine, FlagsAndTheirErrors) {
     };
     for (const auto& c : bad) {
         const auto result = ServerCommandLine::Parse(c.args);
-        EXPECT_NE(result.error.find(c.mentions), std::string::npos) << c.args[0] << ": " << result.error;
+        EXPECT_NE(result.error().message.find(c.mentions), std::string::npos)
+            << c.args[0] << ": " << result.error().message;
     }
 }
 
