@@ -43,7 +43,7 @@ class AudioManager : public engine::Component {
     /// Most effects alive at once; beyond it the pool hands out the one playing longest.
     static constexpr int SFX_POOL_LIMIT = 100;
 
-    // Edit-time wiring.
+    // Given when it is made.
     DynamicPoolSO* dynamicPoolSO;
     PlayerPrefSO* playerPrefSO;
     engine::MusicPlayer* bgmAudioSource;

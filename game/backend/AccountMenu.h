@@ -52,7 +52,7 @@ class AccountMenu : public Menu, public AccountMenuWiring {
     /// the sorted list.
     static constexpr int DEFAULT_COUNTRY_INDEX = 175;
 
-    // Edit-time wiring, in declared order.
+    // The screen's own parts and settings, set by its builder.
     bool isShowingPinInput = false;
     bool isResendPinButtonTickActive = false;
     engine::GameObject* loginUi = nullptr;

@@ -38,7 +38,7 @@ class SyncDataMenu : public Menu, public SyncDataMenuWiring {
     using Wiring = SyncDataMenuWiring;
     SyncDataMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
 
-    // Edit-time wiring, in declared order.
+    // The screen's own parts and settings, set by its builder.
     engine::UiText* localGoldText = nullptr;
     engine::UiText* localUnlockedStageText = nullptr;
     engine::UiText* localUpdatedAtText = nullptr;

@@ -31,7 +31,7 @@ class GachaItem : public engine::Component, public GachaItemWiring {
     using Wiring = GachaItemWiring;
     explicit GachaItem(const Wiring& wiring) : Wiring(wiring) {}
 
-    // Edit-time wiring.
+    // The screen's own parts and settings, set by its builder.
     engine::UiImage* previewImage = nullptr;
     engine::UiImage* equippedHighlightBorder = nullptr;
     engine::GameObject* rollHighlightBorder = nullptr;

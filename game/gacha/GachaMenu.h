@@ -56,7 +56,7 @@ class GachaMenu : public Menu, public GachaMenuWiring {
     static constexpr float GACHA_SPIN_SECONDS = 2.4f;
     static constexpr float GACHA_SPIN_WAIT_SECOND = 0.4f;
 
-    // Edit-time wiring.
+    // The screen's own parts and settings, set by its builder.
     /// A template built by a factory; its copies fill the grid.
     GachaItem* gachaItemTemplate = nullptr;
     engine::GameObject* gachaItemHolder = nullptr;

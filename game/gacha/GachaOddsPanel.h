@@ -31,7 +31,7 @@ class GachaOddsPanel : public engine::Component, public GachaOddsPanelWiring {
     using Wiring = GachaOddsPanelWiring;
     explicit GachaOddsPanel(const Wiring& wiring) : Wiring(wiring) {}
 
-    // Edit-time wiring.
+    // Its own parts and settings, set by its builder.
     /// A template built by a factory: children "Icon" (an image), "Chance" (a label) and "Owned" (the mark).
     engine::GameObject* rowTemplate = nullptr;
     engine::GameObject* rowHolder = nullptr;

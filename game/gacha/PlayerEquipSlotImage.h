@@ -26,7 +26,7 @@ class PlayerEquipSlotImage : public engine::Component, public PlayerEquipSlotIma
     using Wiring = PlayerEquipSlotImageWiring;
     explicit PlayerEquipSlotImage(const Wiring& wiring) : Wiring(wiring) {}
 
-    // Edit-time wiring.
+    // Its own parts and settings, set by its builder.
     EquipType equipType = EquipType::Eyewear;
     engine::UiImage* image = nullptr;
 

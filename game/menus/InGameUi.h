@@ -53,7 +53,7 @@ class InGameUi : public Menu, public InGameUiWiring {
     /// Pop-ups made up front, so the first near misses of a round allocate nothing.
     static constexpr int POP_UP_WARM_COUNT = 10;
 
-    // Edit-time wiring.
+    // The screen's own parts and settings, set by its builder.
     FoodSequenceItem* foodSequenceItemTemplate = nullptr;
     engine::Transform* foodSequenceItemHolder = nullptr;
     engine::UiText* foodLeft = nullptr;

@@ -21,7 +21,6 @@ class PlayerPrefSO;
 /// The shared assets and channels the LevelItem works with, given when it is added (its widgets are its
 /// builder's).
 struct LevelItemWiring {
-    // Edit-time wiring.
     GameStateSO& gameStateSO;
     PlayerPrefSO& playerPrefSO;
     GameEvent& gameRestartEvent;

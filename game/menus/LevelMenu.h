@@ -24,7 +24,6 @@ class PlayerPrefSO;
 /// The shared assets and channels the LevelMenu works with, given when it is added (its widgets are its
 /// builder's).
 struct LevelMenuWiring {
-    // Edit-time wiring.
     DynamicPoolSO& dynamicPoolSO;
     PlayerPrefSO& playerPrefSO;
     GameStateSO& gameStateSO;

@@ -24,7 +24,7 @@ class MenuManager : public engine::Component, public MenuManagerWiring {
     using Wiring = MenuManagerWiring;
     explicit MenuManager(const Wiring& wiring) : Wiring(wiring) {}
 
-    // Edit-time wiring.
+    // Every screen, added by the scene assembly.
     std::vector<Menu*> menus;
 
     /// Builds the identifier map and the empty stack, then hides and initialises every menu.

@@ -18,7 +18,6 @@ class ToggleImageButton;
 /// The shared assets and channels the SettingsMenu works with, given when it is added (its widgets are its
 /// builder's).
 struct SettingsMenuWiring {
-    // Edit-time wiring.
     PlayerPrefSO& playerPrefSO;
     GameEvent& updateLocaleEvent;
     GameEvent& updateSfxVolumeEvent;
