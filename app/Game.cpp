@@ -119,16 +119,14 @@ int RunGame(const Options& options) {
         if (more) {
             ++run->frames;
             if (run->memoryWarm == 0 && clock.Time() >= 60.0) run->memoryWarm = ResidentMemoryBytes();
-            if (last) {
-                if (engine::Status saved =
-                        screenshot ? runtime.SaveScreenshot(options.screenshot) : engine::Status();
-                    !saved) {
+            if (last && screenshot) {
+                if (const engine::Status saved = runtime.SaveScreenshot(options.screenshot); !saved) {
                     std::fprintf(stderr, "chompchain: screenshot not saved: %s\n",
                                  saved.error().message.c_str());
                     run->status = 1;
                 }
-                more = false;
             }
+            if (last) more = false;
         }
         if (more) return true;
         Finish(*run->runtime, run->frames, run->memoryAtStart, run->memoryWarm, warningCount, errorCount);
