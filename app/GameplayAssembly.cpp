@@ -129,31 +129,29 @@ void BuildGameplay(engine::Scene& scene, SharedAssets& a, const Platform& platfo
     groundObject.AddComponent<engine::BoxCollider2D>();
     groundObject.AddComponent<game::Ground>(game::Ground::Wiring{.mainCamera = platform.camera});
 
+    const game::PlayerControllerWiring controls{
+        .gameStateSO = a.gameStateSO,
+        .playerStateSO = a.playerStateSO,
+        .eatAudioSO = a.sounds.eat,
+        .gainPointAudioSO = a.sounds.gainPoint,
+        .winAudioSO = a.sounds.win,
+        .happyAudioSO = a.sounds.happy,
+        .loseAudioSO = a.sounds.lose,
+        .nearMissAudioSO = a.sounds.nearMiss,
+        .updateSequenceEvent = a.updateSequenceEvent,
+        .gameOverEvent = a.gameOverEvent,
+        .levelCompleteEvent = a.levelCompleteEvent,
+        .playParticleEffectEvent = a.playParticleEffectEvent,
+        .audioPlaySfxEvent = a.playSfxEvent,
+        .nearMissEvent = a.nearMissEvent,
+        .eatFoodParticle = eatEffect,
+        .eatWrongFoodParticle = wrongEffect,
+        .mainCamera = platform.camera,
+    };
     game::PlayerCharacter character =
-        game::BuildPlayerCharacter(scene, {
-                                              .controller =
-                                                  {
-                                                      .gameStateSO = a.gameStateSO,
-                                                      .playerStateSO = a.playerStateSO,
-                                                      .eatAudioSO = a.sounds.eat,
-                                                      .gainPointAudioSO = a.sounds.gainPoint,
-                                                      .winAudioSO = a.sounds.win,
-                                                      .happyAudioSO = a.sounds.happy,
-                                                      .loseAudioSO = a.sounds.lose,
-                                                      .nearMissAudioSO = a.sounds.nearMiss,
-                                                      .updateSequenceEvent = a.updateSequenceEvent,
-                                                      .gameOverEvent = a.gameOverEvent,
-                                                      .levelCompleteEvent = a.levelCompleteEvent,
-                                                      .playParticleEffectEvent = a.playParticleEffectEvent,
-                                                      .audioPlaySfxEvent = a.playSfxEvent,
-                                                      .nearMissEvent = a.nearMissEvent,
-                                                      .eatFoodParticle = eatEffect,
-                                                      .eatWrongFoodParticle = wrongEffect,
-                                                      .mainCamera = platform.camera,
-                                                  },
-                                              .playerPrefSO = &a.playerPrefSO,
-                                              .equipCollection = &a.data.equipCollection,
-                                          });
+        game::BuildPlayerCharacter(scene, {.controller = controls,
+                                           .playerPrefSO = &a.playerPrefSO,
+                                           .equipCollection = &a.data.equipCollection});
     game::PlayerController& player = *character.controller;
     engine::GameObject& playerObject = *character.root;
     Listen(playerObject, a.mouseDownEvent,

@@ -40,12 +40,10 @@ void InGameUi::Init() {
 
 void InGameUi::OpenMenu() {
     Menu::OpenMenu();
-    {
-        MenuText::Show(gameModeText,
-                       MenuText::Localize(gameStateSO.currentGameMode == GameMode::Normal ? "Normal Mode"
-                                                                                          : "Extreme Mode"));
-        MenuText::Show(stageText, MenuText::Captioned("Stage", std::to_string(gameStateSO.currentStage + 1)));
-    }
+    MenuText::Show(
+        gameModeText,
+        MenuText::Localize(gameStateSO.currentGameMode == GameMode::Normal ? "Normal Mode" : "Extreme Mode"));
+    MenuText::Show(stageText, MenuText::Captioned("Stage", std::to_string(gameStateSO.currentStage + 1)));
     if (countdownText) countdownText->SetActive(false);
     if (scoreText) scoreText->gameObject().SetActive(false);
     InitFoodSequenceItems();

@@ -90,26 +90,27 @@ class GameplayFixture : public testing::Test {
         eatFoodParticle = &EffectTemplate("EatFood");
         eatWrongFoodParticle = &EffectTemplate("EatWrongFood");
         winParticle = &EffectTemplate("Win");
-        player = game::BuildPlayerCharacter(scene, {.controller = {
-                                                        .gameStateSO = gameState,
-                                                        .playerStateSO = playerState,
-                                                        .eatAudioSO = *Sound(0),
-                                                        .gainPointAudioSO = *Sound(1),
-                                                        .winAudioSO = *Sound(2),
-                                                        .happyAudioSO = *Sound(3),
-                                                        .loseAudioSO = *Sound(4),
-                                                        .nearMissAudioSO = *Sound(5),
-                                                        .updateSequenceEvent = updateSequenceEvent,
-                                                        .gameOverEvent = gameOverEvent,
-                                                        .levelCompleteEvent = levelCompleteEvent,
-                                                        .playParticleEffectEvent = playParticleEffectEvent,
-                                                        .audioPlaySfxEvent = audioPlaySfxEvent,
-                                                        .nearMissEvent = nearMissEvent,
-                                                        .eatFoodParticle = *eatFoodParticle,
-                                                        .eatWrongFoodParticle = *eatWrongFoodParticle,
-                                                        .mainCamera = camera,
-                                                        .random = &rng,
-                                                    }});
+        const game::PlayerControllerWiring controls{
+            .gameStateSO = gameState,
+            .playerStateSO = playerState,
+            .eatAudioSO = *Sound(0),
+            .gainPointAudioSO = *Sound(1),
+            .winAudioSO = *Sound(2),
+            .happyAudioSO = *Sound(3),
+            .loseAudioSO = *Sound(4),
+            .nearMissAudioSO = *Sound(5),
+            .updateSequenceEvent = updateSequenceEvent,
+            .gameOverEvent = gameOverEvent,
+            .levelCompleteEvent = levelCompleteEvent,
+            .playParticleEffectEvent = playParticleEffectEvent,
+            .audioPlaySfxEvent = audioPlaySfxEvent,
+            .nearMissEvent = nearMissEvent,
+            .eatFoodParticle = *eatFoodParticle,
+            .eatWrongFoodParticle = *eatWrongFoodParticle,
+            .mainCamera = camera,
+            .random = &rng,
+        };
+        player = game::BuildPlayerCharacter(scene, {.controller = controls});
 
         engine::GameObject& inputObject = scene.CreateObject("Input");
         inputManager = &inputObject.AddComponent<game::InputManager>(
