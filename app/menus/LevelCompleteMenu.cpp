@@ -23,26 +23,17 @@ using engine::UiText;
 
 void BuildLevelCompleteMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::LevelCompleteMenu>(c, a.levelCompleteMenuID, {},
-                                                   game::LevelCompleteMenu::Wiring{
-                                                       .startGameEvent = a.startGameEvent,
-                                                       .gamePendingEvent = a.gamePendingEvent,
-                                                       .gameStateSO = a.gameStateSO,
-                                                       .playerStateSO = a.playerStateSO,
-                                                       .playerPrefSO = a.playerPrefSO,
-                                                       .askReviewMenuID = a.askReviewMenuID,
-                                                   });
-    GameObject& root = menu.gameObject();
+    GameObject& root = MenuObject(c, a.levelCompleteMenuID);
     engine::Scene& s = c.scene;
     Scrim(c.scene, root);
 
     GameObject& panel = Dialog(s, root, {0, 20}, {940, 1200});
     Emoji(s, panel, "Party", "🎉", TOP, {0, 0}, 220);
     Bold(LocalizedTextAt(s, panel, "Title", "Level Complete", TOP, {0, 180}, {880, 110}, 76), palette::FRESH);
-    menu.stageText = &Bold(TextAt(s, panel, "StageText", "", TOP, {0, 290}, {700, 80}, 52), palette::INK);
+    UiText& stageText = Bold(TextAt(s, panel, "StageText", "", TOP, {0, 290}, {700, 80}, 52), palette::INK);
 
     LocalizedTextAt(s, panel, "ScoreCaption", "Score", TOP, {0, 400}, {600, 60}, 40, palette::MUTED);
-    menu.scoreText = &Bold(TextAt(s, panel, "ScoreText", "0", TOP, {0, 480}, {700, 110}, 96), palette::INK);
+    UiText& scoreText = Bold(TextAt(s, panel, "ScoreText", "0", TOP, {0, 480}, {700, 110}, 96), palette::INK);
 
     GameObject& goldCard = Box(s, panel, "GoldCard", TOP, {0, 720}, {800, 240});
     Card(goldCard, palette::GOLD_SOFT, 48).raycastTarget = false;
@@ -50,20 +41,18 @@ void BuildLevelCompleteMenu(MenuContext& c) {
     LocalizedTextAt(s, goldCard, "Caption", "Gold Earned", {0, 0}, {240, 70}, {520, 60}, 40, palette::MUTED,
                     TextAlignH::Left);
     engine::UiRect::Of(*goldCard.Find("Caption")).pivot = {0, 0.5f};
-    menu.coinText = &Bold(TextAt(s, goldCard, "CoinText", "+0", {0, 0}, {240, 150}, {520, 110}, 88,
-                                 palette::INK, TextAlignH::Left),
-                          Color::FromBytes(214, 140, 20));
+    UiText& coinText = Bold(TextAt(s, goldCard, "CoinText", "+0", {0, 0}, {240, 150}, {520, 110}, 88,
+                                   palette::INK, TextAlignH::Left),
+                            Color::FromBytes(214, 140, 20));
     engine::UiRect::Of(*goldCard.Find("CoinText")).pivot = {0, 0.5f};
 
     // Home beside the way on.
     engine::UiButton& home =
         Button(s, panel, "LevelCompleteHomeButton", "Home", TOP, {-270, 1030}, {280, 180}, palette::SKY);
     Lifted(*home.gameObject().GetComponentInChildren<UiText>());
-    home.onClick.AddListener([&menu] { menu.OnHomeClick(); });
     engine::UiButton& next =
         Button(s, panel, "NextStageButton", "Next Stage", TOP, {150, 1030}, {540, 180}, palette::FRESH);
     Lifted(*next.gameObject().GetComponentInChildren<UiText>());
-    next.onClick.AddListener([&menu] { menu.CloseMenu(); });
 
     // The pay flies from the character into the gold card, each time the menu opens.
     GameObject& flight = Fill(s, root, "CoinFlight");
@@ -85,6 +74,21 @@ void BuildLevelCompleteMenu(MenuContext& c) {
         image.raycastTarget = false;
         burst.pieces.push_back(&image);
     }
+
+    auto& menu = AddMenu<game::LevelCompleteMenu>(c, root, a.levelCompleteMenuID, {},
+                                                  game::LevelCompleteMenu::Wiring{
+                                                      .startGameEvent = a.startGameEvent,
+                                                      .gamePendingEvent = a.gamePendingEvent,
+                                                      .gameStateSO = a.gameStateSO,
+                                                      .playerStateSO = a.playerStateSO,
+                                                      .playerPrefSO = a.playerPrefSO,
+                                                      .askReviewMenuID = a.askReviewMenuID,
+                                                      .stageText = stageText,
+                                                      .scoreText = scoreText,
+                                                      .coinText = coinText,
+                                                  });
+    home.onClick.AddListener([&menu] { menu.OnHomeClick(); });
+    next.onClick.AddListener([&menu] { menu.CloseMenu(); });
 }
 
 }  // namespace app::menus

@@ -44,15 +44,26 @@ void RegisterMenu(MenuContext& c, game::Menu& menu);
 /// A close button: it goes through the manager, so the close sound plays and the stack of menus stays right.
 void CloseOnClick(engine::UiButton& button, SharedAssets& a, game::StringVariable& id);
 
-/// Every screen is made here: a full-screen object under the canvas named after its id, carrying its menu
-/// component `T` made with the menu's wiring and then `wiring` (the screen's own, for screens that have one),
-/// registered.
+/// Every screen is made in two steps: its object (full-screen under the canvas, named after its id), under
+/// which the builder makes the widgets; then the screen itself on that object with AddMenu, given the menu's
+/// wiring and `wiring` (its shared assets, channels and widgets), registered. The buttons are bound to the
+/// screen after that.
+inline engine::GameObject& MenuObject(MenuContext& c, game::StringVariable& id) {
+    return Fill(c.scene, c.canvasRoot, id.Value);
+}
+
 template <typename T, typename... Wiring>
-T& MakeMenu(MenuContext& c, game::StringVariable& id, MenuOptions options = {}, const Wiring&... wiring) {
-    engine::GameObject& object = Fill(c.scene, c.canvasRoot, id.Value);
+T& AddMenu(MenuContext& c, engine::GameObject& object, game::StringVariable& id, MenuOptions options,
+           const Wiring&... wiring) {
     auto& menu = object.AddComponent<T>(MenuWiringFor(c, id, options), wiring...);
     RegisterMenu(c, menu);
     return menu;
+}
+
+/// A screen without widgets of its own to give it.
+template <typename T, typename... Wiring>
+T& MakeMenu(MenuContext& c, game::StringVariable& id, MenuOptions options = {}, const Wiring&... wiring) {
+    return AddMenu<T>(c, MenuObject(c, id), id, options, wiring...);
 }
 
 }  // namespace app::menus

@@ -17,19 +17,20 @@ using engine::UiText;
 
 void BuildMessageMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::MessageMenu>(c, a.messageMenuID, {false, true});
-    GameObject& root = menu.gameObject();
+    GameObject& root = MenuObject(c, a.messageMenuID);
     engine::Scene& s = c.scene;
     Scrim(c.scene, root);
 
     GameObject& panel = Dialog(s, root, {0, 0}, {900, 720});
     Emoji(s, panel, "Icon", "💬", TOP, {0, 110}, 130);
     UiText& message = TextAt(s, panel, "MessageText", "", TOP, {0, 340}, {800, 280}, 46, palette::INK);
-    menu.messageText = &message;
     engine::UiButton& close =
         Button(s, panel, "MessageCloseButton", "OK", TOP, {0, 590}, {520, 150}, palette::ACCENT);
+
+    auto& menu =
+        AddMenu<game::MessageMenu>(c, root, a.messageMenuID, {false, true},
+                                   game::MessageMenu::Wiring{.messageText = message, .closeButton = close});
     close.onClick.AddListener([&menu] { menu.CloseMenu(); });
-    menu.closeButton = &close;
 }
 
 }  // namespace app::menus

@@ -15,8 +15,7 @@ class PlayerPrefSO;
 class StringVariable;
 struct PlayerStateSO;
 
-/// The shared assets and channels the LevelCompleteMenu works with, given when it is added (its widgets are
-/// its builder's).
+/// What the LevelCompleteMenu works with (shared assets, channels and its widgets), given when it is added.
 struct LevelCompleteMenuWiring {
     GameEvent& startGameEvent;
     /// Home: back to the start menu, on the next stage.
@@ -25,6 +24,9 @@ struct LevelCompleteMenuWiring {
     PlayerStateSO& playerStateSO;
     PlayerPrefSO& playerPrefSO;
     StringVariable& askReviewMenuID;
+    engine::UiText& stageText;
+    engine::UiText& scoreText;
+    engine::UiText& coinText;
 };
 
 /// The end of a won round: stage, score and the gold it paid. Closing it starts the next stage. After every
@@ -40,10 +42,6 @@ class LevelCompleteMenu : public Menu, public LevelCompleteMenuWiring {
     static constexpr int ASK_REVIEW_EVERY_STAGES = 3;
     /// Seconds the gold earned takes to count up.
     static constexpr float COUNT_UP_SECONDS = 0.6f;
-
-    engine::UiText* stageText = nullptr;
-    engine::UiText* scoreText = nullptr;
-    engine::UiText* coinText = nullptr;
 
     /// False while the review prompt is due.
     bool canClose = true;

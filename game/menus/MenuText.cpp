@@ -11,12 +11,11 @@ std::string MenuText::Localize(const std::string& key) {
     return service ? service->GetTextByKey(key) : key;
 }
 
-void MenuText::Show(engine::UiText* label, std::string_view text) {
-    if (!label) return;
+void MenuText::Show(engine::UiText& label, std::string_view text) {
     if (const Localization::LocalizationService* service = Localization::LocalizationService::Instance())
-        label->SetFontFamily(
+        label.SetFontFamily(
             static_cast<engine::FontFamily>(Localization::FontFamilyForLanguage(service->Localization())));
-    label->SetText(text);
+    label.SetText(text);
 }
 
 std::string MenuText::Filled(const std::string& key, std::string_view value) {

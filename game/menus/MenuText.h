@@ -15,8 +15,12 @@ class MenuText {
   public:
     /// The key's text; the key itself when no localization service runs.
     static std::string Localize(const std::string& key);
-    /// Sets the label's text and the font that writes the current language. Does nothing without a label.
-    static void Show(engine::UiText* label, std::string_view text);
+    /// Sets the label's text and the font that writes the current language.
+    static void Show(engine::UiText& label, std::string_view text);
+    /// The same for a label that may be absent: nothing without one.
+    static void Show(engine::UiText* label, std::string_view text) {
+        if (label) Show(*label, text);
+    }
     /// The key's text with its "{0}" replaced by `value` ("Page {0}" → "Page 3").
     static std::string Filled(const std::string& key, std::string_view value);
     /// "{0} {1}": a localized caption, a space and a value.

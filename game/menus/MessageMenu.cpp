@@ -10,7 +10,7 @@ namespace game {
 void MessageMenu::OpenMenu(const std::string& message, bool canClose) {
     OpenMenu();
     MenuText::Show(messageText, message);
-    if (closeButton) closeButton->gameObject().SetActive(canClose);
+    closeButton.gameObject().SetActive(canClose);
     canCloseWithAndroidBackButton = canClose;
 }
 

@@ -9,14 +9,18 @@ class UiText;
 
 namespace game {
 
+/// The message box's widgets, given when it is added.
+struct MessageMenuWiring {
+    engine::UiText& messageText;
+    engine::UiButton& closeButton;
+};
+
 /// The message box: a text from its caller (already localized) and, when the message may be dismissed, a
 /// close button. Always opened through openMenuWithDataEvent.
-class MessageMenu : public Menu {
+class MessageMenu : public Menu, public MessageMenuWiring {
   public:
-    using Menu::Menu;
-
-    engine::UiText* messageText = nullptr;
-    engine::UiButton* closeButton = nullptr;
+    using Wiring = MessageMenuWiring;
+    MessageMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
 
     using Menu::OpenMenu;
     /// Opens the box with `message`; the close button shows only when `canClose`. The back key follows the

@@ -45,7 +45,7 @@ class EndOfRoundTest : public profiletest::ProfileFixture {
         closes.Response.Bind(
             [this](const game::NullableString& id) { journal.push_back("closed " + id.ToString()); });
 
-        gameOver = &MakeMenu<game::GameOverMenu>("GameOverMenu", gameOverID,
+        gameOver = &MakeMenu<game::GameOverMenu>(scene.CreateObject("GameOverMenu"), gameOverID,
                                                  game::GameOverMenu::Wiring{
                                                      .gameStateSO = gameState,
                                                      .playerStateSO = playerState,
@@ -62,21 +62,22 @@ class EndOfRoundTest : public profiletest::ProfileFixture {
         gameOver->videoAdsCountdownImage = &offer.AddComponent<engine::UiImage>();
         gameOver->videoAdsButton = &scene.CreateObject("Video", &offer).AddComponent<game::VideoAdsButton>();
 
-        levelComplete = &MakeMenu<game::LevelCompleteMenu>("LevelCompleteMenu", levelCompleteID,
-                                                           game::LevelCompleteMenu::Wiring{
-                                                               .startGameEvent = startGame,
-                                                               .gamePendingEvent = unjournaled,
-                                                               .gameStateSO = gameState,
-                                                               .playerStateSO = playerState,
-                                                               .playerPrefSO = *prefs,
-                                                               .askReviewMenuID = reviewID,
-                                                           });
-        engine::GameObject& lc = levelComplete->gameObject();
-        levelComplete->stageText = &scene.CreateObject("Stage", &lc).AddComponent<engine::UiText>();
-        levelComplete->scoreText = &scene.CreateObject("Score", &lc).AddComponent<engine::UiText>();
-        levelComplete->coinText = &scene.CreateObject("Coin", &lc).AddComponent<engine::UiText>();
+        engine::GameObject& lc = scene.CreateObject("LevelCompleteMenu");
+        levelComplete = &MakeMenu<game::LevelCompleteMenu>(
+            lc, levelCompleteID,
+            game::LevelCompleteMenu::Wiring{
+                .startGameEvent = startGame,
+                .gamePendingEvent = unjournaled,
+                .gameStateSO = gameState,
+                .playerStateSO = playerState,
+                .playerPrefSO = *prefs,
+                .askReviewMenuID = reviewID,
+                .stageText = scene.CreateObject("Stage", &lc).AddComponent<engine::UiText>(),
+                .scoreText = scene.CreateObject("Score", &lc).AddComponent<engine::UiText>(),
+                .coinText = scene.CreateObject("Coin", &lc).AddComponent<engine::UiText>(),
+            });
 
-        review = &MakeMenu<game::AskReviewMenu>("AskReviewMenu", reviewID,
+        review = &MakeMenu<game::AskReviewMenu>(scene.CreateObject("AskReviewMenu"), reviewID,
                                                 game::AskReviewMenu::Wiring{
                                                     .playerPrefSO = *prefs,
                                                 });
@@ -94,9 +95,9 @@ class EndOfRoundTest : public profiletest::ProfileFixture {
     }
 
     template <typename T>
-    T& MakeMenu(const char* name, game::StringVariable& id, const typename T::Wiring& wiring) {
-        id.Value = name;
-        return scene.CreateObject(name).AddComponent<T>(
+    T& MakeMenu(engine::GameObject& object, game::StringVariable& id, const typename T::Wiring& wiring) {
+        id.Value = object.name;
+        return object.AddComponent<T>(
             game::MenuWiring{.id = id, .onCloseMenuEvent = onClose, .openMenuEvent = openMenu}, wiring);
     }
 
@@ -174,16 +175,16 @@ TEST_F(EndOfRoundTest, TheLevelCompleteMenuShowsGroupedScoreAndGoldAndStartsTheN
     gameState.currentGameMode = game::GameMode::Extreme;
     playerState.score = 1234;
     levelComplete->OpenMenu();
-    EXPECT_EQ(levelComplete->stageText->text(), "Stage 7");
-    EXPECT_EQ(levelComplete->scoreText->text(), "1,234");
+    EXPECT_EQ(levelComplete->stageText.text(), "Stage 7");
+    EXPECT_EQ(levelComplete->scoreText.text(), "1,234");
     // The gold counts up from nothing to what was earned.
-    EXPECT_EQ(levelComplete->coinText->text(), "+0");
+    EXPECT_EQ(levelComplete->coinText.text(), "+0");
     Run(0.2f);
-    const std::string midway = levelComplete->coinText->text();
+    const std::string midway = levelComplete->coinText.text();
     EXPECT_NE(midway, "+0");
     EXPECT_NE(midway, "+1,234");
     Run(0.5f);
-    EXPECT_EQ(levelComplete->coinText->text(), "+1,234");
+    EXPECT_EQ(levelComplete->coinText.text(), "+1,234");
     EXPECT_TRUE(levelComplete->canClose);
     levelComplete->CloseMenu();
     EXPECT_EQ(gameState.currentStage, 7);
