@@ -24,14 +24,7 @@ using engine::Vector2;
 
 void BuildStartMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::StartMenu>(c, a.startMenuID, {false, false},
-                                           game::StartMenu::Wiring{
-                                               .startGameEvent = a.startGameEvent,
-                                               .playerPrefSO = a.playerPrefSO,
-                                               .gameStateSO = a.gameStateSO,
-                                               .quitMenuID = a.quitMenuID,
-                                           });
-    GameObject& root = menu.gameObject();
+    GameObject& root = MenuObject(c, a.startMenuID);
     engine::Scene& s = c.scene;
 
     Card(Fill(s, root, "Background"), Color(1.0f, 0.98f, 0.94f, 0.93f), 0.0f);
@@ -49,16 +42,13 @@ void BuildStartMenu(MenuContext& c) {
     GameObject& goldPill = Box(s, root, "GoldPill", TOP_LEFT, {40, 50}, {460, 120}, {0, 0});
     Card(goldPill, palette::CARD, 60.0f).raycastTarget = false;
     Emoji(s, goldPill, "Coin", "🪙", {0, 0.5f}, {66, 0}, 84);
-    menu.goldText = &Bold(TextAt(s, goldPill, "GoldText", "0", {0, 0.5f}, {130, 0}, {310, 100}, 56,
-                                 palette::INK, TextAlignH::Left),
-                          palette::INK);
+    UiText& goldText = Bold(TextAt(s, goldPill, "GoldText", "0", {0, 0.5f}, {130, 0}, {310, 100}, 56,
+                                   palette::INK, TextAlignH::Left),
+                            palette::INK);
     engine::UiRect::Of(*goldPill.Find("GoldText")).pivot = {0, 0.5f};
-    menu.goldText->wrap = false;
-    IconButton(s, root, "SettingsButton", "⚙️", {1, 0}, {-105, 110}, 130)
-        .onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(a.settingsMenuID); });
-    IconButton(s, root, "AccountButton", "👤", {1, 0}, {-255, 110}, 130).onClick.AddListener([&menu, &a] {
-        menu.OpenAnotherMenu(a.accountMenuID);
-    });
+    goldText.wrap = false;
+    engine::UiButton& settings = IconButton(s, root, "SettingsButton", "⚙️", {1, 0}, {-105, 110}, 130);
+    engine::UiButton& account = IconButton(s, root, "AccountButton", "👤", {1, 0}, {-255, 110}, 130);
 
     // Title and mascot.
     UiText& title =
@@ -73,28 +63,23 @@ void BuildStartMenu(MenuContext& c) {
 
     // Where the player stands.
     GameObject& stageCard = Panel(s, root, "StageCard", TOP, {0, 850}, {760, 240});
-    menu.gameModeText =
-        &TextAt(s, stageCard, "GameModeText", "", TOP, {0, 64}, {700, 70}, 44, palette::MUTED);
-    menu.stageText =
-        &Bold(TextAt(s, stageCard, "StageText", "", TOP, {0, 154}, {700, 110}, 84), palette::INK);
+    UiText& gameModeText =
+        TextAt(s, stageCard, "GameModeText", "", TOP, {0, 64}, {700, 70}, 44, palette::MUTED);
+    UiText& stageText =
+        Bold(TextAt(s, stageCard, "StageText", "", TOP, {0, 154}, {700, 110}, 84), palette::INK);
 
     // Play: the biggest thing on the screen, in the mode's colour.
     engine::UiButton& play =
         Button(s, root, "PlayButton", "Play", TOP, {0, 1120}, {760, 200}, palette::ACCENT);
     Lifted(*play.gameObject().GetComponentInChildren<UiText>()).SetFontSize(80);
-    menu.playButton = play.gameObject().GetComponent<UiImage>();
-    menu.normalModePlayButton = palette::ACCENT;
-    menu.extremeModePlayButton = palette::EXTREME;
-    play.onClick.AddListener([&menu] { menu.OnStartButtonClick(); });
 
-    Button(s, root, "LevelSelectButton", "Level Select", TOP, {-250, 1350}, {470, 150}, palette::SKY)
-        .onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(a.levelMenuID); });
-    Button(s, root, "ModeButton", "Mode", TOP, {250, 1350}, {470, 150}, palette::FRESH)
-        .onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(a.gameModeMenuID); });
+    engine::UiButton& levelSelect =
+        Button(s, root, "LevelSelectButton", "Level Select", TOP, {-250, 1350}, {470, 150}, palette::SKY);
+    engine::UiButton& mode =
+        Button(s, root, "ModeButton", "Mode", TOP, {250, 1350}, {470, 150}, palette::FRESH);
     engine::UiButton& gacha =
         Button(s, root, "GachaButton", "Gacha", TOP, {0, 1530}, {970, 150}, palette::GOLD);
     Emoji(s, gacha.gameObject(), "Icon", "🎁", {0, 0.5f}, {90, 0}, 96);
-    gacha.onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(a.gachaMenuID); });
 
     // Shown once, the first time Extreme mode is open.
     GameObject& notice =
@@ -103,8 +88,28 @@ void BuildStartMenu(MenuContext& c) {
     LocalizedTextAt(s, notice, "Description", "Extreme Mode Available Description", {0, 0.5f}, {170, 0},
                     {790, 210}, 36, palette::EXTREME, TextAlignH::Left);
     engine::UiRect::Of(*notice.Find("Description")).pivot = {0, 0.5f};
-    menu.extremeModeAvailableDescription = &notice;
     notice.SetActive(false);
+
+    auto& menu = AddMenu<game::StartMenu>(c, root, a.startMenuID, {false, false},
+                                          game::StartMenu::Wiring{
+                                              .startGameEvent = a.startGameEvent,
+                                              .playerPrefSO = a.playerPrefSO,
+                                              .gameStateSO = a.gameStateSO,
+                                              .quitMenuID = a.quitMenuID,
+                                              .playButton = *play.gameObject().GetComponent<UiImage>(),
+                                              .goldText = goldText,
+                                              .gameModeText = gameModeText,
+                                              .stageText = stageText,
+                                              .extremeModeAvailableDescription = notice,
+                                          });
+    menu.normalModePlayButton = palette::ACCENT;
+    menu.extremeModePlayButton = palette::EXTREME;
+    settings.onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(a.settingsMenuID); });
+    account.onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(a.accountMenuID); });
+    play.onClick.AddListener([&menu] { menu.OnStartButtonClick(); });
+    levelSelect.onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(a.levelMenuID); });
+    mode.onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(a.gameModeMenuID); });
+    gacha.onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(a.gachaMenuID); });
 
     Listen(root, a.refreshPlayerInfoEvent, [&menu] { menu.UpdatePlayerInfo(); });
     Listen(root, a.gameModeChangeEvent, [&menu] { menu.UpdatePlayerInfo(); });

@@ -22,7 +22,7 @@ void StartMenu::UpdatePlayerInfo() {
     ShowStage();
     const bool normal = gameStateSO.currentGameMode == GameMode::Normal;
     MenuText::Show(gameModeText, MenuText::Localize(normal ? "-Normal Mode-" : "-Extreme Mode-"));
-    if (playButton) playButton->color = normal ? normalModePlayButton : extremeModePlayButton;
+    playButton.color = normal ? normalModePlayButton : extremeModePlayButton;
 }
 
 void StartMenu::ShowStage() {
@@ -37,7 +37,7 @@ void StartMenu::CheckShowExtremeModeAvailable() {
         playerPrefSO.SetHasShownExtremeModeAvailable(true);
         show = true;
     }
-    if (extremeModeAvailableDescription) extremeModeAvailableDescription->SetActive(show);
+    extremeModeAvailableDescription.SetActive(show);
 }
 
 void StartMenu::UpdateLocalization() {

@@ -16,13 +16,17 @@ class GameStateSO;
 class PlayerPrefSO;
 class StringVariable;
 
-/// The shared assets and channels the StartMenu works with, given when it is added (its widgets are its
-/// builder's).
+/// What the StartMenu works with (shared assets, channels and its widgets), given when it is added.
 struct StartMenuWiring {
     GameEvent& startGameEvent;
     PlayerPrefSO& playerPrefSO;
     GameStateSO& gameStateSO;
     StringVariable& quitMenuID;
+    engine::UiImage& playButton;
+    engine::UiText& goldText;
+    engine::UiText& gameModeText;
+    engine::UiText& stageText;
+    engine::GameObject& extremeModeAvailableDescription;
 };
 
 /// The hub between rounds: gold, stage and mode, the play button in the mode's colours, the once-only
@@ -32,14 +36,9 @@ class StartMenu : public Menu, public StartMenuWiring {
     using Wiring = StartMenuWiring;
     StartMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
 
-    engine::UiImage* playButton = nullptr;
     /// The play button's look in each mode. The game has no art files, so a look is a colour.
     engine::Color normalModePlayButton = engine::Color::White();
     engine::Color extremeModePlayButton = engine::Color::White();
-    engine::UiText* goldText = nullptr;
-    engine::UiText* gameModeText = nullptr;
-    engine::UiText* stageText = nullptr;
-    engine::GameObject* extremeModeAvailableDescription = nullptr;
 
     void OpenMenu() override;
     using Menu::OpenMenu;
