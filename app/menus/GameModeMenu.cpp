@@ -22,15 +22,7 @@ const Color LOCKED_CARD = Color::FromBytes(70, 52, 92);
 
 void BuildGameModeMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::GameModeMenu>(c, a.gameModeMenuID, {},
-                                              game::GameModeMenu::Wiring{
-                                                  .gameStateSO = a.gameStateSO,
-                                                  .gameModeChangeEvent = a.gameModeChangeEvent,
-                                                  .playerPrefSO = a.playerPrefSO,
-                                                  .openMenuWithDataEvent = a.openMenuWithDataEvent,
-                                                  .messageMenuID = a.messageMenuID,
-                                              });
-    GameObject& root = menu.gameObject();
+    GameObject& root = MenuObject(c, a.gameModeMenuID);
     engine::Scene& s = c.scene;
     Scrim(c.scene, root);
 
@@ -39,26 +31,17 @@ void BuildGameModeMenu(MenuContext& c) {
 
     engine::UiButton& normal =
         Button(s, panel, "NormalModeButton", "Normal Mode", TOP, {0, 300}, {780, 170}, palette::FRESH);
-    menu.normalModeSelected =
-        &Emoji(s, normal.gameObject(), "Selected", "✅", {0, 0.5f}, {80, 0}, 76).gameObject();
+    GameObject& normalModeSelected =
+        Emoji(s, normal.gameObject(), "Selected", "✅", {0, 0.5f}, {80, 0}, 76).gameObject();
     LocalizedTextAt(s, panel, "NormalModeDescription", "Normal Mode Description", TOP, {0, 430}, {780, 80},
                     38, palette::MUTED);
-    normal.onClick.AddListener([&menu] {
-        menu.NormalMode();
-        menu.CloseMenu();
-    });
 
     engine::UiButton& extreme =
         Button(s, panel, "ExtremeModeButton", "Extreme Mode", TOP, {0, 600}, {780, 170}, palette::EXTREME);
-    menu.extremeModeSelected =
-        &Emoji(s, extreme.gameObject(), "Selected", "✅", {0, 0.5f}, {80, 0}, 76).gameObject();
+    GameObject& extremeModeSelected =
+        Emoji(s, extreme.gameObject(), "Selected", "✅", {0, 0.5f}, {80, 0}, 76).gameObject();
     LocalizedTextAt(s, panel, "ExtremeModeDescription", "Extreme Mode Description", TOP, {0, 730}, {780, 80},
                     38, palette::MUTED);
-    extreme.onClick.AddListener([&menu] {
-        menu.ExtremeMode();
-        menu.CloseMenu();
-    });
-    menu.extremeModeButton = &extreme;
 
     // The locked card lies over the Extreme button and its line, opaque, and takes their taps: a tap says
     // what opens it.
@@ -69,14 +52,37 @@ void BuildGameModeMenu(MenuContext& c) {
                          Color::White(), TextAlignH::Left),
          Color::White());
     engine::UiRect::Of(*lock.Find("LockTitle")).pivot = {0, 0};
-    menu.extremeModeLockText = &TextAt(s, lock, "LockText", "", {0, 0}, {190, 135}, {590, 130}, 38,
-                                       Color(1, 1, 1, 0.88f), TextAlignH::Left);
+    engine::UiText& lockText = TextAt(s, lock, "LockText", "", {0, 0}, {190, 135}, {590, 130}, 38,
+                                      Color(1, 1, 1, 0.88f), TextAlignH::Left);
     engine::UiRect::Of(*lock.Find("LockText")).pivot = {0, 0};
-    lock.AddComponent<engine::UiButton>().onClick.AddListener([&menu] { menu.OnExtremeModeLockClick(); });
-    menu.extremeModeLock = &lock;
+    engine::UiButton& lockButton = lock.AddComponent<engine::UiButton>();
 
-    Button(s, panel, "GameModeCloseButton", "Close", TOP, {0, 980}, {560, 150}, palette::SKY)
-        .onClick.AddListener([&menu] { menu.CloseMenu(); });
+    engine::UiButton& close =
+        Button(s, panel, "GameModeCloseButton", "Close", TOP, {0, 980}, {560, 150}, palette::SKY);
+
+    auto& menu = AddMenu<game::GameModeMenu>(c, root, a.gameModeMenuID, {},
+                                             game::GameModeMenu::Wiring{
+                                                 .gameStateSO = a.gameStateSO,
+                                                 .gameModeChangeEvent = a.gameModeChangeEvent,
+                                                 .playerPrefSO = a.playerPrefSO,
+                                                 .openMenuWithDataEvent = a.openMenuWithDataEvent,
+                                                 .messageMenuID = a.messageMenuID,
+                                                 .extremeModeButton = extreme,
+                                                 .extremeModeLock = lock,
+                                                 .extremeModeLockText = lockText,
+                                                 .normalModeSelected = normalModeSelected,
+                                                 .extremeModeSelected = extremeModeSelected,
+                                             });
+    normal.onClick.AddListener([&menu] {
+        menu.NormalMode();
+        menu.CloseMenu();
+    });
+    extreme.onClick.AddListener([&menu] {
+        menu.ExtremeMode();
+        menu.CloseMenu();
+    });
+    lockButton.onClick.AddListener([&menu] { menu.OnExtremeModeLockClick(); });
+    close.onClick.AddListener([&menu] { menu.CloseMenu(); });
 }
 
 }  // namespace app::menus

@@ -51,12 +51,12 @@ void GameModeMenu::OnEnable() {
 
 void GameModeMenu::Refresh() {
     const bool unlocked = IsExtremeModeUnlocked();
-    if (extremeModeButton) extremeModeButton->SetInteractable(unlocked);
-    if (extremeModeLock) extremeModeLock->SetActive(!unlocked);
-    if (!unlocked && extremeModeLockText) MenuText::Show(extremeModeLockText, LockedText());
+    extremeModeButton.SetInteractable(unlocked);
+    extremeModeLock.SetActive(!unlocked);
+    if (!unlocked) MenuText::Show(extremeModeLockText, LockedText());
     const bool extreme = gameStateSO.currentGameMode == GameMode::Extreme;
-    if (normalModeSelected) normalModeSelected->SetActive(!extreme);
-    if (extremeModeSelected) extremeModeSelected->SetActive(extreme);
+    normalModeSelected.SetActive(!extreme);
+    extremeModeSelected.SetActive(extreme);
 }
 
 }  // namespace game

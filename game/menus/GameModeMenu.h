@@ -16,8 +16,7 @@ class PlayerPrefSO;
 class StringStringBoolGameEvent;
 class StringVariable;
 
-/// The shared assets and channels the GameModeMenu works with, given when it is added (its widgets are its
-/// builder's).
+/// What the GameModeMenu works with (shared assets, channels and its widgets), given when it is added.
 struct GameModeMenuWiring {
     GameStateSO& gameStateSO;
     GameEvent& gameModeChangeEvent;
@@ -25,6 +24,13 @@ struct GameModeMenuWiring {
     /// Where a tap on the lock says why it is locked (the message menu).
     StringStringBoolGameEvent& openMenuWithDataEvent;
     StringVariable& messageMenuID;
+    engine::UiButton& extremeModeButton;
+    /// Covers the Extreme button while it is locked.
+    engine::GameObject& extremeModeLock;
+    engine::UiText& extremeModeLockText;
+    /// Marks beside each button showing the current mode.
+    engine::GameObject& normalModeSelected;
+    engine::GameObject& extremeModeSelected;
 };
 
 /// The mode choice: Normal or Extreme. Extreme stays locked until the profile has completed
@@ -33,14 +39,6 @@ class GameModeMenu : public Menu, public GameModeMenuWiring {
   public:
     using Wiring = GameModeMenuWiring;
     GameModeMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
-
-    engine::UiButton* extremeModeButton = nullptr;
-    /// Covers the Extreme button while it is locked.
-    engine::GameObject* extremeModeLock = nullptr;
-    engine::UiText* extremeModeLockText = nullptr;
-    /// Marks beside each button showing the current mode.
-    engine::GameObject* normalModeSelected = nullptr;
-    engine::GameObject* extremeModeSelected = nullptr;
 
     void NormalMode();
     void ExtremeMode();
