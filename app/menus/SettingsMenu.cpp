@@ -29,13 +29,16 @@ namespace {
 
 const Color TRACK_OFF = Color::FromBytes(214, 218, 230);
 
-game::ToggleImageButton& Switch(engine::Scene& scene, GameObject& row, const char* name,
-                                std::function<void()> onClick) {
+struct Switched {
+    game::ToggleImageButton& toggle;
+    engine::UiButton& button;
+};
+
+Switched Switch(engine::Scene& scene, GameObject& row, const char* name) {
     GameObject& o = Box(scene, row, name, {1.0f, 0.5f}, {-110.0f, 0.0f}, {200.0f, 112.0f});
     auto& hit = o.AddComponent<UiImage>(Color::Clear());
     auto& button = o.AddComponent<engine::UiButton>();
     button.targetGraphic = &hit;
-    button.onClick.AddListener(std::move(onClick));
     auto& toggle = o.AddComponent<game::ToggleImageButton>();
     for (const bool on : {true, false}) {
         GameObject& icon = Fill(scene, o, on ? "On" : "Off");
@@ -45,7 +48,7 @@ game::ToggleImageButton& Switch(engine::Scene& scene, GameObject& row, const cha
         knob.AddComponent<UiImage>(Color::White(), engine::UiShape::Circle).raycastTarget = false;
         (on ? toggle.onIcon : toggle.offIcon) = &icon;
     }
-    return toggle;
+    return {toggle, button};
 }
 
 GameObject& SettingsRow(engine::Scene& scene, GameObject& panel, const char* name, const char* emoji,
@@ -64,14 +67,7 @@ GameObject& SettingsRow(engine::Scene& scene, GameObject& panel, const char* nam
 void BuildSettingsMenu(MenuContext& context) {
     engine::Scene& scene = context.scene;
     SharedAssets& a = context.assets;
-    auto& menu = MakeMenu<game::SettingsMenu>(context, a.settingsMenuID, {},
-                                              game::SettingsMenu::Wiring{
-                                                  .playerPrefSO = a.playerPrefSO,
-                                                  .updateLocaleEvent = a.updateLocaleEvent,
-                                                  .updateSfxVolumeEvent = a.updateSfxVolumeEvent,
-                                                  .updateBgmVolumeEvent = a.updateBgmVolumeEvent,
-                                              });
-    GameObject& root = menu.gameObject();
+    GameObject& root = MenuObject(context, a.settingsMenuID);
 
     Scrim(scene, root);
     GameObject& panel = Box(scene, root, "Panel", CENTRE, {}, {920.0f, 1420.0f});
@@ -81,23 +77,19 @@ void BuildSettingsMenu(MenuContext& context) {
     Bold(LocalizedText(scene, title, "Settings", 72));
 
     // Each switch's row icon shows the state too: a speaker or a muted one, and so on.
-    const auto withIcons = [&scene](GameObject& row, game::ToggleImageButton& toggle, const char* offEmoji) {
-        toggle.onBadge = row.Find("Icon");
-        toggle.offBadge =
+    const auto withIcons = [&scene](GameObject& row, Switched switched, const char* offEmoji) {
+        switched.toggle.onBadge = row.Find("Icon");
+        switched.toggle.offBadge =
             &Emoji(scene, row, "IconOff", offEmoji, {0.0f, 0.5f}, {80.0f, 0.0f}, {84.0f, 84.0f}).gameObject();
-        return &toggle;
+        return switched;
     };
     GameObject& sound = SettingsRow(scene, panel, "SoundRow", "🔊", "Sound", 340.0f);
-    menu.toggleSfxButton =
-        withIcons(sound, Switch(scene, sound, "SoundToggle", [&menu] { menu.OnToggleSfxClick(); }), "🔇");
+    const Switched sfx = withIcons(sound, Switch(scene, sound, "SoundToggle"), "🔇");
     GameObject& music = SettingsRow(scene, panel, "MusicRow", "🎵", "Music", 520.0f);
-    menu.toggleBgmButton =
-        withIcons(music, Switch(scene, music, "MusicToggle", [&menu] { menu.OnToggleBgmClick(); }), "🔕");
+    const Switched bgm = withIcons(music, Switch(scene, music, "MusicToggle"), "🔕");
 
     GameObject& vibration = SettingsRow(scene, panel, "VibrationRow", "📳", "Vibration", 700.0f);
-    menu.toggleVibrationButton = withIcons(
-        vibration, Switch(scene, vibration, "VibrationToggle", [&menu] { menu.OnToggleVibrationClick(); }),
-        "📴");
+    const Switched vibrate = withIcons(vibration, Switch(scene, vibration, "VibrationToggle"), "📴");
 
     GameObject& language = SettingsRow(scene, panel, "LanguageRow", "🌐", "Language", 880.0f);
     auto& flag = Emoji(scene, language, "LanguageFlag", "🇬🇧", {1.0f, 0.5f}, {-80.0f, 0.0f}, {84.0f, 84.0f});
@@ -128,12 +120,26 @@ void BuildSettingsMenu(MenuContext& context) {
     for (const char* key : {"English", "Traditional Chinese", "Simplified Chinese"})
         dropdown.AddOption(service ? service->GetTextByKey(key) : std::string(key));
     dropdown.SetValueWithoutNotify(0);
-    dropdown.onValueChanged.AddListener([&menu](int val) { menu.OnLocaleButtonValueChanged(val); });
-    menu.languageDropdown = &dropdown;
 
     auto& close = Button(scene, panel, "SettingsCloseButton", "Close", TOP, {0.0f, 1325.0f},
                          {820.0f, BUTTON_HEIGHT}, palette::ACCENT);
     CloseOnClick(close, a, a.settingsMenuID);
+
+    auto& menu = AddMenu<game::SettingsMenu>(context, root, a.settingsMenuID, {},
+                                             game::SettingsMenu::Wiring{
+                                                 .playerPrefSO = a.playerPrefSO,
+                                                 .updateLocaleEvent = a.updateLocaleEvent,
+                                                 .updateSfxVolumeEvent = a.updateSfxVolumeEvent,
+                                                 .updateBgmVolumeEvent = a.updateBgmVolumeEvent,
+                                                 .languageDropdown = dropdown,
+                                                 .toggleSfxButton = sfx.toggle,
+                                                 .toggleBgmButton = bgm.toggle,
+                                                 .toggleVibrationButton = vibrate.toggle,
+                                             });
+    sfx.button.onClick.AddListener([&menu] { menu.OnToggleSfxClick(); });
+    bgm.button.onClick.AddListener([&menu] { menu.OnToggleBgmClick(); });
+    vibrate.button.onClick.AddListener([&menu] { menu.OnToggleVibrationClick(); });
+    dropdown.onValueChanged.AddListener([&menu](int val) { menu.OnLocaleButtonValueChanged(val); });
 }
 
 }  // namespace app::menus

@@ -17,25 +17,25 @@ namespace game {
 void SettingsMenu::Init() {
     Menu::Init();
     UpdateLocaleButton();
-    if (toggleSfxButton) toggleSfxButton->SetIsOn(playerPrefSO.SfxVolume() == 1.0f);
-    if (toggleBgmButton) toggleBgmButton->SetIsOn(playerPrefSO.BgmVolume() == 1.0f);
-    if (toggleVibrationButton) toggleVibrationButton->SetIsOn(playerPrefSO.Vibration());
+    toggleSfxButton.SetIsOn(playerPrefSO.SfxVolume() == 1.0f);
+    toggleBgmButton.SetIsOn(playerPrefSO.BgmVolume() == 1.0f);
+    toggleVibrationButton.SetIsOn(playerPrefSO.Vibration());
 }
 
 void SettingsMenu::OpenMenu() {
     Menu::OpenMenu();
     // The profile may have been loaded after Init.
-    if (toggleSfxButton) toggleSfxButton->SetIsOn(playerPrefSO.SfxVolume() == 1.0f);
-    if (toggleBgmButton) toggleBgmButton->SetIsOn(playerPrefSO.BgmVolume() == 1.0f);
-    if (toggleVibrationButton) toggleVibrationButton->SetIsOn(playerPrefSO.Vibration());
+    toggleSfxButton.SetIsOn(playerPrefSO.SfxVolume() == 1.0f);
+    toggleBgmButton.SetIsOn(playerPrefSO.BgmVolume() == 1.0f);
+    toggleVibrationButton.SetIsOn(playerPrefSO.Vibration());
 }
 
 void SettingsMenu::UpdateLocaleButton() {
     const auto* service = Localization::LocalizationService::Instance();
-    if (!service || !languageDropdown) return;
+    if (!service) return;
     const auto it = std::find(languageList.begin(), languageList.end(), service->Localization());
     if (it != languageList.end())
-        languageDropdown->SetValueWithoutNotify(static_cast<int>(it - languageList.begin()));
+        languageDropdown.SetValueWithoutNotify(static_cast<int>(it - languageList.begin()));
 }
 
 void SettingsMenu::OnLocaleButtonValueChanged(int val) {
@@ -51,19 +51,19 @@ void SettingsMenu::OnLocaleButtonValueChanged(int val) {
 
 void SettingsMenu::OnToggleSfxClick() {
     playerPrefSO.SetSfxVolume(playerPrefSO.SfxVolume() == 1.0f ? 0.0f : 1.0f);
-    if (toggleSfxButton) toggleSfxButton->SetIsOn(playerPrefSO.SfxVolume() == 1.0f);
+    toggleSfxButton.SetIsOn(playerPrefSO.SfxVolume() == 1.0f);
     updateSfxVolumeEvent.Raise();
 }
 
 void SettingsMenu::OnToggleBgmClick() {
     playerPrefSO.SetBgmVolume(playerPrefSO.BgmVolume() == 1.0f ? 0.0f : 1.0f);
-    if (toggleBgmButton) toggleBgmButton->SetIsOn(playerPrefSO.BgmVolume() == 1.0f);
+    toggleBgmButton.SetIsOn(playerPrefSO.BgmVolume() == 1.0f);
     updateBgmVolumeEvent.Raise();
 }
 
 void SettingsMenu::OnToggleVibrationClick() {
     playerPrefSO.SetVibration(!playerPrefSO.Vibration());
-    if (toggleVibrationButton) toggleVibrationButton->SetIsOn(playerPrefSO.Vibration());
+    toggleVibrationButton.SetIsOn(playerPrefSO.Vibration());
 }
 
 void SettingsMenu::UpdateLocalization() {

@@ -15,13 +15,16 @@ class GameEvent;
 class PlayerPrefSO;
 class ToggleImageButton;
 
-/// The shared assets and channels the SettingsMenu works with, given when it is added (its widgets are its
-/// builder's).
+/// What the SettingsMenu works with (shared assets, channels and its widgets), given when it is added.
 struct SettingsMenuWiring {
     PlayerPrefSO& playerPrefSO;
     GameEvent& updateLocaleEvent;
     GameEvent& updateSfxVolumeEvent;
     GameEvent& updateBgmVolumeEvent;
+    engine::UiDropdown& languageDropdown;
+    ToggleImageButton& toggleSfxButton;
+    ToggleImageButton& toggleBgmButton;
+    ToggleImageButton& toggleVibrationButton;
 };
 
 /// Settings: the language dropdown and the sound-effect and music switches. The volumes and the language
@@ -30,11 +33,6 @@ class SettingsMenu : public Menu, public SettingsMenuWiring {
   public:
     using Wiring = SettingsMenuWiring;
     SettingsMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
-
-    engine::UiDropdown* languageDropdown = nullptr;
-    ToggleImageButton* toggleSfxButton = nullptr;
-    ToggleImageButton* toggleBgmButton = nullptr;
-    ToggleImageButton* toggleVibrationButton = nullptr;
 
     /// The dropdown's entries, in order: English, Traditional Chinese, Simplified Chinese.
     std::vector<std::string> languageList{"EN", "ZH_TW", "ZH_CN"};

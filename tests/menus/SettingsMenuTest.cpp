@@ -7,6 +7,7 @@
 #include "engine/PreferenceStore.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "engine/ui/UiDropdown.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "game/framework/GameEvent.h"
@@ -24,7 +25,7 @@ namespace {
 class SettingsMenuTest : public profiletest::ProfileFixture {
   protected:
     SettingsMenuTest() {
-        for (auto* toggle : {&sfx, &bgm}) {
+        for (auto* toggle : {&sfx, &bgm, &vibrate}) {
             engine::GameObject& o = scene.CreateObject("Toggle");
             *toggle = &o.AddComponent<game::ToggleImageButton>();
             (*toggle)->onIcon = &scene.CreateObject("On", &o);
@@ -39,14 +40,18 @@ class SettingsMenuTest : public profiletest::ProfileFixture {
                             .updateLocaleEvent = localeChanged,
                             .updateSfxVolumeEvent = sfxChanged,
                             .updateBgmVolumeEvent = bgmChanged,
+                            .languageDropdown =
+                                scene.CreateObject("Language").AddComponent<engine::UiDropdown>(),
+                            .toggleSfxButton = *sfx,
+                            .toggleBgmButton = *bgm,
+                            .toggleVibrationButton = *vibrate,
                         });
-        menu->toggleSfxButton = sfx;
-        menu->toggleBgmButton = bgm;
     }
 
     engine::Scene scene;
     game::ToggleImageButton* sfx = nullptr;
     game::ToggleImageButton* bgm = nullptr;
+    game::ToggleImageButton* vibrate = nullptr;  // not followed here
     game::SettingsMenu* menu = nullptr;
     game::GameEvent sfxChanged;
     game::GameEvent bgmChanged;
