@@ -21,9 +21,9 @@ namespace {
 
 // One copy of the profile: a tinted column with its title and the gold, stage and save-time rows.
 struct Column {
-    engine::UiText* gold;
-    engine::UiText* stage;
-    engine::UiText* updatedAt;
+    engine::UiText& gold;
+    engine::UiText& stage;
+    engine::UiText& updatedAt;
 };
 
 Column BuildColumn(engine::Scene& scene, engine::GameObject& panel, std::string_view prefix,
@@ -46,14 +46,13 @@ Column BuildColumn(engine::Scene& scene, engine::GameObject& panel, std::string_
         engine::GameObject& o = At(scene, column, p + std::string(name), IN, top, W - 2 * IN, height);
         return Bold(Text(scene, o, "-", size, palette::INK, engine::TextAlignH::Left));
     };
-    Column c{};
     caption("Gold", 130.0f);
-    c.gold = &value("GoldText", 180.0f, 70.0f, 54);
+    engine::UiText& gold = value("GoldText", 180.0f, 70.0f, 54);
     caption("Stage", 275.0f);
-    c.stage = &value("UnlockedStageText", 325.0f, 70.0f, 54);
+    engine::UiText& stage = value("UnlockedStageText", 325.0f, 70.0f, 54);
     caption("Saved At", 420.0f);
-    c.updatedAt = &value("UpdatedAtText", 468.0f, 96.0f, 34);
-    return c;
+    engine::UiText& updatedAt = value("UpdatedAtText", 468.0f, 96.0f, 34);
+    return {gold, stage, updatedAt};
 }
 
 }  // namespace
@@ -61,16 +60,7 @@ Column BuildColumn(engine::Scene& scene, engine::GameObject& panel, std::string_
 void BuildSyncDataMenu(MenuContext& context) {
     engine::Scene& scene = context.scene;
     SharedAssets& a = context.assets;
-    auto& menu = MakeMenu<game::SyncDataMenu>(context, a.syncDataMenuID, {},
-                                              game::SyncDataMenu::Wiring{
-                                                  .gameStateSO = a.gameStateSO,
-                                                  .playerPrefSO = a.playerPrefSO,
-                                                  .messageMenuID = a.messageMenuID,
-                                                  .networkSaveMeEvent = a.networkSaveMeEvent,
-                                                  .refreshPlayerInfoEvent = a.refreshPlayerInfoEvent,
-                                                  .openAnotherMenuEvent = a.openMenuWithDataEvent,
-                                              });
-    engine::GameObject& root = menu.gameObject();
+    engine::GameObject& root = MenuObject(context, a.syncDataMenuID);
 
     engine::GameObject& panel = ModalPanel(scene, root, 1390.0f);
     TitleRow(scene, panel, "Choose Your Data", 60.0f);
@@ -80,19 +70,29 @@ void BuildSyncDataMenu(MenuContext& context) {
     const Column local = BuildColumn(scene, panel, "Local", "This Device", palette::ACCENT, MARGIN, 370.0f);
     const Column server =
         BuildColumn(scene, panel, "Server", "Server", palette::SKY, MARGIN + columnWidth + 40.0f, 370.0f);
-    menu.localGoldText = local.gold;
-    menu.localUnlockedStageText = local.stage;
-    menu.localUpdatedAtText = local.updatedAt;
-    menu.serverGoldText = server.gold;
-    menu.serverUnlockedStageText = server.stage;
-    menu.serverUpdatedAtText = server.updatedAt;
 
     engine::UiButton& useLocal =
         Button(scene, panel, "UseLocalDataButton", "Use This Device's Data", {0.5f, 0.0f}, {0.0f, 1075.0f},
                {INNER, BUTTON_HEIGHT}, palette::ACCENT);
-    useLocal.onClick.AddListener([&menu] { menu.OnUseLocalDataClick(); });
     engine::UiButton& useServer = Button(scene, panel, "UseServerDataButton", "Use Server Data", {0.5f, 0.0f},
                                          {0.0f, 1255.0f}, {INNER, BUTTON_HEIGHT}, palette::SKY);
+
+    auto& menu = AddMenu<game::SyncDataMenu>(context, root, a.syncDataMenuID, {},
+                                             game::SyncDataMenu::Wiring{
+                                                 .gameStateSO = a.gameStateSO,
+                                                 .playerPrefSO = a.playerPrefSO,
+                                                 .messageMenuID = a.messageMenuID,
+                                                 .networkSaveMeEvent = a.networkSaveMeEvent,
+                                                 .refreshPlayerInfoEvent = a.refreshPlayerInfoEvent,
+                                                 .openAnotherMenuEvent = a.openMenuWithDataEvent,
+                                                 .localGoldText = local.gold,
+                                                 .localUnlockedStageText = local.stage,
+                                                 .localUpdatedAtText = local.updatedAt,
+                                                 .serverGoldText = server.gold,
+                                                 .serverUnlockedStageText = server.stage,
+                                                 .serverUpdatedAtText = server.updatedAt,
+                                             });
+    useLocal.onClick.AddListener([&menu] { menu.OnUseLocalDataClick(); });
     useServer.onClick.AddListener([&menu] { menu.OnUseServerDataClick(); });
 
     // Only while the menu shows: the upload its own closing requests must not close it again.

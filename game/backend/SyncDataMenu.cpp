@@ -49,12 +49,12 @@ std::string SyncDataMenu::FormatUpdatedAt(const std::string& updatedAt) {
     return GameUtil::FormatDateTime(local, GameUtil::DATETIME_STRING_FORMAT);
 }
 
-void SyncDataMenu::Fill(const UserModel* user, engine::UiText* gold, engine::UiText* stage,
-                        engine::UiText* updatedAt) {
-    if (gold) gold->SetText(user ? GameUtil::FormatDouble(static_cast<double>(user->gold)) : "-");
+void SyncDataMenu::Fill(const UserModel* user, engine::UiText& gold, engine::UiText& stage,
+                        engine::UiText& updatedAt) {
+    gold.SetText(user ? GameUtil::FormatDouble(static_cast<double>(user->gold)) : "-");
     // Stages are 0-based in data and shown from 1.
-    if (stage) stage->SetText(user ? std::to_string(static_cast<long long>(user->unlocked_stage) + 1) : "-");
-    if (updatedAt) updatedAt->SetText(user ? FormatUpdatedAt(user->updated_at) : "-");
+    stage.SetText(user ? std::to_string(static_cast<long long>(user->unlocked_stage) + 1) : "-");
+    updatedAt.SetText(user ? FormatUpdatedAt(user->updated_at) : "-");
 }
 
 void SyncDataMenu::OpenMenu() {

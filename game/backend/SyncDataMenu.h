@@ -18,8 +18,7 @@ class StringStringBoolGameEvent;
 class StringVariable;
 struct UserModel;
 
-/// The shared assets and channels the SyncDataMenu works with, given when it is added (its widgets are its
-/// builder's).
+/// What the SyncDataMenu works with (shared assets, channels and its widgets), given when it is added.
 struct SyncDataMenuWiring {
     GameStateSO& gameStateSO;
     PlayerPrefSO& playerPrefSO;
@@ -27,6 +26,12 @@ struct SyncDataMenuWiring {
     BoolGameEvent& networkSaveMeEvent;
     GameEvent& refreshPlayerInfoEvent;
     StringStringBoolGameEvent& openAnotherMenuEvent;
+    engine::UiText& localGoldText;
+    engine::UiText& localUnlockedStageText;
+    engine::UiText& localUpdatedAtText;
+    engine::UiText& serverGoldText;
+    engine::UiText& serverUnlockedStageText;
+    engine::UiText& serverUpdatedAtText;
 };
 
 /// Opened by the start-up load when the device's profile and the server's belong to different lines of
@@ -39,12 +44,6 @@ class SyncDataMenu : public Menu, public SyncDataMenuWiring {
     SyncDataMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
 
     // The screen's own parts and settings, set by its builder.
-    engine::UiText* localGoldText = nullptr;
-    engine::UiText* localUnlockedStageText = nullptr;
-    engine::UiText* localUpdatedAtText = nullptr;
-    engine::UiText* serverGoldText = nullptr;
-    engine::UiText* serverUnlockedStageText = nullptr;
-    engine::UiText* serverUpdatedAtText = nullptr;
     /// False while open; true once an upload succeeded while it was open.
     bool hasDecision = false;
 
@@ -65,8 +64,8 @@ class SyncDataMenu : public Menu, public SyncDataMenuWiring {
     static std::string FormatUpdatedAt(const std::string& updatedAt);
 
   private:
-    static void Fill(const UserModel* user, engine::UiText* gold, engine::UiText* stage,
-                     engine::UiText* updatedAt);
+    static void Fill(const UserModel* user, engine::UiText& gold, engine::UiText& stage,
+                     engine::UiText& updatedAt);
 };
 
 }  // namespace game
