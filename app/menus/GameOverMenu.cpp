@@ -21,17 +21,7 @@ using engine::UiText;
 
 void BuildGameOverMenu(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::GameOverMenu>(c, a.gameOverMenuID, {},
-                                              game::GameOverMenu::Wiring{
-                                                  .gameStateSO = a.gameStateSO,
-                                                  .playerStateSO = a.playerStateSO,
-                                                  .inGameMenuID = a.inGameMenuID,
-                                                  .startGameEvent = a.startGameEvent,
-                                                  .gamePendingEvent = a.gamePendingEvent,
-                                                  .revivePlayerEvent = a.revivePlayerEvent,
-                                                  .foodCollection = a.data.foodCollection,
-                                              });
-    GameObject& root = menu.gameObject();
+    GameObject& root = MenuObject(c, a.gameOverMenuID);
     engine::Scene& s = c.scene;
     Scrim(c.scene, root);
 
@@ -42,11 +32,10 @@ void BuildGameOverMenu(MenuContext& c) {
     Card(wrong, palette::ACCENT_SOFT, 75).raycastTarget = false;
     UiImage& wrongPicture = Emoji(s, wrong, "Picture", "🍎", CENTRE, {}, 110);
     Emoji(s, wrong, "Cross", "❌", {1, 1}, {-18, -18}, 56);
-    menu.wrongFood = &wrong;
-    menu.wrongFoodImage = &wrongPicture;
     Bold(LocalizedTextAt(s, panel, "Title", "Game Over", TOP, {0, 180}, {860, 110}, 80), palette::ACCENT);
     LocalizedTextAt(s, panel, "ScoreCaption", "Score", TOP, {0, 280}, {600, 60}, 40, palette::MUTED);
-    menu.scoreText = &Bold(TextAt(s, panel, "ScoreText", "0", TOP, {0, 370}, {700, 120}, 110), palette::INK);
+    UiText& scoreText =
+        Bold(TextAt(s, panel, "ScoreText", "0", TOP, {0, 370}, {700, 120}, 110), palette::INK);
 
     // The revive offer: a ring that runs out in five seconds around the seconds left.
     GameObject& offer = Box(s, panel, "ReviveOffer", TOP, {0, 720}, {860, 520});
@@ -60,8 +49,7 @@ void BuildGameOverMenu(MenuContext& c) {
     ringImage.ringThickness = 22.0f;
     ringImage.fillMethod = engine::UiFillMethod::Radial360;
     ringImage.raycastTarget = false;
-    menu.videoAdsCountdownImage = &ringImage;
-    menu.videoAdsCountdownText = &Bold(Text(s, ringBack, "5", 84, palette::INK), palette::INK);
+    UiText& countdownText = Bold(Text(s, ringBack, "5", 84, palette::INK), palette::INK);
     LocalizedTextAt(s, offer, "Caption", "Watch a video to revive", TOP, {0, 280}, {800, 70}, 42,
                     palette::INK);
     engine::UiButton& revive =
@@ -75,16 +63,12 @@ void BuildGameOverMenu(MenuContext& c) {
     Card(loadingBox, Color(0.18f, 0.19f, 0.26f, 0.85f), 80);
     video.loadingText = &loadingBox;
     loadingBox.SetActive(false);
-    menu.videoAdsHolder = &offer;
-    menu.videoAdsButton = &video;
 
     // Once no revive is on offer, the same stage again stands where the offer stood.
     engine::UiButton& retry =
         Button(s, panel, "RetryButton", "Retry", TOP, {0, 820}, {700, 190}, palette::FRESH);
     Lifted(*retry.gameObject().GetComponentInChildren<UiText>()).SetFontSize(64);
     Emoji(s, retry.gameObject(), "Icon", "🔁", {0, 0.5f}, {90, 0}, 90);
-    retry.onClick.AddListener([&menu] { menu.OnRetryClick(); });
-    menu.retryButton = &retry.gameObject();
 
     engine::UiButton& close =
         Button(s, panel, "GameOverCloseButton", "", TOP, {0, 1170}, {620, 150}, palette::SKY);
@@ -92,8 +76,28 @@ void BuildGameOverMenu(MenuContext& c) {
     close.gameObject().GetChild(0)->name = "Decline";
     Lifted(LocalizedText(s, close.gameObject(), "Continue", 52, Color::White()));
     close.gameObject().GetChild(1)->name = "Continue";
-    menu.declineText = close.gameObject().GetChild(0);
-    menu.continueText = close.gameObject().GetChild(1);
+
+    auto& menu = AddMenu<game::GameOverMenu>(c, root, a.gameOverMenuID, {},
+                                             game::GameOverMenu::Wiring{
+                                                 .gameStateSO = a.gameStateSO,
+                                                 .playerStateSO = a.playerStateSO,
+                                                 .inGameMenuID = a.inGameMenuID,
+                                                 .startGameEvent = a.startGameEvent,
+                                                 .gamePendingEvent = a.gamePendingEvent,
+                                                 .revivePlayerEvent = a.revivePlayerEvent,
+                                                 .foodCollection = a.data.foodCollection,
+                                                 .videoAdsHolder = offer,
+                                                 .videoAdsCountdownImage = ringImage,
+                                                 .videoAdsButton = video,
+                                                 .scoreText = scoreText,
+                                                 .videoAdsCountdownText = countdownText,
+                                                 .declineText = *close.gameObject().GetChild(0),
+                                                 .continueText = *close.gameObject().GetChild(1),
+                                                 .retryButton = retry.gameObject(),
+                                                 .wrongFood = wrong,
+                                                 .wrongFoodImage = wrongPicture,
+                                             });
+    retry.onClick.AddListener([&menu] { menu.OnRetryClick(); });
     close.onClick.AddListener([&menu] { menu.CloseMenu(); });
 }
 

@@ -18,39 +18,35 @@ namespace game {
 
 void GameOverMenu::Init() {
     Menu::Init();
-    if (videoAdsButton) videoAdsButton->onShowAdsSuccess = GameDelegate([this] { OnShowAdsSuccess(); });
+    videoAdsButton.onShowAdsSuccess = GameDelegate([this] { OnShowAdsSuccess(); });
 }
 
 void GameOverMenu::OpenMenu() {
     Menu::OpenMenu();
     MenuText::Show(scoreText, std::to_string(playerStateSO.score));
-    if (wrongFoodImage) {
-        const FoodModel* wrong = foodCollection.Get(playerStateSO.wrongFoodId);
-        if (wrong) wrongFoodImage->sprite = ImageLoader::LoadSprite("emoji/" + wrong->emoji);
-        if (wrongFood) wrongFood->SetActive(wrong != nullptr);
-    }
-    if (videoAdsHolder) videoAdsHolder->SetActive(gameStateSO.canRevive);
+    const FoodModel* wrong = foodCollection.Get(playerStateSO.wrongFoodId);
+    if (wrong) wrongFoodImage.sprite = ImageLoader::LoadSprite("emoji/" + wrong->emoji);
+    wrongFood.SetActive(wrong != nullptr);
+    videoAdsHolder.SetActive(gameStateSO.canRevive);
     videoAdsCountdownCounter = GameStateSO::REVIVE_COUNTDOWN_TIME_LIMIT;
-    if (videoAdsCountdownImage) videoAdsCountdownImage->fillAmount = 1.0f;
-    if (videoAdsButton) videoAdsButton->Reset();
+    videoAdsCountdownImage.fillAmount = 1.0f;
+    videoAdsButton.Reset();
     ShowCloseCaption();
 }
 
 void GameOverMenu::Update(float deltaTime) {
     if (videoAdsCountdownCounter > 0.0f) {
         videoAdsCountdownCounter -= deltaTime;
-        if (videoAdsCountdownImage)
-            videoAdsCountdownImage->fillAmount =
-                std::fmax(0.0f, videoAdsCountdownCounter / GameStateSO::REVIVE_COUNTDOWN_TIME_LIMIT);
-        if (videoAdsCountdownText)
-            videoAdsCountdownText->SetText(
-                std::to_string(static_cast<int>(std::ceil(std::fmax(0.0f, videoAdsCountdownCounter)))));
+        videoAdsCountdownImage.fillAmount =
+            std::fmax(0.0f, videoAdsCountdownCounter / GameStateSO::REVIVE_COUNTDOWN_TIME_LIMIT);
+        videoAdsCountdownText.SetText(
+            std::to_string(static_cast<int>(std::ceil(std::fmax(0.0f, videoAdsCountdownCounter)))));
         return;
     }
-    if (videoAdsHolder && videoAdsHolder->activeSelf()) {
-        if (videoAdsCountdownImage) videoAdsCountdownImage->fillAmount = 0.0f;
+    if (videoAdsHolder.activeSelf()) {
+        videoAdsCountdownImage.fillAmount = 0.0f;
         videoAdsCountdownCounter = 0.0f;
-        videoAdsHolder->SetActive(false);
+        videoAdsHolder.SetActive(false);
         ShowCloseCaption();
     }
 }
@@ -73,10 +69,10 @@ void GameOverMenu::OnRetryClick() {
 }
 
 void GameOverMenu::ShowCloseCaption() {
-    const bool offer = videoAdsHolder && videoAdsHolder->activeSelf();
-    if (declineText) declineText->SetActive(offer);
-    if (continueText) continueText->SetActive(!offer);
-    if (retryButton) retryButton->SetActive(!offer);
+    const bool offer = videoAdsHolder.activeSelf();
+    declineText.SetActive(offer);
+    continueText.SetActive(!offer);
+    retryButton.SetActive(!offer);
 }
 
 }  // namespace game

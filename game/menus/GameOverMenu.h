@@ -17,8 +17,7 @@ class StringVariable;
 class VideoAdsButton;
 struct PlayerStateSO;
 
-/// The shared assets and channels the GameOverMenu works with, given when it is added (its widgets are its
-/// builder's).
+/// What the GameOverMenu works with (shared assets, channels and its widgets), given when it is added.
 struct GameOverMenuWiring {
     GameStateSO& gameStateSO;
     PlayerStateSO& playerStateSO;
@@ -28,6 +27,21 @@ struct GameOverMenuWiring {
     GameEvent& gamePendingEvent;
     GameEvent& revivePlayerEvent;
     const FoodCollection& foodCollection;
+    engine::GameObject& videoAdsHolder;
+    /// Its fill shrinks from 1 to 0 over the offer.
+    engine::UiImage& videoAdsCountdownImage;
+    VideoAdsButton& videoAdsButton;
+    engine::UiText& scoreText;
+    /// Whole seconds left of the offer, inside the ring.
+    engine::UiText& videoAdsCountdownText;
+    /// The close button's captions: one while the offer stands, the other once it is gone.
+    engine::GameObject& declineText;
+    engine::GameObject& continueText;
+    /// Shown once no revive is on offer, where the offer stood.
+    engine::GameObject& retryButton;
+    /// The food that made the character sick, beside the sick face; hidden when the round ended otherwise.
+    engine::GameObject& wrongFood;
+    engine::UiImage& wrongFoodImage;
 };
 
 /// The end of a lost round: the score and, once per round, a five-second revive offer through a rewarded
@@ -36,22 +50,6 @@ class GameOverMenu : public Menu, public GameOverMenuWiring {
   public:
     using Wiring = GameOverMenuWiring;
     GameOverMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
-
-    engine::GameObject* videoAdsHolder = nullptr;
-    /// Its fill shrinks from 1 to 0 over the offer.
-    engine::UiImage* videoAdsCountdownImage = nullptr;
-    VideoAdsButton* videoAdsButton = nullptr;
-    engine::UiText* scoreText = nullptr;
-    /// Whole seconds left of the offer, inside the ring.
-    engine::UiText* videoAdsCountdownText = nullptr;
-    /// The close button's captions: one while the offer stands, the other once it is gone.
-    engine::GameObject* declineText = nullptr;
-    engine::GameObject* continueText = nullptr;
-    /// Shown once no revive is on offer, where the offer stood.
-    engine::GameObject* retryButton = nullptr;
-    /// The food that made the character sick, beside the sick face; hidden when the round ended otherwise.
-    engine::GameObject* wrongFood = nullptr;
-    engine::UiImage* wrongFoodImage = nullptr;
 
     /// Seconds left of the revive offer.
     float videoAdsCountdownCounter = 0.0f;

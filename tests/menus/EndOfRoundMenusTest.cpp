@@ -45,22 +45,32 @@ class EndOfRoundTest : public profiletest::ProfileFixture {
         closes.Response.Bind(
             [this](const game::NullableString& id) { journal.push_back("closed " + id.ToString()); });
 
-        gameOver = &MakeMenu<game::GameOverMenu>(scene.CreateObject("GameOverMenu"), gameOverID,
-                                                 game::GameOverMenu::Wiring{
-                                                     .gameStateSO = gameState,
-                                                     .playerStateSO = playerState,
-                                                     .inGameMenuID = hudID,
-                                                     .startGameEvent = unjournaled,
-                                                     .gamePendingEvent = gamePending,
-                                                     .revivePlayerEvent = revive,
-                                                     .foodCollection = foods,
-                                                 });
-        gameOver->scoreText =
-            &scene.CreateObject("Score", &gameOver->gameObject()).AddComponent<engine::UiText>();
-        engine::GameObject& offer = scene.CreateObject("Offer", &gameOver->gameObject());
-        gameOver->videoAdsHolder = &offer;
-        gameOver->videoAdsCountdownImage = &offer.AddComponent<engine::UiImage>();
-        gameOver->videoAdsButton = &scene.CreateObject("Video", &offer).AddComponent<game::VideoAdsButton>();
+        engine::GameObject& go = scene.CreateObject("GameOverMenu");
+        engine::GameObject& offer = scene.CreateObject("Offer", &go);
+        const auto object = [&](const char* name) -> engine::GameObject& {
+            return scene.CreateObject(name, &go);
+        };
+        gameOver = &MakeMenu<game::GameOverMenu>(
+            go, gameOverID,
+            game::GameOverMenu::Wiring{
+                .gameStateSO = gameState,
+                .playerStateSO = playerState,
+                .inGameMenuID = hudID,
+                .startGameEvent = unjournaled,
+                .gamePendingEvent = gamePending,
+                .revivePlayerEvent = revive,
+                .foodCollection = foods,
+                .videoAdsHolder = offer,
+                .videoAdsCountdownImage = offer.AddComponent<engine::UiImage>(),
+                .videoAdsButton = scene.CreateObject("Video", &offer).AddComponent<game::VideoAdsButton>(),
+                .scoreText = object("Score").AddComponent<engine::UiText>(),
+                .videoAdsCountdownText = object("Seconds").AddComponent<engine::UiText>(),
+                .declineText = object("Decline"),
+                .continueText = object("Continue"),
+                .retryButton = object("Retry"),
+                .wrongFood = object("WrongFood"),
+                .wrongFoodImage = object("WrongFoodPicture").AddComponent<engine::UiImage>(),
+            });
 
         engine::GameObject& lc = scene.CreateObject("LevelCompleteMenu");
         levelComplete = &MakeMenu<game::LevelCompleteMenu>(
@@ -133,18 +143,18 @@ TEST_F(EndOfRoundTest, TheReviveOfferRunsDownLinearlyForFiveSecondsThenDisappear
     gameState.canRevive = true;
     playerState.score = 12345;
     gameOver->OpenMenu();
-    EXPECT_EQ(gameOver->scoreText->text(), "12345") << "no grouping on the game-over score";
-    EXPECT_TRUE(gameOver->videoAdsHolder->activeSelf());
+    EXPECT_EQ(gameOver->scoreText.text(), "12345") << "no grouping on the game-over score";
+    EXPECT_TRUE(gameOver->videoAdsHolder.activeSelf());
     EXPECT_FLOAT_EQ(gameOver->videoAdsCountdownCounter, 5.0f);
     Run(2.5f);
-    EXPECT_NEAR(gameOver->videoAdsCountdownImage->fillAmount, 0.5f, 0.01f);
+    EXPECT_NEAR(gameOver->videoAdsCountdownImage.fillAmount, 0.5f, 0.01f);
     Run(2.45f);
-    EXPECT_TRUE(gameOver->videoAdsHolder->activeSelf());
-    EXPECT_GT(gameOver->videoAdsCountdownImage->fillAmount, 0.0f);
+    EXPECT_TRUE(gameOver->videoAdsHolder.activeSelf());
+    EXPECT_GT(gameOver->videoAdsCountdownImage.fillAmount, 0.0f);
     Run(0.1f);
-    EXPECT_FALSE(gameOver->videoAdsHolder->activeSelf());
+    EXPECT_FALSE(gameOver->videoAdsHolder.activeSelf());
     EXPECT_EQ(gameOver->videoAdsCountdownCounter, 0.0f);
-    EXPECT_EQ(gameOver->videoAdsCountdownImage->fillAmount, 0.0f);
+    EXPECT_EQ(gameOver->videoAdsCountdownImage.fillAmount, 0.0f);
     EXPECT_TRUE(gameOver->gameObject().activeSelf()) << "the menu stays until the player closes it";
     EXPECT_TRUE(journal.empty());
 }
@@ -152,9 +162,9 @@ TEST_F(EndOfRoundTest, TheReviveOfferRunsDownLinearlyForFiveSecondsThenDisappear
 TEST_F(EndOfRoundTest, WithoutAReviveLeftTheOfferNeverShowsAndClosingGoesBackToPending) {
     gameState.canRevive = false;
     gameOver->OpenMenu();
-    EXPECT_FALSE(gameOver->videoAdsHolder->activeSelf());
+    EXPECT_FALSE(gameOver->videoAdsHolder.activeSelf());
     Run(1.0f);
-    EXPECT_FALSE(gameOver->videoAdsHolder->activeSelf());
+    EXPECT_FALSE(gameOver->videoAdsHolder.activeSelf());
     gameOver->CloseMenu();
     EXPECT_EQ(journal, (std::vector<std::string>{"pending", "closed GameOverMenu"}));
     EXPECT_FALSE(gameOver->gameObject().activeSelf());
@@ -164,7 +174,7 @@ TEST_F(EndOfRoundTest, AWatchedVideoClosesWithoutPendingThenOpensTheHudThenReviv
     gameState.canRevive = true;
     gameOver->OpenMenu();
     Run(6.0f);  // a video begun before the offer ran out still pays
-    ASSERT_TRUE(gameOver->videoAdsButton->onShowAdsSuccess.Invoke()) << "Init hands the reward to the button";
+    ASSERT_TRUE(gameOver->videoAdsButton.onShowAdsSuccess.Invoke()) << "Init hands the reward to the button";
     EXPECT_EQ(journal, (std::vector<std::string>{"closed GameOverMenu", "open InGameUi", "revive"}));
     EXPECT_FALSE(gameOver->gameObject().activeSelf());
 }
