@@ -77,20 +77,7 @@ void BuildScorePopUp(GameObject& root, game::DynamicPoolSO& pool, const engine::
 
 void BuildInGameUi(MenuContext& c) {
     SharedAssets& a = c.assets;
-    auto& menu = MakeMenu<game::InGameUi>(c, a.inGameUiID, {false, false},
-                                          game::InGameUi::Wiring{
-                                              .playerStateSO = a.playerStateSO,
-                                              .gameStateSO = a.gameStateSO,
-                                              .dynamicPoolSO = a.dynamicPoolSO,
-                                              .levelCompleteEvent = a.levelCompleteEvent,
-                                              .countDownTimerAudioSO = a.sounds.countdownTick,
-                                              .countDownEndTimerAudioSO = a.sounds.countdownEnd,
-                                              .startSpawnFoodEvent = a.startSpawnFoodEvent,
-                                              .audioPlaySfxEvent = a.playSfxEvent,
-                                              .pauseGameEvent = a.pauseGameEvent,
-                                              .pauseMenuID = a.pauseMenuID,
-                                          });
-    GameObject& root = menu.gameObject();
+    GameObject& root = MenuObject(c, a.inGameUiID);
     engine::Scene& s = c.scene;
 
     // Everything here lets touches through to the play field: only the top bar's card is drawn solid, and
@@ -104,8 +91,8 @@ void BuildInGameUi(MenuContext& c) {
 
     GameObject& modePill = Box(s, bar, "ModePill", TOP_LEFT, {30, 22}, {420, 70}, {0, 0});
     Card(modePill, palette::FIELD, 35).raycastTarget = false;
-    menu.gameModeText = &Bold(Text(s, modePill, "", 36, palette::INK), palette::INK);
-    menu.stageText = &Bold(
+    UiText& gameModeText = Bold(Text(s, modePill, "", 36, palette::INK), palette::INK);
+    UiText& stageText = Bold(
         TextAt(s, bar, "StageText", "", {1, 0}, {-30, 57}, {480, 70}, 44, palette::INK, TextAlignH::Right),
         palette::INK);
     engine::UiRect::Of(*bar.Find("StageText")).pivot = {1, 0.5f};
@@ -127,44 +114,64 @@ void BuildInGameUi(MenuContext& c) {
     grid.spacing = {GAP, 0};
     grid.constraint = engine::UiGridLayout::Constraint::FixedColumnCount;
     grid.constraintCount = game::InGameUi::POOL_LIMIT;
-    menu.sequenceHolder = &strip;
-    menu.sequenceCellMaxSize = CELL;
-    menu.nextCell = &next;
-    menu.foodSequenceItemHolder = &strip.transform();
 
-    menu.foodLeft =
-        &TextAt(s, bar, "FoodLeft", "", TOP_LEFT, {30, 268}, {480, 70}, 40, palette::MUTED, TextAlignH::Left);
+    UiText& foodLeft =
+        TextAt(s, bar, "FoodLeft", "", TOP_LEFT, {30, 268}, {480, 70}, 40, palette::MUTED, TextAlignH::Left);
     engine::UiRect::Of(*bar.Find("FoodLeft")).pivot = {0, 0.5f};
     // The star sits on the score's own label, so it hides and shows with the score.
     GameObject& scoreBox = Box(s, bar, "ScoreText", {1, 0}, {-30, 268}, {360, 70}, {1, 0.5f});
-    menu.scoreText = &Bold(Text(s, scoreBox, "", 50, palette::INK, TextAlignH::Left), palette::INK);
-    engine::UiRect::Of(menu.scoreText->gameObject()).SetStretch(80, 0, 0, 0);
-    Emoji(s, menu.scoreText->gameObject(), "Star", "⭐", {0, 0.5f}, {-40, 0}, 56);
+    UiText& scoreText = Bold(Text(s, scoreBox, "", 50, palette::INK, TextAlignH::Left), palette::INK);
+    engine::UiRect::Of(scoreText.gameObject()).SetStretch(80, 0, 0, 0);
+    Emoji(s, scoreText.gameObject(), "Star", "⭐", {0, 0.5f}, {-40, 0}, 56);
 
     // The countdown stands in the upper half, well above the character.
     GameObject& countdown = Box(s, root, "Countdown", TOP, {0, 700}, {820, 240});
     Card(countdown, Color(0.18f, 0.19f, 0.26f, 0.82f), 60).raycastTarget = false;
-    menu.countdownNumberText = &Lifted(Text(s, countdown, "", 80, Color::White()));
-    menu.countdownText = &countdown;
+    UiText& countdownNumber = Lifted(Text(s, countdown, "", 80, Color::White()));
     countdown.SetActive(false);
 
     engine::UiButton& debugEnd =
         Button(s, root, "DebugEndButton", "", {0, 1}, {150, -150}, {240, 150}, palette::MUTED);
     Text(s, debugEnd.gameObject(), "End", 48, Color::White());
-    debugEnd.onClick.AddListener([&menu] { menu.OnDebugEndButtonClick(); });
-    menu.debugEndButton = &debugEnd.gameObject();
 
     const game::FoodCollection& foods = a.data.foodCollection;
     GameObject& itemTemplate = s.CreateTemplate(
         "FoodSequenceItem", [&foods](GameObject& r) { BuildFoodSequenceItem(r, foods); }, &root);
-    menu.foodSequenceItemTemplate = itemTemplate.GetComponent<game::FoodSequenceItem>();
 
     const engine::RenderSystem* render = s.GetSystem<engine::RenderSystem>();
     const engine::Camera* camera = render ? &render->camera() : nullptr;
     game::DynamicPoolSO& pool = a.dynamicPoolSO;
     GameObject& popUpTemplate = s.CreateTemplate(
         "ScorePopUp", [&pool, camera](GameObject& r) { BuildScorePopUp(r, pool, camera); }, &root);
-    menu.scorePopUpTextTemplate = popUpTemplate.GetComponent<game::ScorePopUpText>();
+
+    auto& menu = AddMenu<game::InGameUi>(
+        c, root, a.inGameUiID, {false, false},
+        game::InGameUi::Wiring{
+            .playerStateSO = a.playerStateSO,
+            .gameStateSO = a.gameStateSO,
+            .dynamicPoolSO = a.dynamicPoolSO,
+            .levelCompleteEvent = a.levelCompleteEvent,
+            .countDownTimerAudioSO = a.sounds.countdownTick,
+            .countDownEndTimerAudioSO = a.sounds.countdownEnd,
+            .startSpawnFoodEvent = a.startSpawnFoodEvent,
+            .audioPlaySfxEvent = a.playSfxEvent,
+            .pauseGameEvent = a.pauseGameEvent,
+            .pauseMenuID = a.pauseMenuID,
+            .foodSequenceItemTemplate = *itemTemplate.GetComponent<game::FoodSequenceItem>(),
+            .foodSequenceItemHolder = strip.transform(),
+            .foodLeft = foodLeft,
+            .scoreText = scoreText,
+            .debugEndButton = debugEnd.gameObject(),
+            .countdownNumberText = countdownNumber,
+            .countdownText = countdown,
+            .sequenceHolder = strip,
+            .nextCell = next,
+            .gameModeText = gameModeText,
+            .stageText = stageText,
+            .scorePopUpTextTemplate = *popUpTemplate.GetComponent<game::ScorePopUpText>(),
+        });
+    menu.sequenceCellMaxSize = CELL;
+    debugEnd.onClick.AddListener([&menu] { menu.OnDebugEndButtonClick(); });
 
     Listen(root, a.updateSequenceEvent, [&menu] { menu.UpdateSequence(); });
     Listen(root, a.startCountdownEvent, [&menu] { menu.Countdown(); });

@@ -23,19 +23,17 @@ namespace game {
 
 void InGameUi::Awake() {
     // A development aid only: no build shows it.
-    if (debugEndButton) debugEndButton->SetActive(false);
+    debugEndButton.SetActive(false);
 }
 
 void InGameUi::Init() {
     Menu::Init();
-    if (foodSequenceItemTemplate) foodSequenceItemTemplate->gameObject().SetActive(false);
+    foodSequenceItemTemplate.gameObject().SetActive(false);
     foodSequenceItems.clear();
     sequenceHolderStartingPosition = sequenceHolderNewPosition = StripPosition();
-    if (scorePopUpTextTemplate) {
-        for (int i = 0; i < POP_UP_WARM_COUNT; ++i)
-            dynamicPoolSO.GetObjectFromPool(*scorePopUpTextTemplate, &gameObject().transform(), POOL_LIMIT);
-        dynamicPoolSO.ReturnAllObjectsToPool(*scorePopUpTextTemplate);
-    }
+    for (int i = 0; i < POP_UP_WARM_COUNT; ++i)
+        dynamicPoolSO.GetObjectFromPool(scorePopUpTextTemplate, &gameObject().transform(), POOL_LIMIT);
+    dynamicPoolSO.ReturnAllObjectsToPool(scorePopUpTextTemplate);
 }
 
 void InGameUi::OpenMenu() {
@@ -44,18 +42,17 @@ void InGameUi::OpenMenu() {
         gameModeText,
         MenuText::Localize(gameStateSO.currentGameMode == GameMode::Normal ? "Normal Mode" : "Extreme Mode"));
     MenuText::Show(stageText, MenuText::Captioned("Stage", std::to_string(gameStateSO.currentStage + 1)));
-    if (countdownText) countdownText->SetActive(false);
-    if (scoreText) scoreText->gameObject().SetActive(false);
+    countdownText.SetActive(false);
+    scoreText.gameObject().SetActive(false);
     InitFoodSequenceItems();
     UpdateSequence();
     UpdateSequenceHolderPosition(false);
-    if (scorePopUpTextTemplate) dynamicPoolSO.ReturnAllObjectsToPool(*scorePopUpTextTemplate);
+    dynamicPoolSO.ReturnAllObjectsToPool(scorePopUpTextTemplate);
 }
 
 void InGameUi::FitSequence(int count) {
-    engine::UiGridLayout* grid =
-        sequenceHolder ? sequenceHolder->GetComponent<engine::UiGridLayout>() : nullptr;
-    engine::GameObject* window = sequenceHolder ? sequenceHolder->parent() : nullptr;
+    engine::UiGridLayout* grid = sequenceHolder.GetComponent<engine::UiGridLayout>();
+    engine::GameObject* window = sequenceHolder.parent();
     if (!grid || !window) return;
     const float width = engine::UiRect::Of(*window).sizeDelta.x;
     const float gap = grid->spacing.x;
@@ -65,25 +62,22 @@ void InGameUi::FitSequence(int count) {
     grid->cellSize = {cell, cell};
     // Smaller cells sit in the middle of the strip's height.
     const float inset = (sequenceCellMaxSize - cell) * 0.5f;
-    engine::UiRect& strip = engine::UiRect::Of(*sequenceHolder);
+    engine::UiRect& strip = engine::UiRect::Of(sequenceHolder);
     strip.sizeDelta.y = cell;
     strip.anchoredPosition.y = inset;
     sequenceHolderStartingPosition.y = inset;
-    if (nextCell) {
-        engine::UiRect& highlight = engine::UiRect::Of(*nextCell);
-        highlight.sizeDelta = {cell, cell};
-        highlight.anchoredPosition.y = inset;
-    }
+    engine::UiRect& highlight = engine::UiRect::Of(nextCell);
+    highlight.sizeDelta = {cell, cell};
+    highlight.anchoredPosition.y = inset;
 }
 
 void InGameUi::InitFoodSequenceItems() {
     FitSequence(static_cast<int>(gameStateSO.foodSequence().size()));
-    if (!foodSequenceItemTemplate) return;
-    dynamicPoolSO.ReturnAllObjectsToPool(*foodSequenceItemTemplate);
+    dynamicPoolSO.ReturnAllObjectsToPool(foodSequenceItemTemplate);
     foodSequenceItems.clear();
     for (const std::int64_t id : gameStateSO.foodSequence()) {
         FoodSequenceItem& item =
-            dynamicPoolSO.GetObjectFromPool(*foodSequenceItemTemplate, foodSequenceItemHolder, POOL_LIMIT);
+            dynamicPoolSO.GetObjectFromPool(foodSequenceItemTemplate, &foodSequenceItemHolder, POOL_LIMIT);
         item.Init(id);
         item.gameObject().SetAsLastSibling();
         foodSequenceItems.push_back(&item);
@@ -93,8 +87,7 @@ void InGameUi::InitFoodSequenceItems() {
 void InGameUi::UpdateSequence() {
     const int eaten = playerStateSO.currentSequence;
     float step = 0.0f;
-    if (const engine::UiGridLayout* grid =
-            sequenceHolder ? sequenceHolder->GetComponent<engine::UiGridLayout>() : nullptr)
+    if (const engine::UiGridLayout* grid = sequenceHolder.GetComponent<engine::UiGridLayout>())
         step = grid->cellSize.x + grid->spacing.x;
     const engine::Vector3 current = StripPosition();
     sequenceHolderNewPosition = {sequenceHolderStartingPosition.x - step * static_cast<float>(eaten),
@@ -134,7 +127,7 @@ void InGameUi::Countdown() {
 void InGameUi::StopCountdown() {
     if (countdown_) StopRoutine(countdown_);
     countdown_ = {};
-    if (countdownText) countdownText->SetActive(false);
+    countdownText.SetActive(false);
 }
 
 void InGameUi::Pause() {
@@ -150,7 +143,7 @@ bool InGameUi::OnBackKey() {
 }
 
 engine::Routine InGameUi::DoCountdown() {
-    if (countdownText) countdownText->SetActive(true);
+    countdownText.SetActive(true);
     int countdownTime = 3;
     const float countdownSeconds = COUNTDOWN_STEP_SECONDS;
     while (countdownTime > 0) {
@@ -162,15 +155,14 @@ engine::Routine InGameUi::DoCountdown() {
     }
     PlaySfx(countDownEndTimerAudioSO);
     MenuText::Show(countdownNumberText, "");
-    if (countdownText) countdownText->SetActive(false);
-    if (scoreText) scoreText->gameObject().SetActive(true);
+    countdownText.SetActive(false);
+    scoreText.gameObject().SetActive(true);
     countdown_ = {};
     startSpawnFoodEvent.Raise();
 }
 
 void InGameUi::OnNearMiss(engine::Vector2 worldPosition, int score) {
-    if (!scorePopUpTextTemplate) return;
-    dynamicPoolSO.GetObjectFromPool(*scorePopUpTextTemplate, &gameObject().transform(), POOL_LIMIT)
+    dynamicPoolSO.GetObjectFromPool(scorePopUpTextTemplate, &gameObject().transform(), POOL_LIMIT)
         .InitNearMiss(worldPosition, score);
 }
 
@@ -179,13 +171,12 @@ void InGameUi::OnDebugEndButtonClick() {
 }
 
 engine::Vector3 InGameUi::StripPosition() const {
-    if (!sequenceHolder) return {};
-    const engine::Vector2 p = engine::UiRect::Of(*sequenceHolder).anchoredPosition;
+    const engine::Vector2 p = engine::UiRect::Of(sequenceHolder).anchoredPosition;
     return {p.x, p.y, 0.0f};
 }
 
 void InGameUi::SetStripPosition(engine::Vector3 position) {
-    if (sequenceHolder) engine::UiRect::Of(*sequenceHolder).anchoredPosition = {position.x, position.y};
+    engine::UiRect::Of(sequenceHolder).anchoredPosition = {position.x, position.y};
 }
 
 void InGameUi::PlaySfx(AudioSO& sound) {

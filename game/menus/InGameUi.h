@@ -24,8 +24,7 @@ class GameStateSO;
 class ScorePopUpText;
 struct PlayerStateSO;
 
-/// The shared assets and channels the InGameUi works with, given when it is added (its widgets are its
-/// builder's).
+/// What the InGameUi works with (shared assets, channels and its widgets), given when it is added.
 struct InGameUiWiring {
     PlayerStateSO& playerStateSO;
     GameStateSO& gameStateSO;
@@ -37,6 +36,21 @@ struct InGameUiWiring {
     AudioSOGameEvent& audioPlaySfxEvent;
     GameEvent& pauseGameEvent;
     StringVariable& pauseMenuID;
+    FoodSequenceItem& foodSequenceItemTemplate;
+    engine::Transform& foodSequenceItemHolder;
+    engine::UiText& foodLeft;
+    engine::UiText& scoreText;
+    engine::GameObject& debugEndButton;
+    engine::UiText& countdownNumberText;
+    engine::GameObject& countdownText;
+    /// The strip; its grid layout's cell width plus spacing is one step of the slide. Its parent is the
+    /// strip's window: the cells shrink (down from sequenceCellMaxSize) so that the whole combo fits in it.
+    engine::GameObject& sequenceHolder;
+    /// The highlight behind the next food; it takes the cell size. Optional.
+    engine::GameObject& nextCell;
+    engine::UiText& gameModeText;
+    engine::UiText& stageText;
+    ScorePopUpText& scorePopUpTextTemplate;
 };
 
 /// The HUD over the play field: the combo strip that slides one cell left per food eaten, the foods left,
@@ -54,22 +68,7 @@ class InGameUi : public Menu, public InGameUiWiring {
     static constexpr int POP_UP_WARM_COUNT = 10;
 
     // The screen's own parts and settings, set by its builder.
-    FoodSequenceItem* foodSequenceItemTemplate = nullptr;
-    engine::Transform* foodSequenceItemHolder = nullptr;
-    engine::UiText* foodLeft = nullptr;
-    engine::UiText* scoreText = nullptr;
-    engine::GameObject* debugEndButton = nullptr;
-    engine::UiText* countdownNumberText = nullptr;
-    engine::GameObject* countdownText = nullptr;
-    /// The strip; its grid layout's cell width plus spacing is one step of the slide. Its parent is the
-    /// strip's window: the cells shrink (down from sequenceCellMaxSize) so that the whole combo fits in it.
-    engine::GameObject* sequenceHolder = nullptr;
     float sequenceCellMaxSize = 130.0f;
-    /// The highlight behind the next food; it takes the cell size. Optional.
-    engine::GameObject* nextCell = nullptr;
-    engine::UiText* gameModeText = nullptr;
-    engine::UiText* stageText = nullptr;
-    ScorePopUpText* scorePopUpTextTemplate = nullptr;
     float foodAwaySpeed = 3.0f;
 
     // Run time.

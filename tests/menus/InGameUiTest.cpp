@@ -43,21 +43,6 @@ class InGameUiTest : public ::testing::Test {
     InGameUiTest() : gameState(foods, levels) {
         engine::GameObject& root = scene.CreateObject("InGameUi");
         id.Value = "InGameUi";
-        hud = &root.AddComponent<game::InGameUi>(
-            game::MenuWiring{.id = id, .onCloseMenuEvent = unfollowedMenus, .openMenuEvent = unfollowedMenus},
-            game::InGameUi::Wiring{
-                .playerStateSO = playerState,
-                .gameStateSO = gameState,
-                .dynamicPoolSO = pool,
-                .levelCompleteEvent = unfollowed,
-                .countDownTimerAudioSO = tick,
-                .countDownEndTimerAudioSO = end,
-                .startSpawnFoodEvent = startSpawn,
-                .audioPlaySfxEvent = sfx,
-                .pauseGameEvent = unfollowed,
-                .pauseMenuID = unfollowedID,
-            });
-
         // The strip's window, as wide as six full cells and their gaps.
         engine::GameObject& window = scene.CreateObject("SequenceMask", &root);
         engine::UiRect::Of(window).SetAnchored({0, 0}, {0, 0}, {}, {WINDOW, CELL});
@@ -66,17 +51,8 @@ class InGameUiTest : public ::testing::Test {
         auto& grid = strip.AddComponent<engine::UiGridLayout>();
         grid.cellSize = {CELL, CELL};
         grid.spacing = {GAP, 0};
-        hud->sequenceHolder = &strip;
-        hud->sequenceCellMaxSize = CELL;
-        hud->foodSequenceItemHolder = &strip.transform();
-
-        hud->foodLeft = &Label(root, "FoodLeft");
-        hud->scoreText = &Label(root, "ScoreText");
-        hud->stageText = &Label(root, "StageText");
-        hud->gameModeText = &Label(root, "GameModeText");
-        hud->countdownNumberText = &Label(root, "CountdownNumber");
-        hud->countdownText = &hud->countdownNumberText->gameObject();
-        hud->debugEndButton = &scene.CreateObject("DebugEndButton", &root);
+        engine::GameObject& next = scene.CreateObject("NextCell", &window);
+        engine::UiText& countdownNumber = Label(root, "CountdownNumber");
 
         engine::GameObject& item = scene.CreateTemplate(
             "Item",
@@ -88,7 +64,6 @@ class InGameUiTest : public ::testing::Test {
                 it.fulfilledGameObject = &r.scene().CreateObject("Done", &r);
             },
             &root);
-        hud->foodSequenceItemTemplate = item.GetComponent<game::FoodSequenceItem>();
         engine::GameObject& popUp = scene.CreateTemplate(
             "PopUp",
             [this](engine::GameObject& r) {
@@ -102,7 +77,33 @@ class InGameUiTest : public ::testing::Test {
                 p.animator = &animator;
             },
             &root);
-        hud->scorePopUpTextTemplate = popUp.GetComponent<game::ScorePopUpText>();
+        hud = &root.AddComponent<game::InGameUi>(
+            game::MenuWiring{.id = id, .onCloseMenuEvent = unfollowedMenus, .openMenuEvent = unfollowedMenus},
+            game::InGameUi::Wiring{
+                .playerStateSO = playerState,
+                .gameStateSO = gameState,
+                .dynamicPoolSO = pool,
+                .levelCompleteEvent = unfollowed,
+                .countDownTimerAudioSO = tick,
+                .countDownEndTimerAudioSO = end,
+                .startSpawnFoodEvent = startSpawn,
+                .audioPlaySfxEvent = sfx,
+                .pauseGameEvent = unfollowed,
+                .pauseMenuID = unfollowedID,
+                .foodSequenceItemTemplate = *item.GetComponent<game::FoodSequenceItem>(),
+                .foodSequenceItemHolder = strip.transform(),
+                .foodLeft = Label(root, "FoodLeft"),
+                .scoreText = Label(root, "ScoreText"),
+                .debugEndButton = scene.CreateObject("DebugEndButton", &root),
+                .countdownNumberText = countdownNumber,
+                .countdownText = countdownNumber.gameObject(),
+                .sequenceHolder = strip,
+                .nextCell = next,
+                .gameModeText = Label(root, "GameModeText"),
+                .stageText = Label(root, "StageText"),
+                .scorePopUpTextTemplate = *popUp.GetComponent<game::ScorePopUpText>(),
+            });
+        hud->sequenceCellMaxSize = CELL;
 
         auto& spawnListener = scene.CreateObject("Spawner").AddComponent<game::GameEventListener>();
         spawnListener.gameEvent = &startSpawn;
@@ -141,7 +142,7 @@ class InGameUiTest : public ::testing::Test {
         return n;
     }
 
-    float StripX() const { return engine::UiRect::Of(*hud->sequenceHolder).anchoredPosition.x; }
+    float StripX() const { return engine::UiRect::Of(hud->sequenceHolder).anchoredPosition.x; }
 
     engine::Scene scene;
     engine::Camera camera;
@@ -167,9 +168,9 @@ class InGameUiTest : public ::testing::Test {
 };
 
 TEST_F(InGameUiTest, InitHidesTheTemplatesAndTheDebugButtonAndWarmsTenPopUps) {
-    EXPECT_FALSE(hud->foodSequenceItemTemplate->gameObject().activeSelf());
-    EXPECT_FALSE(hud->debugEndButton->activeSelf());
-    const game::DynamicPoolType* popUps = pool.FindPool(hud->scorePopUpTextTemplate->gameObject());
+    EXPECT_FALSE(hud->foodSequenceItemTemplate.gameObject().activeSelf());
+    EXPECT_FALSE(hud->debugEndButton.activeSelf());
+    const game::DynamicPoolType* popUps = pool.FindPool(hud->scorePopUpTextTemplate.gameObject());
     ASSERT_NE(popUps, nullptr);
     EXPECT_EQ(popUps->CopyCount(), 10u);
     EXPECT_EQ(popUps->countLimitation(), 100);
@@ -180,16 +181,16 @@ TEST_F(InGameUiTest, TheStripHasOneIconPerFoodAndSlidesOneStepPerFoodEaten) {
     gameState.SetFoodSequence({1, 2, 3, 4, 5});
     playerState.currentSequence = 0;
     hud->OpenMenu();
-    EXPECT_EQ(ShownChildren(*hud->sequenceHolder), 5);
+    EXPECT_EQ(ShownChildren(hud->sequenceHolder), 5);
     EXPECT_EQ(hud->foodSequenceItems.size(), 5u);
-    EXPECT_EQ(hud->foodLeft->text(), "Left 5");
+    EXPECT_EQ(hud->foodLeft.text(), "Left 5");
     EXPECT_FLOAT_EQ(StripX(), START_X);
 
     playerState.currentSequence = 2;
     hud->UpdateSequence();
     EXPECT_FLOAT_EQ(hud->sequenceHolderNewPosition.x, START_X - 2 * (CELL + GAP));
     EXPECT_FLOAT_EQ(StripX(), START_X) << "UpdateSequence aims the strip; the frames move it";
-    EXPECT_EQ(hud->foodLeft->text(), "Left 3");
+    EXPECT_EQ(hud->foodLeft.text(), "Left 3");
 
     Run(0.1f);
     EXPECT_LT(StripX(), START_X);
@@ -204,7 +205,7 @@ TEST_F(InGameUiTest, TheStripHasOneIconPerFoodAndSlidesOneStepPerFoodEaten) {
 }
 
 TEST_F(InGameUiTest, ALongComboGetsSmallerCellsSoEveryFoodIsInView) {
-    const auto& grid = *hud->sequenceHolder->GetComponent<engine::UiGridLayout>();
+    const auto& grid = *hud->sequenceHolder.GetComponent<engine::UiGridLayout>();
     for (const int count : {1, 6, 7, 12, 16}) {
         gameState.SetFoodSequence(std::vector<std::int64_t>(static_cast<std::size_t>(count), 1));
         hud->OpenMenu();
@@ -229,7 +230,7 @@ TEST_F(InGameUiTest, OpeningTwiceLeavesOneIconPerEntryAndNoPopUp) {
     hud->OnNearMiss({0.0f, 0.0f}, 4);
     EXPECT_EQ(ShownPopUps(), 1);
     hud->OpenMenu();
-    EXPECT_EQ(ShownChildren(*hud->sequenceHolder), 3);
+    EXPECT_EQ(ShownChildren(hud->sequenceHolder), 3);
     EXPECT_EQ(hud->foodSequenceItems.size(), 3u);
     EXPECT_EQ(ShownPopUps(), 0);
 }
@@ -239,30 +240,30 @@ TEST_F(InGameUiTest, TheStageIsAPlainNumberAndTheScoreIsGroupedAndHiddenUntilThe
     gameState.currentGameMode = game::GameMode::Extreme;
     playerState.score = 1234567;
     hud->OpenMenu();
-    EXPECT_EQ(hud->stageText->text(), "Stage 1000");
-    EXPECT_EQ(hud->gameModeText->text(), "Extreme Mode");
-    EXPECT_EQ(hud->scoreText->text(), "1,234,567");
-    EXPECT_FALSE(hud->scoreText->gameObject().activeSelf());
-    EXPECT_FALSE(hud->countdownText->activeSelf());
+    EXPECT_EQ(hud->stageText.text(), "Stage 1000");
+    EXPECT_EQ(hud->gameModeText.text(), "Extreme Mode");
+    EXPECT_EQ(hud->scoreText.text(), "1,234,567");
+    EXPECT_FALSE(hud->scoreText.gameObject().activeSelf());
+    EXPECT_FALSE(hud->countdownText.activeSelf());
 }
 
 TEST_F(InGameUiTest, TheCountdownTicksThreeTimesThenStartsTheSpawningOnceAfterOneAndAHalfSeconds) {
     gameState.SetFoodSequence({1});
     hud->OpenMenu();
     hud->Countdown();
-    EXPECT_TRUE(hud->countdownText->activeSelf());
-    EXPECT_EQ(hud->countdownNumberText->text(), "Starts in... 3");
+    EXPECT_TRUE(hud->countdownText.activeSelf());
+    EXPECT_EQ(hud->countdownNumberText.text(), "Starts in... 3");
     Run(0.5f);
-    EXPECT_EQ(hud->countdownNumberText->text(), "Starts in... 2");
+    EXPECT_EQ(hud->countdownNumberText.text(), "Starts in... 2");
     Run(0.5f);
-    EXPECT_EQ(hud->countdownNumberText->text(), "Starts in... 1");
+    EXPECT_EQ(hud->countdownNumberText.text(), "Starts in... 1");
     Run(0.45f);
     EXPECT_EQ(spawns, 0);
     Run(0.1f);
     EXPECT_EQ(spawns, 1);
     EXPECT_EQ(sounds, (std::vector<game::AudioSO*>{&tick, &tick, &tick, &end}));
-    EXPECT_FALSE(hud->countdownText->activeSelf());
-    EXPECT_TRUE(hud->scoreText->gameObject().activeSelf());
+    EXPECT_FALSE(hud->countdownText.activeSelf());
+    EXPECT_TRUE(hud->scoreText.gameObject().activeSelf());
     Run(2.0f);
     EXPECT_EQ(spawns, 1);
 }
@@ -303,7 +304,7 @@ TEST_F(InGameUiTest, ANearMissPopUpStandsOverTheFoodWhollyOnScreenAndGoesBackToT
     EXPECT_EQ(ShownPopUps(), 1);
     Run(1.1f);
     EXPECT_EQ(ShownPopUps(), 0) << "the animation's end hands it back";
-    EXPECT_EQ(pool.FindPool(hud->scorePopUpTextTemplate->gameObject())->CopyCount(), 10u)
+    EXPECT_EQ(pool.FindPool(hud->scorePopUpTextTemplate.gameObject())->CopyCount(), 10u)
         << "pop-ups are reused, not made anew";
 }
 
