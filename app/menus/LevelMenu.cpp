@@ -37,22 +37,24 @@ void BuildLevelItem(GameObject& root, SharedAssets& a) {
     engine::UiImage& lock = Emoji(scene, root, "Lock", "🔒", CENTRE, {}, {64.0f, 64.0f});
     lock.color = Color(1.0f, 1.0f, 1.0f, 0.55f);
 
+    // The level Play would start carries a star in its corner.
+    GameObject& marker =
+        Emoji(scene, root, "CurrentMarker", "⭐", {1.0f, 0.0f}, {-26.0f, 26.0f}, {58.0f, 58.0f}).gameObject();
+
     auto& item = root.AddComponent<game::LevelItem>(game::LevelItem::Wiring{
         .gameStateSO = a.gameStateSO,
         .playerPrefSO = a.playerPrefSO,
         .gameRestartEvent = a.gameRestartEvent,
+        .levelText = number,
+        .image = image,
+        .button = button,
+        .lockIcon = lock.gameObject(),
+        .currentMarker = marker,
     });
     item.normalModeSprite = {nullptr, NORMAL_TILE};
     item.extremeModeSprite = {nullptr, EXTREME_TILE};
     item.normalModeDisabledSprite = palette::LOCKED_TINT;
     item.extremeModeDisabledSprite = Color(0.45f, 0.42f, 0.55f, 0.6f);
-    item.levelText = &number;
-    item.image = &image;
-    item.button = &button;
-    item.lockIcon = &lock.gameObject();
-    // The level Play would start carries a star in its corner.
-    item.currentMarker =
-        &Emoji(scene, root, "CurrentMarker", "⭐", {1.0f, 0.0f}, {-26.0f, 26.0f}, {58.0f, 58.0f}).gameObject();
     button.onClick.AddListener([&item] { item.onClicked(); });
 }
 
@@ -61,25 +63,12 @@ void BuildLevelItem(GameObject& root, SharedAssets& a) {
 void BuildLevelMenu(MenuContext& context) {
     engine::Scene& scene = context.scene;
     SharedAssets& a = context.assets;
-    auto& menu = MakeMenu<game::LevelMenu>(context, a.levelMenuID, {},
-                                           game::LevelMenu::Wiring{
-                                               .dynamicPoolSO = a.dynamicPoolSO,
-                                               .playerPrefSO = a.playerPrefSO,
-                                               .gameStateSO = a.gameStateSO,
-                                               .refreshPlayerInfoEvent = a.refreshPlayerInfoEvent,
-                                           });
-    GameObject& root = menu.gameObject();
-    menu.normalModeBg = {nullptr, palette::PAPER};
-    menu.normalModeHeader = {nullptr, palette::ACCENT};
-    menu.normalModeArrow = {nullptr, palette::ACCENT};
-    menu.extremeModeBg = {nullptr, EXTREME_BG};
-    menu.extremeModeHeader = {nullptr, palette::EXTREME};
-    menu.extremeModeArrow = {nullptr, EXTREME_TILE};
+    GameObject& root = MenuObject(context, a.levelMenuID);
 
     // Background and header; the background takes the taps meant for the field beneath.
-    menu.bg = &Card(Fill(scene, root, "Background"), palette::PAPER, 0.0f);
+    UiImage& bg = Card(Fill(scene, root, "Background"), palette::PAPER, 0.0f);
     GameObject& header = Box(scene, root, "Header", TOP, {0.0f, -60.0f}, {1080.0f, 370.0f}, TOP);
-    menu.titleBg = &Card(header, palette::ACCENT, 64.0f);
+    UiImage& titleBg = Card(header, palette::ACCENT, 64.0f);
     GameObject& caption = Box(scene, header, "Caption", TOP, {0.0f, 130.0f}, {1000.0f, 60.0f}, TOP);
     LocalizedText(scene, caption, "Level Select", 44, Color(1.0f, 1.0f, 1.0f, 0.85f));
     GameObject& normalTitle =
@@ -88,8 +77,6 @@ void BuildLevelMenu(MenuContext& context) {
     GameObject& extremeTitle =
         Box(scene, header, "ExtremeModeTitle", TOP, {0.0f, 200.0f}, {1000.0f, 110.0f}, TOP);
     Lifted(LocalizedText(scene, extremeTitle, "Extreme Mode", 80, Color::White()));
-    menu.normalModeText = &normalTitle;
-    menu.extremeModeText = &extremeTitle;
 
     // The grid of levels: 5 columns of thumb-sized tiles in a scrolling view.
     const ScrollGrid levels = ScrollingGrid(scene, root, "LevelScroll", {0.0f, 340.0f}, {1000.0f, 1200.0f}, 5,
@@ -100,42 +87,66 @@ void BuildLevelMenu(MenuContext& context) {
     GameObject& itemTemplate = scene.CreateTemplate(
         "Level", [&a](GameObject& o) { BuildLevelItem(o, a); }, &content);
     itemTemplate.SetActive(true);  // the template is the first button of every page
-    menu.levelItemTemplate = itemTemplate.GetComponent<game::LevelItem>();
-    menu.levelItemTemplateHolder = &content;
-    menu.scrollRect = &view;
 
     // Pages.
     GameObject& pageBar = Box(scene, root, "PageBar", TOP, {0.0f, 1570.0f}, {1000.0f, BUTTON_HEIGHT}, TOP);
-    menu.previousPageButton = &Arrow(scene, pageBar, "PreviousPageButton", "◀", {0.0f, 0.5f}, {75.0f, 0.0f});
-    menu.nextPageButton = &Arrow(scene, pageBar, "NextPageButton", "▶", {1.0f, 0.5f}, {-75.0f, 0.0f});
+    UiImage& previousPage = Arrow(scene, pageBar, "PreviousPageButton", "◀", {0.0f, 0.5f}, {75.0f, 0.0f});
+    UiImage& nextPage = Arrow(scene, pageBar, "NextPageButton", "▶", {1.0f, 0.5f}, {-75.0f, 0.0f});
     GameObject& page = Box(scene, pageBar, "PageText", CENTRE, {}, {320.0f, 110.0f});
     Card(page, palette::CARD, 52.0f);
-    menu.pageText = &Bold(CodeText(scene, page, "", 48, palette::MUTED));
-    menu.previousPageButton->gameObject().GetComponent<engine::UiButton>()->onClick.AddListener(
-        [&menu] { menu.PreviousPage(); });
-    menu.nextPageButton->gameObject().GetComponent<engine::UiButton>()->onClick.AddListener(
-        [&menu] { menu.NextPage(); });
+    UiText& pageText = Bold(CodeText(scene, page, "", 48, palette::MUTED));
 
     // Close and the mode switch; Extreme's switch wears the lock until it opens.
     GameObject& bottom = Box(scene, root, "BottomBar", TOP, {0.0f, 1745.0f}, {1000.0f, 150.0f}, TOP);
     auto& close = Button(scene, bottom, "LevelCloseButton", "Close", {0.0f, 0.5f}, {150.0f, 0.0f},
                          {300.0f, BUTTON_HEIGHT}, palette::MUTED);
     CloseOnClick(close, a, a.levelMenuID);
-    menu.extremeModeButton = &Button(scene, bottom, "ExtremeModeButton", "Extreme Mode", {1.0f, 0.5f},
-                                     {-340.0f, 0.0f}, {680.0f, BUTTON_HEIGHT}, palette::EXTREME);
-    menu.normalModeButton = &Button(scene, bottom, "NormalModeButton", "Normal Mode", {1.0f, 0.5f},
-                                    {-340.0f, 0.0f}, {680.0f, BUTTON_HEIGHT}, palette::ACCENT);
-    menu.extremeModeButton->onClick.AddListener([&menu] { menu.SwitchMode(); });
-    menu.normalModeButton->onClick.AddListener([&menu] { menu.SwitchMode(); });
+    engine::UiButton& extremeMode = Button(scene, bottom, "ExtremeModeButton", "Extreme Mode", {1.0f, 0.5f},
+                                           {-340.0f, 0.0f}, {680.0f, BUTTON_HEIGHT}, palette::EXTREME);
+    engine::UiButton& normalMode = Button(scene, bottom, "NormalModeButton", "Normal Mode", {1.0f, 0.5f},
+                                          {-340.0f, 0.0f}, {680.0f, BUTTON_HEIGHT}, palette::ACCENT);
 
-    GameObject& locked = Fill(scene, menu.extremeModeButton->gameObject(), "ExtremeModeLocked");
+    GameObject& locked = Fill(scene, extremeMode.gameObject(), "ExtremeModeLocked");
     Card(locked, Color::FromBytes(70, 52, 92), BUTTON_HEIGHT * 0.48f);
     Emoji(scene, locked, "LockIcon", "🔒", {0.0f, 0.5f}, {80.0f, 0.0f}, {76.0f, 76.0f});
     GameObject& lockText =
         Box(scene, locked, "LockText", {0.0f, 0.5f}, {140.0f, 0.0f}, {510.0f, 140.0f}, {0.0f, 0.5f});
-    menu.extremeModeLocked = &locked;
-    menu.extremeModeLockedText =
-        &CodeText(scene, lockText, "", 32, Color(1.0f, 1.0f, 1.0f, 0.92f), engine::TextAlignH::Left);
+    UiText& lockedText =
+        CodeText(scene, lockText, "", 32, Color(1.0f, 1.0f, 1.0f, 0.92f), engine::TextAlignH::Left);
+
+    auto& menu =
+        AddMenu<game::LevelMenu>(context, root, a.levelMenuID, {},
+                                 game::LevelMenu::Wiring{
+                                     .dynamicPoolSO = a.dynamicPoolSO,
+                                     .playerPrefSO = a.playerPrefSO,
+                                     .gameStateSO = a.gameStateSO,
+                                     .refreshPlayerInfoEvent = a.refreshPlayerInfoEvent,
+                                     .levelItemTemplate = *itemTemplate.GetComponent<game::LevelItem>(),
+                                     .levelItemTemplateHolder = content,
+                                     .normalModeText = normalTitle,
+                                     .extremeModeText = extremeTitle,
+                                     .bg = bg,
+                                     .titleBg = titleBg,
+                                     .scrollRect = view,
+                                     .nextPageButton = nextPage,
+                                     .previousPageButton = previousPage,
+                                     .normalModeButton = normalMode,
+                                     .extremeModeButton = extremeMode,
+                                     .extremeModeLocked = locked,
+                                     .extremeModeLockedText = lockedText,
+                                     .pageText = pageText,
+                                 });
+    menu.normalModeBg = {nullptr, palette::PAPER};
+    menu.normalModeHeader = {nullptr, palette::ACCENT};
+    menu.normalModeArrow = {nullptr, palette::ACCENT};
+    menu.extremeModeBg = {nullptr, EXTREME_BG};
+    menu.extremeModeHeader = {nullptr, palette::EXTREME};
+    menu.extremeModeArrow = {nullptr, EXTREME_TILE};
+    previousPage.gameObject().GetComponent<engine::UiButton>()->onClick.AddListener(
+        [&menu] { menu.PreviousPage(); });
+    nextPage.gameObject().GetComponent<engine::UiButton>()->onClick.AddListener([&menu] { menu.NextPage(); });
+    extremeMode.onClick.AddListener([&menu] { menu.SwitchMode(); });
+    normalMode.onClick.AddListener([&menu] { menu.SwitchMode(); });
 }
 
 }  // namespace app::menus

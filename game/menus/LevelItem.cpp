@@ -15,12 +15,10 @@ void LevelItem::Init(int level_, GameMode gameMode) {
     const int unlocked = SetMode(gameMode);
     level = level_;
     isUnlocked = unlocked >= level;
-    if (levelText) levelText->SetText(isUnlocked ? std::to_string(level + 1) : std::string());
-    if (lockIcon) lockIcon->SetActive(!isUnlocked);
-    if (button) button->SetInteractable(isUnlocked);
-    if (currentMarker)
-        currentMarker->SetActive(gameStateSO.currentStage == level &&
-                                 gameStateSO.currentGameMode == gameMode);
+    levelText.SetText(isUnlocked ? std::to_string(level + 1) : std::string());
+    lockIcon.SetActive(!isUnlocked);
+    button.SetInteractable(isUnlocked);
+    currentMarker.SetActive(gameStateSO.currentStage == level && gameStateSO.currentGameMode == gameMode);
     // Named after what it shows, so a page can be read (and tapped) by level number.
     gameObject().name = "Level " + std::to_string(level + 1);
     gameObject().SetActive(true);
@@ -28,8 +26,8 @@ void LevelItem::Init(int level_, GameMode gameMode) {
 
 int LevelItem::SetMode(GameMode gameMode) {
     const bool extreme = gameMode == GameMode::Extreme;
-    if (button) button->disabledColor = extreme ? extremeModeDisabledSprite : normalModeDisabledSprite;
-    (extreme ? extremeModeSprite : normalModeSprite).ApplyTo(image);
+    button.disabledColor = extreme ? extremeModeDisabledSprite : normalModeDisabledSprite;
+    (extreme ? extremeModeSprite : normalModeSprite).ApplyTo(&image);
     thisGameMode = gameMode;
     const UserModel& user = playerPrefSO.userModel();
     return extreme ? user.unlocked_extreme_stage : user.unlocked_stage;

@@ -18,12 +18,18 @@ class GameEvent;
 class GameStateSO;
 class PlayerPrefSO;
 
-/// The shared assets and channels the LevelItem works with, given when it is added (its widgets are its
-/// builder's).
+/// What the LevelItem works with (shared assets, channels and its widgets), given when it is added.
 struct LevelItemWiring {
     GameStateSO& gameStateSO;
     PlayerPrefSO& playerPrefSO;
     GameEvent& gameRestartEvent;
+    engine::UiText& levelText;
+    engine::UiImage& image;
+    engine::UiButton& button;
+    /// Shown on locked levels; optional.
+    engine::GameObject& lockIcon;
+    /// Shown on the level that Play would start (the current stage and mode); optional.
+    engine::GameObject& currentMarker;
 };
 
 /// One numbered button of the level select grid. Unlocked levels show their number and restart the game
@@ -39,13 +45,6 @@ class LevelItem : public engine::Component, public LevelItemWiring {
     /// The locked look in each mode: the button's disabled tint, laid over the mode's look.
     engine::Color normalModeDisabledSprite{0.6f, 0.6f, 0.65f, 0.5f};
     engine::Color extremeModeDisabledSprite{0.6f, 0.6f, 0.65f, 0.5f};
-    engine::UiText* levelText = nullptr;
-    engine::UiImage* image = nullptr;
-    engine::UiButton* button = nullptr;
-    /// Shown on locked levels; optional.
-    engine::GameObject* lockIcon = nullptr;
-    /// Shown on the level that Play would start (the current stage and mode); optional.
-    engine::GameObject* currentMarker = nullptr;
 
     // Run time.
     GameMode thisGameMode = GameMode::Normal;

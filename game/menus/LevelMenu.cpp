@@ -20,18 +20,11 @@
 #include "game/profile/PlayerPrefSO.h"
 
 namespace game {
-namespace {
-
-void SetShown(engine::GameObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
-}  // namespace
 
 void LevelMenu::Init() {
     Menu::Init();
     levelItems.clear();
-    if (levelItemTemplate) levelItems.push_back(levelItemTemplate);
+    levelItems.push_back(&levelItemTemplate);
     gameMode = GameMode::Normal;
 }
 
@@ -43,7 +36,7 @@ void LevelMenu::OpenMenu() {
     normalModePages = (u + 1) / ITEMS_PER_PAGE;
     extremeModePages = (x + 1) / ITEMS_PER_PAGE;
     extremeModeAvailable = u >= GameStateSO::EXTREME_MODE_UNLOCKED_STAGE;
-    SetShown(extremeModeLocked, !extremeModeAvailable);
+    extremeModeLocked.SetActive(!extremeModeAvailable);
     // The screen opens on the mode Play would start, even when the mode menu changed it meanwhile.
     if ((gameStateSO.currentGameMode == GameMode::Normal || extremeModeAvailable))
         gameMode = gameStateSO.currentGameMode;
@@ -100,15 +93,13 @@ void LevelMenu::PreviousPage() {
 }
 
 void LevelMenu::InitPage() {
-    if (!levelItemTemplate) return;
     LevelItem* lastUnlocked = nullptr;
     for (int i = 0; i < ITEMS_PER_PAGE; ++i) {
         LevelItem* item = nullptr;
         if (i < static_cast<int>(levelItems.size())) {
             item = levelItems[static_cast<std::size_t>(i)];
         } else {
-            if (!levelItemTemplateHolder) break;
-            item = &dynamicPoolSO.GetObjectFromPool(*levelItemTemplate, &levelItemTemplateHolder->transform(),
+            item = &dynamicPoolSO.GetObjectFromPool(levelItemTemplate, &levelItemTemplateHolder.transform(),
                                                     ITEMS_PER_PAGE);
             item->gameObject().SetAsLastSibling();
             levelItems.push_back(item);
@@ -118,12 +109,12 @@ void LevelMenu::InitPage() {
     }
 
     engine::Canvas* canvas = scene().GetSystem<engine::Canvas>();
-    if (!canvas || !lastUnlocked || !scrollRect) return;
+    if (!canvas || !lastUnlocked) return;
     canvas->UpdateLayout();
-    auto* view = scrollRect->GetComponent<engine::UiScrollView>();
+    auto* view = scrollRect.GetComponent<engine::UiScrollView>();
     if (!view) return;
     // The highest unlocked level comes to the middle of the view, half a button below it.
-    const engine::Rect viewport = engine::UiRect::Of(*scrollRect).rect();
+    const engine::Rect viewport = engine::UiRect::Of(scrollRect).rect();
     const engine::Rect button = engine::UiRect::Of(lastUnlocked->gameObject()).rect();
     const engine::Vector2 range = view->scrollRange();
     if (range.y <= 0.0f) {
@@ -136,18 +127,18 @@ void LevelMenu::InitPage() {
 }
 
 void LevelMenu::SetButtonsDisplay() {
-    if (nextPageButton) nextPageButton->gameObject().SetActive(currentPage < numOfPages);
-    if (previousPageButton) previousPageButton->gameObject().SetActive(currentPage > 0);
+    nextPageButton.gameObject().SetActive(currentPage < numOfPages);
+    previousPageButton.gameObject().SetActive(currentPage > 0);
     const bool extreme = gameMode == GameMode::Extreme;
-    if (normalModeButton) normalModeButton->gameObject().SetActive(extreme);
-    if (extremeModeButton) extremeModeButton->gameObject().SetActive(!extreme);
-    (extreme ? extremeModeBg : normalModeBg).ApplyTo(bg);
-    (extreme ? extremeModeHeader : normalModeHeader).ApplyTo(titleBg);
-    SetShown(normalModeText, !extreme);
-    SetShown(extremeModeText, extreme);
+    normalModeButton.gameObject().SetActive(extreme);
+    extremeModeButton.gameObject().SetActive(!extreme);
+    (extreme ? extremeModeBg : normalModeBg).ApplyTo(&bg);
+    (extreme ? extremeModeHeader : normalModeHeader).ApplyTo(&titleBg);
+    normalModeText.SetActive(!extreme);
+    extremeModeText.SetActive(extreme);
     const UiLook& arrow = extreme ? extremeModeArrow : normalModeArrow;
-    arrow.ApplyTo(nextPageButton);
-    arrow.ApplyTo(previousPageButton);
+    arrow.ApplyTo(&nextPageButton);
+    arrow.ApplyTo(&previousPageButton);
     ShowLevelsInView(true);
 }
 
@@ -156,33 +147,29 @@ void LevelMenu::Update(float /*deltaTime*/) {
 }
 
 void LevelMenu::ShowLevelsInView(bool force) {
-    if (!pageText) return;
     // A row is in view when its middle is; the rects are this frame's layout.
     int first = -1;
     int last = -1;
-    if (scrollRect) {
-        const engine::Rect viewport = engine::UiRect::Of(*scrollRect).rect();
-        for (const LevelItem* item : levelItems) {
-            if (!item->gameObject().activeSelf()) continue;
-            const engine::Rect r = engine::UiRect::Of(item->gameObject()).rect();
-            const float middle = r.y + r.h * 0.5f;
-            if (middle < viewport.y || middle > viewport.y + viewport.h) continue;
-            first = first < 0 ? item->level : std::min(first, item->level);
-            last = std::max(last, item->level);
-        }
+    const engine::Rect viewport = engine::UiRect::Of(scrollRect).rect();
+    for (const LevelItem* item : levelItems) {
+        if (!item->gameObject().activeSelf()) continue;
+        const engine::Rect r = engine::UiRect::Of(item->gameObject()).rect();
+        const float middle = r.y + r.h * 0.5f;
+        if (middle < viewport.y || middle > viewport.y + viewport.h) continue;
+        first = first < 0 ? item->level : std::min(first, item->level);
+        last = std::max(last, item->level);
     }
     if (!force && first == firstInView_ && last == lastInView_) return;
     firstInView_ = first;
     lastInView_ = last;
     std::string label = MenuText::Filled("Page {0}", std::to_string(currentPage + 1));
     if (first >= 0) label += " · " + std::to_string(first + 1) + "–" + std::to_string(last + 1);
-    pageText->SetText(label);
+    pageText.SetText(label);
 }
 
 void LevelMenu::UpdateLocalization() {
-    if (extremeModeLockedText)
-        extremeModeLockedText->SetText(MenuText::Filled(
-            "Extreme Mode Locked Description", std::to_string(GameStateSO::EXTREME_MODE_UNLOCKED_STAGE)));
+    extremeModeLockedText.SetText(MenuText::Filled("Extreme Mode Locked Description",
+                                                   std::to_string(GameStateSO::EXTREME_MODE_UNLOCKED_STAGE)));
     ShowLevelsInView(true);
     std::vector<LocaleText*> labels;
     gameObject().GetComponentsInChildren(labels);

@@ -21,13 +21,31 @@ class GameStateSO;
 class LevelItem;
 class PlayerPrefSO;
 
-/// The shared assets and channels the LevelMenu works with, given when it is added (its widgets are its
-/// builder's).
+/// What the LevelMenu works with (shared assets, channels and its widgets), given when it is added.
 struct LevelMenuWiring {
     DynamicPoolSO& dynamicPoolSO;
     PlayerPrefSO& playerPrefSO;
     GameStateSO& gameStateSO;
     GameEvent& refreshPlayerInfoEvent;
+    /// A button inside the grid built from a template factory: the first button of every page and the
+    /// template of the other 99.
+    LevelItem& levelItemTemplate;
+    /// The scroll view's content, laid out as a grid.
+    engine::GameObject& levelItemTemplateHolder;
+    engine::GameObject& normalModeText;
+    engine::GameObject& extremeModeText;
+    engine::UiImage& bg;
+    engine::UiImage& titleBg;
+    /// The scroll view (a UiScrollView on it) the content is aligned in.
+    engine::GameObject& scrollRect;
+    engine::UiImage& nextPageButton;
+    engine::UiImage& previousPageButton;
+    engine::UiButton& normalModeButton;
+    engine::UiButton& extremeModeButton;
+    engine::GameObject& extremeModeLocked;
+    engine::UiText& extremeModeLockedText;
+    /// "Page n · 6–30" under the grid, the levels in view following the scroll; optional.
+    engine::UiText& pageText;
 };
 
 /// Level select: the levels of one mode as a scrolling grid of 100 buttons per page, page buttons, and the
@@ -39,27 +57,8 @@ class LevelMenu : public Menu, public LevelMenuWiring {
 
     static constexpr int ITEMS_PER_PAGE = 100;
 
-    /// A button inside the grid built from a template factory: the first button of every page and the
-    /// template of the other 99.
-    LevelItem* levelItemTemplate = nullptr;
-    /// The scroll view's content, laid out as a grid.
-    engine::GameObject* levelItemTemplateHolder = nullptr;
-    engine::GameObject* normalModeText = nullptr;
-    engine::GameObject* extremeModeText = nullptr;
-    engine::UiImage* bg = nullptr;
-    engine::UiImage* titleBg = nullptr;
     UiLook normalModeBg, normalModeHeader, normalModeArrow;
     UiLook extremeModeBg, extremeModeHeader, extremeModeArrow;
-    /// The scroll view (a UiScrollView on it) the content is aligned in.
-    engine::GameObject* scrollRect = nullptr;
-    engine::UiImage* nextPageButton = nullptr;
-    engine::UiImage* previousPageButton = nullptr;
-    engine::UiButton* normalModeButton = nullptr;
-    engine::UiButton* extremeModeButton = nullptr;
-    engine::GameObject* extremeModeLocked = nullptr;
-    engine::UiText* extremeModeLockedText = nullptr;
-    /// "Page n · 6–30" under the grid, the levels in view following the scroll; optional.
-    engine::UiText* pageText = nullptr;
 
     // Run time.
     std::vector<LevelItem*> levelItems;
