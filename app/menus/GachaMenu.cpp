@@ -26,6 +26,7 @@ using engine::Color;
 using engine::GameObject;
 using engine::UiImage;
 using engine::UiRect;
+using engine::UiText;
 
 namespace {
 
@@ -51,12 +52,12 @@ void BuildGachaItem(GameObject& root, SharedAssets& a) {
         .playerPrefSO = a.playerPrefSO,
         .networkSaveMeEvent = a.networkSaveMeEvent,
         .refreshPlayerInfoEvent = a.refreshPlayerInfoEvent,
+        .previewImage = preview,
+        .equippedHighlightBorder = wornImage,
+        .rollHighlightBorder = roll,
+        .bg = bg,
+        .button = button,
     });
-    item.previewImage = &preview;
-    item.equippedHighlightBorder = &wornImage;
-    item.rollHighlightBorder = &roll;
-    item.bg = &bg;
-    item.button = &button;
     button.onClick.AddListener([&item] { item.OnEquipClick(); });
 }
 
@@ -75,39 +76,45 @@ void BuildOddsRow(GameObject& root) {
 
 game::GachaOddsPanel& BuildOddsPanel(engine::Scene& scene, GameObject& root, SharedAssets& a) {
     GameObject& layer = Fill(scene, root, "OddsPanel");
-    auto& panel = layer.AddComponent<game::GachaOddsPanel>(game::GachaOddsPanel::Wiring{
-        .playerPrefSO = a.playerPrefSO,
-        .equipCollection = a.data.equipCollection,
-        .dynamicPoolSO = a.dynamicPoolSO,
-    });
     Scrim(scene, layer);
     GameObject& card = Box(scene, layer, "Card", CENTRE, {}, {960.0f, 1640.0f});
     Card(card, palette::CARD, 60.0f);
     GameObject& title = Box(scene, card, "Title", TOP, {0.0f, 50.0f}, {860.0f, 100.0f}, TOP);
     Bold(LocalizedText(scene, title, "Odds", 68));
     GameObject& description = Box(scene, card, "Description", TOP, {0.0f, 160.0f}, {860.0f, 110.0f}, TOP);
-    panel.descriptionText = &CodeText(scene, description, "", 38, palette::MUTED);
+    UiText& descriptionText = CodeText(scene, description, "", 38, palette::MUTED);
     GameObject& duplicate = Box(scene, card, "Duplicate", TOP, {0.0f, 270.0f}, {860.0f, 110.0f}, TOP);
-    panel.duplicateText = &Bold(CodeText(scene, duplicate, "", 38, palette::ACCENT));
+    UiText& duplicateText = Bold(CodeText(scene, duplicate, "", 38, palette::ACCENT));
 
     GameObject& content = ScrollingGrid(scene, card, "OddsScroll", {0.0f, 400.0f}, {880.0f, 1030.0f}, 2,
                                         {424.0f, 112.0f}, {16.0f, 16.0f}, 8.0f)
                               .content;
-    panel.rowTemplate = &scene.CreateTemplate("OddsRow", BuildOddsRow, &card);
-    panel.rowHolder = &content;
+    GameObject& rowTemplate = scene.CreateTemplate("OddsRow", BuildOddsRow, &card);
 
     auto& close = Button(scene, card, "OddsCloseButton", "Close", TOP, {0.0f, 1535.0f},
                          {860.0f, BUTTON_HEIGHT}, palette::ACCENT);
+    auto& panel = layer.AddComponent<game::GachaOddsPanel>(game::GachaOddsPanel::Wiring{
+        .playerPrefSO = a.playerPrefSO,
+        .equipCollection = a.data.equipCollection,
+        .dynamicPoolSO = a.dynamicPoolSO,
+        .rowTemplate = rowTemplate,
+        .rowHolder = content,
+        .descriptionText = descriptionText,
+        .duplicateText = duplicateText,
+    });
     close.onClick.AddListener([&panel] { panel.Hide(); });
     layer.SetActive(false);
     return panel;
 }
 
 // The character of the round, wearing the equipped items.
-void BuildPreviewCharacter(engine::Scene& scene, GameObject& parent, SharedAssets& a, game::GachaMenu& menu) {
+std::vector<game::PlayerEquipSlotImage*> BuildPreviewCharacter(engine::Scene& scene, GameObject& parent,
+                                                               SharedAssets& a) {
     GameObject& character =
         CharacterPicture(scene, parent, "Character", {0.0f, 0.5f}, {250.0f, 20.0f}, 400.0f, a);
-    character.GetComponentsInChildren(menu.playerEquipSlots);
+    std::vector<game::PlayerEquipSlotImage*> slots;
+    character.GetComponentsInChildren(slots);
+    return slots;
 }
 
 }  // namespace
@@ -115,58 +122,32 @@ void BuildPreviewCharacter(engine::Scene& scene, GameObject& parent, SharedAsset
 void BuildGachaMenu(MenuContext& context) {
     engine::Scene& scene = context.scene;
     SharedAssets& a = context.assets;
-    auto& menu = MakeMenu<game::GachaMenu>(context, a.gachaMenuID, {},
-                                           game::GachaMenu::Wiring{
-                                               .playerPrefSO = a.playerPrefSO,
-                                               .equipCollection = a.data.equipCollection,
-                                               .dynamicPoolSO = a.dynamicPoolSO,
-                                               .gachaRollSoundSO = a.sounds.gachaRoll,
-                                               .networkSaveMeEvent = a.networkSaveMeEvent,
-                                               .refreshPlayerInfoEvent = a.refreshPlayerInfoEvent,
-                                               .playAudioSfxGameEvent = a.playSfxEvent,
-                                           });
-    GameObject& root = menu.gameObject();
-    menu.gachaItemUiDatas = {
-        {game::EquipType::Eyewear,
-         {nullptr, palette::SKY},
-         palette::LOCKED_TINT,
-         {nullptr, Color::FromBytes(226, 238, 255)}},
-        {game::EquipType::Headwear,
-         {nullptr, palette::ACCENT},
-         palette::LOCKED_TINT,
-         {nullptr, Color::FromBytes(255, 232, 224)}},
-        {game::EquipType::Neckwear,
-         {nullptr, palette::FRESH},
-         palette::LOCKED_TINT,
-         {nullptr, Color::FromBytes(226, 246, 232)}},
-    };
-    Listen(root, a.refreshPlayerInfoEvent, [&menu] { menu.UpdatePlayerInfo(); });
+    GameObject& root = MenuObject(context, a.gachaMenuID);
 
     Card(Fill(scene, root, "Background"), palette::PAPER, 0.0f);
     GameObject& header = Box(scene, root, "Header", TOP, {0.0f, -60.0f}, {1080.0f, 340.0f}, TOP);
     Card(header, palette::ACCENT, 64.0f);
     GameObject& title = Box(scene, header, "Title", TOP, {0.0f, 140.0f}, {420.0f, 130.0f}, TOP);
     Lifted(LocalizedText(scene, title, "Gacha", 76, Color::White()));
-    menu.closeButton = &Button(scene, header, "GachaCloseButton", "Close", TOP_LEFT, {160.0f, 205.0f},
-                               {250.0f, BUTTON_HEIGHT}, Color(1.0f, 1.0f, 1.0f, 0.25f));
-    CloseOnClick(*menu.closeButton, a, a.gachaMenuID);
+    engine::UiButton& close = Button(scene, header, "GachaCloseButton", "Close", TOP_LEFT, {160.0f, 205.0f},
+                                     {250.0f, BUTTON_HEIGHT}, Color(1.0f, 1.0f, 1.0f, 0.25f));
+    CloseOnClick(close, a, a.gachaMenuID);
     GameObject& goldPill = Box(scene, header, "GoldPill", {1.0f, 0.0f}, {-180.0f, 205.0f}, {300.0f, 112.0f});
     Card(goldPill, palette::CARD, 56.0f);
     Emoji(scene, goldPill, "Coin", "🪙", {0.0f, 0.5f}, {56.0f, 0.0f}, {72.0f, 72.0f});
     GameObject& gold =
         Box(scene, goldPill, "GachaGoldText", {0.0f, 0.5f}, {102.0f, 0.0f}, {180.0f, 100.0f}, {0.0f, 0.5f});
-    menu.goldText = &Bold(Text(scene, gold, "0", 48, palette::INK, engine::TextAlignH::Left));
+    UiText& goldText = Bold(Text(scene, gold, "0", 48, palette::INK, engine::TextAlignH::Left));
 
     // Preview of the character, the hint and the odds.
     GameObject& stage = Box(scene, root, "Preview", TOP, {0.0f, 310.0f}, {1000.0f, 460.0f}, TOP);
     Card(stage, palette::CARD, 52.0f);
-    BuildPreviewCharacter(scene, stage, a, menu);
+    std::vector<game::PlayerEquipSlotImage*> slots = BuildPreviewCharacter(scene, stage, a);
     GameObject& hint =
         Box(scene, stage, "Hint", {1.0f, 0.0f}, {-250.0f, 60.0f}, {440.0f, 200.0f}, {0.5f, 0.0f});
     LocalizedText(scene, hint, "Tap an owned item to wear it", 40, palette::MUTED);
-    menu.oddsButton = &Button(scene, stage, "OddsButton", "Odds", {1.0f, 1.0f}, {-250.0f, -110.0f},
-                              {360.0f, BUTTON_HEIGHT}, palette::SKY);
-    menu.oddsButton->onClick.AddListener([&menu] { menu.OnOddsClick(); });
+    engine::UiButton& odds = Button(scene, stage, "OddsButton", "Odds", {1.0f, 1.0f}, {-250.0f, -110.0f},
+                                    {360.0f, BUTTON_HEIGHT}, palette::SKY);
 
     // Every item of the catalogue.
     GameObject& view = Box(scene, root, "GachaScroll", TOP, {0.0f, 800.0f}, {1000.0f, 740.0f}, TOP);
@@ -184,8 +165,6 @@ void BuildGachaMenu(MenuContext& context) {
     grid.fitContentHeight = true;
     GameObject& itemTemplate = scene.CreateTemplate(
         "GachaItem", [&a](GameObject& o) { BuildGachaItem(o, a); }, &root);
-    menu.gachaItemTemplate = itemTemplate.GetComponent<game::GachaItem>();
-    menu.gachaItemHolder = &content;
 
     // The spin, with its price; dimmed under a dark layer while it cannot be bought.
     auto& spin =
@@ -199,12 +178,9 @@ void BuildGachaMenu(MenuContext& context) {
     Emoji(scene, price, "Coin", "🪙", {0.0f, 0.5f}, {52.0f, 0.0f}, {64.0f, 64.0f});
     GameObject& priceText =
         Box(scene, price, "PriceText", {0.0f, 0.5f}, {96.0f, 0.0f}, {190.0f, 100.0f}, {0.0f, 0.5f});
-    menu.gachaGoldText = &Bold(Text(scene, priceText, "", 46, palette::ACCENT, engine::TextAlignH::Left));
+    UiText& spinPrice = Bold(Text(scene, priceText, "", 46, palette::ACCENT, engine::TextAlignH::Left));
     GameObject& overlay = Fill(scene, spin.gameObject(), "SpinBlackOverlay");
     Card(overlay, Color(0.1f, 0.08f, 0.12f, 0.5f), 76.0f);
-    menu.spinGachaButton = &spin;
-    menu.spinGachaButtonBlackOverlay = &overlay;
-    spin.onClick.AddListener([&menu] { menu.OnSpinGachaClick(); });
 
     // The video reward.
     auto& video =
@@ -216,17 +192,15 @@ void BuildGachaMenu(MenuContext& context) {
                          engine::TextAlignH::Left));
     GameObject& reward =
         Box(scene, video.gameObject(), "Reward", {1.0f, 0.5f}, {-150.0f, 0.0f}, {240.0f, 100.0f});
-    menu.gachaVideoGoldText = &Lifted(Text(scene, reward, "", 50, Color::White()));
+    UiText& videoReward = Lifted(Text(scene, reward, "", 50, Color::White()));
     GameObject& loading = Fill(scene, video.gameObject(), "VideoLoading");
     Card(loading, palette::SKY, BUTTON_HEIGHT * 0.48f).raycastTarget = false;
     Lifted(LocalizedText(scene, loading, "Loading video...", 44, Color::White()));
     auto& ads = video.gameObject().AddComponent<game::VideoAdsButton>();
     ads.loadingText = &loading;
     video.onClick.AddListener([&ads] { ads.ShowAds(); });
-    menu.videoAdsButton = &ads;
-    menu.videoButton = &video;
 
-    menu.oddsPanel = &BuildOddsPanel(scene, root, a);
+    game::GachaOddsPanel& oddsPanel = BuildOddsPanel(scene, root, a);
 
     // The reveal over the preview: the won item large on a burst, "New!" or the duplicate's gold back.
     GameObject& reveal = Box(scene, root, "Reveal", TOP, {0.0f, 280.0f}, {1000.0f, 520.0f}, TOP);
@@ -244,11 +218,54 @@ void BuildGachaMenu(MenuContext& context) {
     Card(isNew, palette::ACCENT, 45.0f).raycastTarget = false;
     Lifted(LocalizedText(scene, isNew, "New!", 56, Color::White()));
     GameObject& refund = Box(scene, reveal, "Refund", {0.5f, 1.0f}, {0.0f, -60.0f}, {900.0f, 90.0f});
-    menu.revealRefundText = &Bold(CodeText(scene, refund, "", 44, palette::ACCENT));
-    menu.revealPanel = &reveal;
-    menu.revealImage = &wonImage;
-    menu.revealNew = &isNew;
+    UiText& refundText = Bold(CodeText(scene, refund, "", 44, palette::ACCENT));
     reveal.SetActive(false);
+
+    auto& menu =
+        AddMenu<game::GachaMenu>(context, root, a.gachaMenuID, {},
+                                 game::GachaMenu::Wiring{
+                                     .playerPrefSO = a.playerPrefSO,
+                                     .equipCollection = a.data.equipCollection,
+                                     .dynamicPoolSO = a.dynamicPoolSO,
+                                     .gachaRollSoundSO = a.sounds.gachaRoll,
+                                     .networkSaveMeEvent = a.networkSaveMeEvent,
+                                     .refreshPlayerInfoEvent = a.refreshPlayerInfoEvent,
+                                     .playAudioSfxGameEvent = a.playSfxEvent,
+                                     .gachaItemTemplate = *itemTemplate.GetComponent<game::GachaItem>(),
+                                     .gachaItemHolder = content,
+                                     .spinGachaButton = spin,
+                                     .spinGachaButtonBlackOverlay = overlay,
+                                     .videoAdsButton = ads,
+                                     .videoButton = video,
+                                     .closeButton = close,
+                                     .goldText = goldText,
+                                     .gachaGoldText = spinPrice,
+                                     .gachaVideoGoldText = videoReward,
+                                     .oddsPanel = oddsPanel,
+                                     .revealPanel = reveal,
+                                     .revealImage = wonImage,
+                                     .revealNew = isNew,
+                                     .revealRefundText = refundText,
+                                     .oddsButton = odds,
+                                 });
+    Listen(root, a.refreshPlayerInfoEvent, [&menu] { menu.UpdatePlayerInfo(); });
+    menu.gachaItemUiDatas = {
+        {game::EquipType::Eyewear,
+         {nullptr, palette::SKY},
+         palette::LOCKED_TINT,
+         {nullptr, Color::FromBytes(226, 238, 255)}},
+        {game::EquipType::Headwear,
+         {nullptr, palette::ACCENT},
+         palette::LOCKED_TINT,
+         {nullptr, Color::FromBytes(255, 232, 224)}},
+        {game::EquipType::Neckwear,
+         {nullptr, palette::FRESH},
+         palette::LOCKED_TINT,
+         {nullptr, Color::FromBytes(226, 246, 232)}},
+    };
+    menu.playerEquipSlots = std::move(slots);
+    odds.onClick.AddListener([&menu] { menu.OnOddsClick(); });
+    spin.onClick.AddListener([&menu] { menu.OnSpinGachaClick(); });
 }
 
 }  // namespace app::menus

@@ -15,27 +15,26 @@ namespace game {
 
 void GachaItem::Init(const EquipModel& equipModel_, const GachaItemUiData& uiData) {
     equipModel = &equipModel_;
-    if (previewImage) previewImage->sprite = equipModel->image;
-    uiData.bgSprite.ApplyTo(bg);
-    uiData.equippedHighlightSprite.ApplyTo(equippedHighlightBorder);
-    if (button) button->disabledColor = uiData.bgDisabledSprite;
+    previewImage.sprite = equipModel->image;
+    uiData.bgSprite.ApplyTo(&bg);
+    uiData.equippedHighlightSprite.ApplyTo(&equippedHighlightBorder);
+    button.disabledColor = uiData.bgDisabledSprite;
     UpdateIsUnlocked();
     RollHighlight(false);
-    if (equippedHighlightBorder)
-        equippedHighlightBorder->gameObject().SetActive(playerPrefSO.IsEquippedEquip(equipModel->id));
+    equippedHighlightBorder.gameObject().SetActive(playerPrefSO.IsEquippedEquip(equipModel->id));
     // Named after the item, so a test (or a developer reading the tree) finds it by identifier.
     gameObject().name = "GachaItem " + std::to_string(equipModel->id);
 }
 
 void GachaItem::UpdateIsUnlocked() {
     const bool owned = equipModel && playerPrefSO.HasEquip(equipModel->id);
-    if (previewImage) previewImage->color = owned ? engine::Color::White() : engine::Color::Black();
-    if (button) button->SetInteractable(owned);
+    previewImage.color = owned ? engine::Color::White() : engine::Color::Black();
+    button.SetInteractable(owned);
 }
 
 void GachaItem::SetIsInteractable(bool isInteractable) {
     const bool owned = equipModel && playerPrefSO.HasEquip(equipModel->id);
-    if (button) button->SetInteractable(isInteractable && owned);
+    button.SetInteractable(isInteractable && owned);
 }
 
 void GachaItem::OnEquipClick() {
@@ -47,7 +46,7 @@ void GachaItem::OnEquipClick() {
 }
 
 void GachaItem::RollHighlight(bool isShow) {
-    if (rollHighlightBorder) rollHighlightBorder->SetActive(isShow);
+    rollHighlightBorder.SetActive(isShow);
 }
 
 }  // namespace game

@@ -16,12 +16,17 @@ class PlayerPrefSO;
 struct EquipModel;
 struct GachaItemUiData;
 
-/// The shared assets and channels the GachaItem works with, given when it is added (its widgets are its
-/// builder's).
+/// What the GachaItem works with (shared assets, channels and its widgets), given when it is added.
 struct GachaItemWiring {
     PlayerPrefSO& playerPrefSO;
     BoolGameEvent& networkSaveMeEvent;
     GameEvent& refreshPlayerInfoEvent;
+    engine::UiImage& previewImage;
+    engine::UiImage& equippedHighlightBorder;
+    engine::GameObject& rollHighlightBorder;
+    engine::UiImage& bg;
+    /// Its click calls OnEquipClick.
+    engine::UiButton& button;
 };
 
 /// One catalogue item's button on the gacha screen: in colour when owned, a black silhouette otherwise; a tap
@@ -32,12 +37,6 @@ class GachaItem : public engine::Component, public GachaItemWiring {
     explicit GachaItem(const Wiring& wiring) : Wiring(wiring) {}
 
     // The screen's own parts and settings, set by its builder.
-    engine::UiImage* previewImage = nullptr;
-    engine::UiImage* equippedHighlightBorder = nullptr;
-    engine::GameObject* rollHighlightBorder = nullptr;
-    engine::UiImage* bg = nullptr;
-    /// Its click calls OnEquipClick.
-    engine::UiButton* button = nullptr;
 
     const EquipModel* equipModel = nullptr;
 

@@ -25,29 +25,29 @@ namespace game {
 void GachaMenu::Init() {
     Menu::Init();
     gachaItems.clear();
-    if (gachaGoldText) gachaGoldText->SetText(GameUtil::FormatDouble(GACHA_GOLD));
-    if (gachaVideoGoldText) gachaVideoGoldText->SetText(GameUtil::FormatDouble(GACHA_VIDEO_GOLD));
-    if (gachaItemTemplate) gachaItemTemplate->gameObject().SetActive(false);
+    gachaGoldText.SetText(GameUtil::FormatDouble(GACHA_GOLD));
+    gachaVideoGoldText.SetText(GameUtil::FormatDouble(GACHA_VIDEO_GOLD));
+    gachaItemTemplate.gameObject().SetActive(false);
     gachaItemUiDataDict.clear();
     for (const GachaItemUiData& data : gachaItemUiDatas)
         gachaItemUiDataDict[data.equipType] = data;
-    if (videoAdsButton) videoAdsButton->Init(GameDelegate([this] { OnShowAdsSuccess(); }));
+    videoAdsButton.Init(GameDelegate([this] { OnShowAdsSuccess(); }));
 }
 
 void GachaMenu::OpenMenu() {
     Menu::OpenMenu();
     isSpinningGacha = false;
-    if (videoAdsButton) videoAdsButton->Reset();
-    if (oddsPanel) oddsPanel->Hide();
-    if (revealPanel) revealPanel->SetActive(false);
+    videoAdsButton.Reset();
+    oddsPanel.Hide();
+    revealPanel.SetActive(false);
     UpdateSpinGachaIem(-1);
     UpdatePlayerInfo();
 }
 
 void GachaMenu::CloseMenu() {
     if (isSpinningGacha) return;
-    if (oddsPanel && oddsPanel->IsShown()) {
-        oddsPanel->Hide();
+    if (oddsPanel.IsShown()) {
+        oddsPanel.Hide();
         return;
     }
     Menu::CloseMenu();
@@ -58,35 +58,32 @@ void GachaMenu::UpdateLocalization() {
     gameObject().GetComponentsInChildren(labels);
     for (LocaleText* label : labels)
         label->UpdateLocalization();
-    if (oddsPanel) oddsPanel->Refresh();
+    oddsPanel.Refresh();
 }
 
 void GachaMenu::UpdatePlayerInfo() {
     const std::int64_t gold = playerPrefSO.userModel().gold;
-    if (goldText) goldText->SetText(GameUtil::FormatDouble(static_cast<double>(gold)));
-    if (gachaItemTemplate && gachaItemHolder) {
-        for (const EquipModel& item : equipCollection.Array()) {
-            const auto key = static_cast<std::int32_t>(item.id);
-            GachaItem*& button = gachaItems[key];
-            if (!button) {
-                button =
-                    &dynamicPoolSO.GetObjectFromPool(*gachaItemTemplate, &gachaItemHolder->transform(), 100);
-                button->gameObject().SetAsLastSibling();
-            }
-            const auto look = gachaItemUiDataDict.find(item.equipType);
-            button->Init(item, look != gachaItemUiDataDict.end() ? look->second : GachaItemUiData{});
-            button->SetIsInteractable(!isSpinningGacha);
+    goldText.SetText(GameUtil::FormatDouble(static_cast<double>(gold)));
+    for (const EquipModel& item : equipCollection.Array()) {
+        const auto key = static_cast<std::int32_t>(item.id);
+        GachaItem*& button = gachaItems[key];
+        if (!button) {
+            button = &dynamicPoolSO.GetObjectFromPool(gachaItemTemplate, &gachaItemHolder.transform(), 100);
+            button->gameObject().SetAsLastSibling();
         }
+        const auto look = gachaItemUiDataDict.find(item.equipType);
+        button->Init(item, look != gachaItemUiDataDict.end() ? look->second : GachaItemUiData{});
+        button->SetIsInteractable(!isSpinningGacha);
     }
     for (PlayerEquipSlotImage* slot : playerEquipSlots)
         if (slot) slot->UpdateEquip();
     if (!isSpinningGacha) EnableSpinGachaButton(gold >= GACHA_GOLD);
-    if (oddsPanel) oddsPanel->Refresh();
+    oddsPanel.Refresh();
 }
 
 void GachaMenu::EnableSpinGachaButton(bool isEnable) {
-    if (spinGachaButton) spinGachaButton->SetInteractable(isEnable);
-    if (spinGachaButtonBlackOverlay) spinGachaButtonBlackOverlay->SetActive(!isEnable);
+    spinGachaButton.SetInteractable(isEnable);
+    spinGachaButtonBlackOverlay.SetActive(!isEnable);
 }
 
 std::int32_t GachaMenu::DrawItem() const {
@@ -106,7 +103,7 @@ void GachaMenu::OnSpinGachaClick() {
     if (user.gold < GACHA_GOLD) return;
     const std::int32_t winSkinID = DrawItem();
     const bool isNew = !playerPrefSO.HasEquip(winSkinID);
-    if (revealPanel) revealPanel->SetActive(false);
+    revealPanel.SetActive(false);
     if (!isNew) {
         user.gold -= GACHA_DUPLICATE_GOLD;
     } else {
@@ -138,18 +135,16 @@ engine::Routine GachaMenu::SpinGacha(std::int32_t winSkinID, bool isNew) {
 
     // The reveal: the won item large, new or a duplicate's gold back.
     const EquipModel* won = equipCollection.Get(winSkinID);
-    if (!revealPanel || !won) co_return;
-    if (revealImage) revealImage->sprite = won->image;
-    if (revealNew) revealNew->SetActive(isNew);
-    if (revealRefundText) {
-        revealRefundText->gameObject().SetActive(!isNew);
-        MenuText::Show(revealRefundText,
-                       MenuText::Filled("Duplicate Refund {0}",
-                                        GameUtil::FormatDouble(GACHA_GOLD - GACHA_DUPLICATE_GOLD)));
-    }
-    revealPanel->SetActive(true);
+    if (!won) co_return;
+    revealImage.sprite = won->image;
+    revealNew.SetActive(isNew);
+    revealRefundText.gameObject().SetActive(!isNew);
+    MenuText::Show(
+        revealRefundText,
+        MenuText::Filled("Duplicate Refund {0}", GameUtil::FormatDouble(GACHA_GOLD - GACHA_DUPLICATE_GOLD)));
+    revealPanel.SetActive(true);
     co_await engine::WaitSeconds(REVEAL_SECONDS);
-    revealPanel->SetActive(false);
+    revealPanel.SetActive(false);
 }
 
 void GachaMenu::UpdateSpinGachaIem(std::int64_t id) {
@@ -166,11 +161,11 @@ void GachaMenu::UpdateSpinGachaIem(std::int64_t id) {
 
 void GachaMenu::SetIsSpinningGacha(bool isSpinning) {
     isSpinningGacha = isSpinning;
-    if (closeButton) closeButton->SetInteractable(!isSpinning);
+    closeButton.SetInteractable(!isSpinning);
     // After the roll the spin is offered only for the price of another one.
     EnableSpinGachaButton(!isSpinning && playerPrefSO.userModel().gold >= GACHA_GOLD);
-    if (videoButton) videoButton->SetInteractable(!isSpinning);
-    if (oddsButton) oddsButton->SetInteractable(!isSpinning);
+    videoButton.SetInteractable(!isSpinning);
+    oddsButton.SetInteractable(!isSpinning);
     for (auto& [id, item] : gachaItems) {
         item->SetIsInteractable(!isSpinning);
         if (!isSpinning) {
@@ -188,8 +183,8 @@ void GachaMenu::OnShowAdsSuccess() {
 }
 
 void GachaMenu::OnOddsClick() {
-    if (isSpinningGacha || !oddsPanel) return;
-    oddsPanel->Show();
+    if (isSpinningGacha) return;
+    oddsPanel.Show();
 }
 
 }  // namespace game

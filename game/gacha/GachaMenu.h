@@ -29,8 +29,7 @@ class PlayerEquipSlotImage;
 class PlayerPrefSO;
 class VideoAdsButton;
 
-/// The shared assets and channels the GachaMenu works with, given when it is added (its widgets are its
-/// builder's).
+/// What the GachaMenu works with (shared assets, channels and its widgets), given when it is added.
 struct GachaMenuWiring {
     PlayerPrefSO& playerPrefSO;
     const EquipCollection& equipCollection;
@@ -39,6 +38,27 @@ struct GachaMenuWiring {
     BoolGameEvent& networkSaveMeEvent;
     GameEvent& refreshPlayerInfoEvent;
     AudioSOGameEvent& playAudioSfxGameEvent;
+    /// A template built by a factory; its copies fill the grid.
+    GachaItem& gachaItemTemplate;
+    engine::GameObject& gachaItemHolder;
+    engine::UiButton& spinGachaButton;
+    engine::GameObject& spinGachaButtonBlackOverlay;
+    VideoAdsButton& videoAdsButton;
+    /// The video button's tap target.
+    engine::UiButton& videoButton;
+    engine::UiButton& closeButton;
+    engine::UiText& goldText;
+    engine::UiText& gachaGoldText;
+    engine::UiText& gachaVideoGoldText;
+    /// The odds panel and the button that opens it; both optional.
+    GachaOddsPanel& oddsPanel;
+    /// The won item, shown large for a moment after the roll: "New!" or the gold a duplicate gives back.
+    /// It takes no taps. All optional.
+    engine::GameObject& revealPanel;
+    engine::UiImage& revealImage;
+    engine::GameObject& revealNew;
+    engine::UiText& revealRefundText;
+    engine::UiButton& oddsButton;
 };
 
 /// The gacha screen: the player's gold, every item of the catalogue, the character wearing what is
@@ -57,30 +77,9 @@ class GachaMenu : public Menu, public GachaMenuWiring {
     static constexpr float GACHA_SPIN_WAIT_SECOND = 0.4f;
 
     // The screen's own parts and settings, set by its builder.
-    /// A template built by a factory; its copies fill the grid.
-    GachaItem* gachaItemTemplate = nullptr;
-    engine::GameObject* gachaItemHolder = nullptr;
-    engine::UiButton* spinGachaButton = nullptr;
-    engine::GameObject* spinGachaButtonBlackOverlay = nullptr;
-    VideoAdsButton* videoAdsButton = nullptr;
-    /// The video button's tap target.
-    engine::UiButton* videoButton = nullptr;
-    engine::UiButton* closeButton = nullptr;
-    engine::UiText* goldText = nullptr;
-    engine::UiText* gachaGoldText = nullptr;
-    engine::UiText* gachaVideoGoldText = nullptr;
     std::vector<PlayerEquipSlotImage*> playerEquipSlots;
     std::vector<GachaItemUiData> gachaItemUiDatas;
-    /// The odds panel and the button that opens it; both optional.
-    GachaOddsPanel* oddsPanel = nullptr;
-    /// The won item, shown large for a moment after the roll: "New!" or the gold a duplicate gives back.
-    /// It takes no taps. All optional.
-    engine::GameObject* revealPanel = nullptr;
-    engine::UiImage* revealImage = nullptr;
-    engine::GameObject* revealNew = nullptr;
-    engine::UiText* revealRefundText = nullptr;
     static constexpr float REVEAL_SECONDS = 1.4f;
-    engine::UiButton* oddsButton = nullptr;
 
     // Run time.
     std::map<std::int32_t, GachaItem*> gachaItems;

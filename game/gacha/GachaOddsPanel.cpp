@@ -52,16 +52,14 @@ bool GachaOddsPanel::IsShown() const {
 void GachaOddsPanel::Refresh() {
     const auto& items = equipCollection.Array();
     const int count = static_cast<int>(items.size());
-    if (descriptionText) descriptionText->SetText(Fill("Gacha Odds Description {0}", std::to_string(count)));
-    if (duplicateText)
-        duplicateText->SetText(
-            Fill("Duplicate Cost Description {0}", GameUtil::FormatDouble(GachaMenu::GACHA_DUPLICATE_GOLD)));
-    if (!rowTemplate || !rowHolder) return;
+    descriptionText.SetText(Fill("Gacha Odds Description {0}", std::to_string(count)));
+    duplicateText.SetText(
+        Fill("Duplicate Cost Description {0}", GameUtil::FormatDouble(GachaMenu::GACHA_DUPLICATE_GOLD)));
     const std::string chance = FormatChance(count);
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i == rows.size()) {
             engine::GameObject& row =
-                dynamicPoolSO.GetObjectFromPool(*rowTemplate, &rowHolder->transform(), 100);
+                dynamicPoolSO.GetObjectFromPool(rowTemplate, &rowHolder.transform(), 100);
             row.SetAsLastSibling();
             rows.push_back(&row);
         }

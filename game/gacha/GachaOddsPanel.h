@@ -16,12 +16,16 @@ class DynamicPoolSO;
 class EquipCollection;
 class PlayerPrefSO;
 
-/// The shared assets and channels the GachaOddsPanel works with, given when it is added (its widgets are its
-/// builder's).
+/// What the GachaOddsPanel works with (shared assets, channels and its widgets), given when it is added.
 struct GachaOddsPanelWiring {
     PlayerPrefSO& playerPrefSO;
     const EquipCollection& equipCollection;
     DynamicPoolSO& dynamicPoolSO;
+    /// A template built by a factory: children "Icon" (an image), "Chance" (a label) and "Owned" (the mark).
+    engine::GameObject& rowTemplate;
+    engine::GameObject& rowHolder;
+    engine::UiText& descriptionText;
+    engine::UiText& duplicateText;
 };
 
 /// The gacha's odds: every item of the catalogue with its chance (all the same), what a duplicate costs,
@@ -32,11 +36,6 @@ class GachaOddsPanel : public engine::Component, public GachaOddsPanelWiring {
     explicit GachaOddsPanel(const Wiring& wiring) : Wiring(wiring) {}
 
     // Its own parts and settings, set by its builder.
-    /// A template built by a factory: children "Icon" (an image), "Chance" (a label) and "Owned" (the mark).
-    engine::GameObject* rowTemplate = nullptr;
-    engine::GameObject* rowHolder = nullptr;
-    engine::UiText* descriptionText = nullptr;
-    engine::UiText* duplicateText = nullptr;
 
     /// One row per catalogue item, in catalogue order.
     std::vector<engine::GameObject*> rows;
