@@ -44,16 +44,26 @@ engine::UiText& FieldCaption(engine::Scene& scene, engine::GameObject& parent, c
     return LocalizedText(scene, o, key, 34, palette::MUTED, engine::TextAlignH::Left);
 }
 
-void BuildLoginUi(engine::Scene& scene, engine::GameObject& panel, game::AccountMenu& menu) {
+// The login view's widgets.
+struct LoginUi {
+    engine::GameObject& view;
+    engine::GameObject& description;
+    engine::UiText& linkedIdentity;
+    engine::UiDropdown& countryCode;
+    engine::UiInputField& mobile;
+    engine::UiInputField& pin;
+    engine::UiButton& resend;
+    engine::UiText& resendCaption;
+    engine::UiButton& login;
+};
+
+LoginUi BuildLoginUi(engine::Scene& scene, engine::GameObject& panel) {
     engine::GameObject& login = Fill(scene, panel, "LoginUi");
-    menu.loginUi = &login;
     TitleRow(scene, login, "Link Account", 60.0f);
     Paragraph(scene, login, "Description", "Link Account Description", 165.0f, 130.0f);
-    menu.loginDescription = login.Find("Description");
     // A linked profile whose login expired sees its number where new players read the introduction.
     engine::GameObject& identity = At(scene, login, "LinkedIdentity", MARGIN, 165.0f, INNER, 130.0f);
-    menu.linkedIdentityText = &identity.AddComponent<engine::UiText>("", 40, palette::INK);
-    Bold(*menu.linkedIdentityText);
+    engine::UiText& identityText = Bold(identity.AddComponent<engine::UiText>("", 40, palette::INK));
 
     constexpr float CODE_WIDTH = 280.0f;
     constexpr float GAP = 24.0f;
@@ -61,21 +71,19 @@ void BuildLoginUi(engine::Scene& scene, engine::GameObject& panel, game::Account
     constexpr float NUMBER_WIDTH = INNER - CODE_WIDTH - GAP;
     FieldCaption(scene, login, "Country Code", MARGIN + 10.0f, 330.0f, CODE_WIDTH);
     FieldCaption(scene, login, "Phone Number", NUMBER_X + 10.0f, 330.0f, NUMBER_WIDTH);
-    menu.countryCodeDropdown = &Dropdown(scene, login, "CountryCodeDropdown", {0.0f, 0.0f}, {MARGIN, 390.0f},
-                                         {CODE_WIDTH, FIELD_HEIGHT}, {0.0f, 0.0f});
-    menu.countryCodeDropdown->maxVisibleItems = 7;
+    engine::UiDropdown& countryCode = Dropdown(scene, login, "CountryCodeDropdown", {0.0f, 0.0f},
+                                               {MARGIN, 390.0f}, {CODE_WIDTH, FIELD_HEIGHT}, {0.0f, 0.0f});
+    countryCode.maxVisibleItems = 7;
 
     engine::UiInputField& mobile = TextInput(scene, login, "MobileInput", "Enter phone number", {0.0f, 0.0f},
                                              {NUMBER_X, 390.0f}, {NUMBER_WIDTH, FIELD_HEIGHT}, {0.0f, 0.0f});
     mobile.contentType = engine::UiInputField::ContentType::DigitsOnly;
     mobile.characterLimit = 15;  // the longest national number the numbering plan allows
-    menu.mobileInput = &mobile;
 
     engine::UiInputField& pin = TextInput(scene, login, "PinInput", "Enter PIN", {0.0f, 0.0f},
                                           {MARGIN, 640.0f}, {INNER, FIELD_HEIGHT}, {0.0f, 0.0f});
     pin.contentType = engine::UiInputField::ContentType::DigitsOnly;
     pin.characterLimit = 6;
-    menu.pinInput = &pin;
     // The caption belongs to the input, so it hides with it.
     FieldCaption(scene, pin.gameObject(), "PIN", 10.0f, -60.0f, INNER);
 
@@ -84,23 +92,22 @@ void BuildLoginUi(engine::Scene& scene, engine::GameObject& panel, game::Account
     engine::UiText& resendCaption = Lifted(Text(
         scene, resend.gameObject(), "", static_cast<int>(BUTTON_HEIGHT * 0.32f), engine::Color::White()));
     resendCaption.wrap = false;
-    menu.resendPinButton = &resend;
-    menu.resendPinButtonText = &resendCaption;
-    resend.onClick.AddListener([&menu] { menu.OnResendPinButtonClick(); });
 
     engine::UiButton& loginButton = Button(scene, login, "LoginButton", "Send OTP", {0.5f, 0.0f},
                                            {0.0f, 1105.0f}, {INNER, BUTTON_HEIGHT}, palette::ACCENT);
-    menu.loginButton = &loginButton;
-    menu.loginButtonCaption = loginButton.gameObject().GetComponentInChildren<Localization::UILocalization>();
-    loginButton.onClick.AddListener([&menu] { menu.OnLoginButtonClick(); });
-
-    mobile.onValueChanged.AddListener([&menu](const std::string&) { menu.CheckInputsToEnableButtons(); });
-    pin.onValueChanged.AddListener([&menu](const std::string&) { menu.CheckInputsToEnableButtons(); });
+    return {
+        login,      *login.Find("Description"), identityText, countryCode, mobile, pin, resend, resendCaption,
+        loginButton};
 }
 
-void BuildAccountUi(engine::Scene& scene, engine::GameObject& panel, game::AccountMenu& menu) {
+// The account view and its text.
+struct AccountUi {
+    engine::GameObject& view;
+    engine::UiText& information;
+};
+
+AccountUi BuildAccountUi(engine::Scene& scene, engine::GameObject& panel) {
     engine::GameObject& account = Fill(scene, panel, "AccountUi");
-    menu.accountUi = &account;
     TitleRow(scene, account, "Linked Account", 60.0f);
 
     engine::GameObject& badge =
@@ -114,7 +121,7 @@ void BuildAccountUi(engine::Scene& scene, engine::GameObject& panel, game::Accou
 
     engine::GameObject& info =
         At(scene, account, "AccountInformation", MARGIN + 20.0f, 560.0f, INNER - 40.0f, 260.0f);
-    menu.accountInformationText = &Text(scene, info, "", 46, palette::INK);
+    return {account, Text(scene, info, "", 46, palette::INK)};
 }
 
 }  // namespace
@@ -122,21 +129,41 @@ void BuildAccountUi(engine::Scene& scene, engine::GameObject& panel, game::Accou
 void BuildAccountMenu(MenuContext& context) {
     engine::Scene& scene = context.scene;
     SharedAssets& a = context.assets;
-    auto& menu = MakeMenu<game::AccountMenu>(context, a.accountMenuID, {},
-                                             game::AccountMenu::Wiring{
-                                                 .networkLoginEvent = a.networkLoginEvent,
-                                                 .networkSendPhonePinEvent = a.networkSendPhonePinEvent,
-                                                 .networkAuthEvent = a.networkAuthEvent,
-                                                 .gameStateSO = a.gameStateSO,
-                                                 .playerPrefSO = a.playerPrefSO,
-                                             });
-    engine::GameObject& root = menu.gameObject();
+    engine::GameObject& root = MenuObject(context, a.accountMenuID);
 
     engine::GameObject& panel = ModalPanel(scene, root, 1460.0f);
-    BuildLoginUi(scene, panel, menu);
-    BuildAccountUi(scene, panel, menu);
+    const LoginUi login = BuildLoginUi(scene, panel);
+    const AccountUi account = BuildAccountUi(scene, panel);
     engine::UiButton& close = Button(scene, panel, "AccountCloseButton", "Close", {0.5f, 0.0f},
                                      {0.0f, 1325.0f}, {INNER, BUTTON_HEIGHT}, palette::MUTED);
+
+    auto& menu = AddMenu<game::AccountMenu>(
+        context, root, a.accountMenuID, {},
+        game::AccountMenu::Wiring{
+            .networkLoginEvent = a.networkLoginEvent,
+            .networkSendPhonePinEvent = a.networkSendPhonePinEvent,
+            .networkAuthEvent = a.networkAuthEvent,
+            .gameStateSO = a.gameStateSO,
+            .playerPrefSO = a.playerPrefSO,
+            .loginUi = login.view,
+            .countryCodeDropdown = login.countryCode,
+            .mobileInput = login.mobile,
+            .pinInput = login.pin,
+            .loginButton = login.login,
+            .resendPinButton = login.resend,
+            .resendPinButtonText = login.resendCaption,
+            .loginDescription = &login.description,
+            .linkedIdentityText = &login.linkedIdentity,
+            .accountUi = account.view,
+            .accountInformationText = account.information,
+            .loginButtonCaption =
+                *login.login.gameObject().GetComponentInChildren<Localization::UILocalization>(),
+        });
+    login.resend.onClick.AddListener([&menu] { menu.OnResendPinButtonClick(); });
+    login.login.onClick.AddListener([&menu] { menu.OnLoginButtonClick(); });
+    login.mobile.onValueChanged.AddListener(
+        [&menu](const std::string&) { menu.CheckInputsToEnableButtons(); });
+    login.pin.onValueChanged.AddListener([&menu](const std::string&) { menu.CheckInputsToEnableButtons(); });
     close.onClick.AddListener([&menu] { menu.CloseMenu(); });
 
     menu.countryCodes = ReadCountryCodes(a.resources);

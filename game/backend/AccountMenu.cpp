@@ -28,12 +28,8 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(SPACE) - first + 1);
 }
 
-std::string_view InputText(const engine::UiInputField* input) {
-    return input ? Trim(input->text()) : std::string_view();
-}
-
-void MissingWiring(const char* field) {
-    engine::Log::Error(std::string("AccountMenu: ") + field + " is not set");
+std::string_view InputText(const engine::UiInputField& input) {
+    return Trim(input.text());
 }
 
 }  // namespace
@@ -48,14 +44,13 @@ void AccountMenu::Init() {
         countryCodeCollection.array.begin(), countryCodeCollection.array.end(),
         [](const CountryCodeModel& a, const CountryCodeModel& b) { return a.dial_code < b.dial_code; });
 
-    if (!countryCodeDropdown) return MissingWiring("countryCodeDropdown");
     // Option index and array index must coincide, so the dropdown holds nothing else.
-    countryCodeDropdown->ClearOptions();
+    countryCodeDropdown.ClearOptions();
     std::vector<std::string> captions;
     captions.reserve(countryCodeCollection.array.size());
     for (const CountryCodeModel& entry : countryCodeCollection.array)
         captions.push_back("+" + entry.dial_code);
-    countryCodeDropdown->AddOptions(captions);
+    countryCodeDropdown.AddOptions(captions);
 }
 
 int AccountMenu::StartingCountryIndex() const {
@@ -88,33 +83,31 @@ void AccountMenu::CloseMenu() {
 }
 
 void AccountMenu::UpdateLocalization() {
-    if (accountUi && accountUi->activeSelf()) ShowAccountUi();
+    if (accountUi.activeSelf()) ShowAccountUi();
     if (linkedIdentityText && linkedIdentityText->gameObject().activeSelf())
         MenuText::Show(linkedIdentityText, LinkedDescription());
-    if (!isResendPinButtonTickActive && resendPinButtonText)
-        MenuText::Show(resendPinButtonText, ResendCaption());
+    if (!isResendPinButtonTickActive) MenuText::Show(resendPinButtonText, ResendCaption());
 }
 
 void AccountMenu::ShowAccountUi() {
-    if (accountUi) accountUi->SetActive(true);
-    if (loginUi) loginUi->SetActive(false);
-    if (!accountInformationText) return MissingWiring("accountInformationText");
+    accountUi.SetActive(true);
+    loginUi.SetActive(false);
     MenuText::Show(accountInformationText, LinkedDescription());
 }
 
 std::string AccountMenu::LinkedDescription() const {
-    const std::vector<UserIdentityModel>* identities = &playerPrefSO.userModel().user_identities;
+    const std::vector<UserIdentityModel>& identities = playerPrefSO.userModel().user_identities;
     // A server profile without a linked number still belongs to an account; say so without a number.
-    if (!identities || identities->empty()) return MenuText::Localize("Account Linked Description");
-    return MenuText::Filled("Account Link Up Description {0}", identities->front().masked_platform_user_id);
+    if (identities.empty()) return MenuText::Localize("Account Linked Description");
+    return MenuText::Filled("Account Link Up Description {0}", identities.front().masked_platform_user_id);
 }
 
 void AccountMenu::ShowLoginUi() {
-    if (accountUi) accountUi->SetActive(false);
-    if (loginUi) loginUi->SetActive(true);
-    if (mobileInput) mobileInput->SetText("");
-    if (pinInput) pinInput->SetText("");
-    if (countryCodeDropdown) countryCodeDropdown->SetValue(StartingCountryIndex());
+    accountUi.SetActive(false);
+    loginUi.SetActive(true);
+    mobileInput.SetText("");
+    pinInput.SetText("");
+    countryCodeDropdown.SetValue(StartingCountryIndex());
     const bool linked = IsLinked();
     if (loginDescription) loginDescription->SetActive(!linked);
     if (linkedIdentityText) {
@@ -127,12 +120,10 @@ void AccountMenu::ShowLoginUi() {
 
 void AccountMenu::ShowPinInput(bool isShow) {
     isShowingPinInput = isShow;
-    if (pinInput) pinInput->gameObject().SetActive(isShow);
-    if (resendPinButton) resendPinButton->gameObject().SetActive(isShow);
-    if (loginButtonCaption) {
-        loginButtonCaption->Key = isShow ? "Login" : "Send OTP";
-        loginButtonCaption->Localize();
-    }
+    pinInput.gameObject().SetActive(isShow);
+    resendPinButton.gameObject().SetActive(isShow);
+    loginButtonCaption.Key = isShow ? "Login" : "Send OTP";
+    loginButtonCaption.Localize();
     if (!isShow) return;
     // A new PIN restarts the wait; a second routine beside the first would free the button while the newer
     // PIN's countdown still shows.
@@ -146,11 +137,9 @@ void AccountMenu::RefreshPlayerInfo() {
 
 std::string AccountMenu::getPhoneNumber() const {
     std::string dialCode;
-    if (countryCodeDropdown) {
-        const int index = countryCodeDropdown->value();
-        if (index >= 0 && static_cast<std::size_t>(index) < countryCodeCollection.array.size())
-            dialCode = countryCodeCollection.array[static_cast<std::size_t>(index)].dial_code;
-    }
+    const int index = countryCodeDropdown.value();
+    if (index >= 0 && static_cast<std::size_t>(index) < countryCodeCollection.array.size())
+        dialCode = countryCodeCollection.array[static_cast<std::size_t>(index)].dial_code;
     return dialCode + "-" + std::string(InputText(mobileInput));
 }
 
@@ -160,8 +149,7 @@ void AccountMenu::OnLoginButtonClick() {
         networkLoginEvent.Raise(std::string(MOBILE_PLATFORM), phone);
     } else {
         // The PIN goes as typed: the server decides what a PIN may hold.
-        networkAuthEvent.Raise(std::string(MOBILE_PLATFORM), phone,
-                               pinInput ? pinInput->text() : std::string());
+        networkAuthEvent.Raise(std::string(MOBILE_PLATFORM), phone, pinInput.text());
     }
 }
 
@@ -176,8 +164,8 @@ void AccountMenu::OnNetworkSendPinSuccessEvent() {
 void AccountMenu::CheckInputsToEnableButtons() {
     const bool hasNumber = !InputText(mobileInput).empty();
     const bool hasPin = !InputText(pinInput).empty();
-    if (resendPinButton) resendPinButton->SetInteractable(hasNumber && !isResendPinButtonTickActive);
-    if (loginButton) loginButton->SetInteractable(hasNumber && (!isShowingPinInput || hasPin));
+    resendPinButton.SetInteractable(hasNumber && !isResendPinButtonTickActive);
+    loginButton.SetInteractable(hasNumber && (!isShowingPinInput || hasPin));
 }
 
 std::string AccountMenu::ResendCaption() const {
@@ -190,12 +178,11 @@ engine::Routine AccountMenu::enableResendPinButtonTick() {
     const std::string text = ResendCaption();
     int counter = RESEND_PIN_WAIT_TIME;
     while (counter > 0) {
-        if (resendPinButtonText)
-            MenuText::Show(resendPinButtonText, text + " (" + std::to_string(counter) + "s)");
+        MenuText::Show(resendPinButtonText, text + " (" + std::to_string(counter) + "s)");
         co_await engine::WaitRealSeconds(1.0);
         --counter;
     }
-    if (resendPinButtonText) MenuText::Show(resendPinButtonText, text);
+    MenuText::Show(resendPinButtonText, text);
     isResendPinButtonTickActive = false;
     resendTick_ = {};
     CheckInputsToEnableButtons();

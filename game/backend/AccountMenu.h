@@ -26,14 +26,28 @@ class StringGameEvent;
 class StringStringGameEvent;
 class StringStringStringGameEvent;
 
-/// The shared assets and channels the AccountMenu works with, given when it is added (its widgets are its
-/// builder's).
+/// What the AccountMenu works with (shared assets, channels and its widgets), given when it is added.
 struct AccountMenuWiring {
     StringStringGameEvent& networkLoginEvent;
     StringGameEvent& networkSendPhonePinEvent;
     StringStringStringGameEvent& networkAuthEvent;
     GameStateSO& gameStateSO;
     PlayerPrefSO& playerPrefSO;
+    engine::GameObject& loginUi;
+    engine::UiDropdown& countryCodeDropdown;
+    engine::UiInputField& mobileInput;
+    engine::UiInputField& pinInput;
+    engine::UiButton& loginButton;
+    engine::UiButton& resendPinButton;
+    engine::UiText& resendPinButtonText;
+    /// The login view's introduction, and in its place the linked number when a linked profile has to log in
+    /// again (its token expired or was refused); both optional.
+    engine::GameObject* loginDescription = nullptr;
+    engine::UiText* linkedIdentityText = nullptr;
+    engine::GameObject& accountUi;
+    engine::UiText& accountInformationText;
+    /// The login button's caption: "Send OTP" until the PIN is asked for, then "Login".
+    Localization::UILocalization& loginButtonCaption;
 };
 
 /// Links the game to a phone-number account. The login view takes a dialling code and a number, starts the
@@ -55,27 +69,12 @@ class AccountMenu : public Menu, public AccountMenuWiring {
     // The screen's own parts and settings, set by its builder.
     bool isShowingPinInput = false;
     bool isResendPinButtonTickActive = false;
-    engine::GameObject* loginUi = nullptr;
-    engine::UiDropdown* countryCodeDropdown = nullptr;
-    engine::UiInputField* mobileInput = nullptr;
-    engine::UiInputField* pinInput = nullptr;
-    engine::UiButton* loginButton = nullptr;
-    engine::UiButton* resendPinButton = nullptr;
-    engine::UiText* resendPinButtonText = nullptr;
-    /// The login view's introduction, and in its place the linked number when a linked profile has to log in
-    /// again (its token expired or was refused); both optional.
-    engine::GameObject* loginDescription = nullptr;
-    engine::UiText* linkedIdentityText = nullptr;
-    engine::GameObject* accountUi = nullptr;
-    engine::UiText* accountInformationText = nullptr;
     /// The country-code asset's text: a JSON array of entries.
     std::string countryCodes;
     CountryCodeCollection countryCodeCollection;
     /// The device's region ("SG"), as the platform reports it; the login view starts on its dialling code.
     /// Empty, or a region the list lacks: the login view starts on DEFAULT_COUNTRY_INDEX.
     std::string deviceRegion;
-    /// The login button's caption: "Send OTP" until the PIN is asked for, then "Login".
-    Localization::UILocalization* loginButtonCaption = nullptr;
 
     /// Reads and sorts the dialling codes and fills the dropdown; once, when the manager registers the menu.
     void Init() override;
