@@ -33,9 +33,6 @@ namespace {
 void BuildFoodSequenceItem(GameObject& root, const game::FoodCollection& foods) {
     engine::Scene& s = root.scene();
     engine::UiRect::Of(root);
-    auto& item = root.AddComponent<game::FoodSequenceItem>(game::FoodSequenceItem::Wiring{
-        .foodCollection = foods,
-    });
     // Sized in proportion to the cell, which shrinks for long combos.
     const auto proportional = [](GameObject& o, Vector2 min, Vector2 max) {
         engine::UiRect& r = engine::UiRect::Of(o);
@@ -46,12 +43,13 @@ void BuildFoodSequenceItem(GameObject& root, const game::FoodCollection& foods) 
     };
     GameObject& picture = s.CreateObject("Picture", &root);
     proportional(picture, {0.11f, 0.11f}, {0.89f, 0.89f});
-    item.image = &picture.AddComponent<UiImage>();
-    item.image->preserveAspect = true;
-    item.image->raycastTarget = false;
+    auto& image = picture.AddComponent<UiImage>();
+    image.preserveAspect = true;
+    image.raycastTarget = false;
     GameObject& done = Emoji(s, root, "Done", "✅", {1, 1}, {-22, -22}, 44).gameObject();
     proportional(done, {0.66f, 0.66f}, {1.0f, 1.0f});
-    item.fulfilledGameObject = &done;
+    root.AddComponent<game::FoodSequenceItem>(
+        game::FoodSequenceItem::Wiring{.foodCollection = foods, .image = image, .fulfilledGameObject = done});
 }
 
 void BuildScorePopUp(GameObject& root, game::DynamicPoolSO& pool, const engine::Camera* camera) {

@@ -10,22 +10,21 @@ namespace game {
 
 void FoodSequenceItem::Init(std::int64_t id) {
     EnableFullfilledGameObject(false);
-    if (!image) return;
-    image->sprite = nullptr;
-    image->color = engine::Color::White();
+    image.sprite = nullptr;
+    image.color = engine::Color::White();
     const FoodModel* model = foodCollection.Get(id);
     if (!model) return;
     if (const engine::SpriteRenderer* renderer =
             model->food ? model->food->GetComponentInChildren<engine::SpriteRenderer>() : nullptr) {
-        image->sprite = renderer->sprite;
-        image->color = renderer->color;
+        image.sprite = renderer->sprite;
+        image.color = renderer->color;
     } else {
-        image->sprite = ImageLoader::LoadSprite("emoji/" + model->emoji);
+        image.sprite = ImageLoader::LoadSprite("emoji/" + model->emoji);
     }
 }
 
 void FoodSequenceItem::EnableFullfilledGameObject(bool isFulfilled) {
-    if (fulfilledGameObject) fulfilledGameObject->SetActive(isFulfilled);
+    fulfilledGameObject.SetActive(isFulfilled);
 }
 
 }  // namespace game

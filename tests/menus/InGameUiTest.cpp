@@ -57,11 +57,13 @@ class InGameUiTest : public ::testing::Test {
         engine::GameObject& item = scene.CreateTemplate(
             "Item",
             [this](engine::GameObject& r) {
-                auto& it = r.AddComponent<game::FoodSequenceItem>(
-                    game::FoodSequenceItem::Wiring{.foodCollection = noPictures});
                 engine::UiRect::Of(r);
-                it.image = &r.AddComponent<engine::UiImage>();
-                it.fulfilledGameObject = &r.scene().CreateObject("Done", &r);
+                auto& image = r.AddComponent<engine::UiImage>();
+                r.AddComponent<game::FoodSequenceItem>(game::FoodSequenceItem::Wiring{
+                    .foodCollection = noPictures,
+                    .image = image,
+                    .fulfilledGameObject = r.scene().CreateObject("Done", &r),
+                });
             },
             &root);
         engine::GameObject& popUp = scene.CreateTemplate(
