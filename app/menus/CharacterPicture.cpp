@@ -71,9 +71,9 @@ GameObject& CharacterPicture(engine::Scene& scene, GameObject& parent, std::stri
         auto& slot = o.AddComponent<game::PlayerEquipSlotImage>(game::PlayerEquipSlotImage::Wiring{
             .playerPrefSO = a.playerPrefSO,
             .equipCollection = a.data.equipCollection,
+            .image = image,
         });
         slot.equipType = place.type;
-        slot.image = &image;
         Listen(o, a.refreshPlayerInfoEvent, [&slot] { slot.UpdateEquip(); });
     }
     return character;

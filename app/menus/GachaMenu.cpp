@@ -196,8 +196,8 @@ void BuildGachaMenu(MenuContext& context) {
     GameObject& loading = Fill(scene, video.gameObject(), "VideoLoading");
     Card(loading, palette::SKY, BUTTON_HEIGHT * 0.48f).raycastTarget = false;
     Lifted(LocalizedText(scene, loading, "Loading video...", 44, Color::White()));
-    auto& ads = video.gameObject().AddComponent<game::VideoAdsButton>();
-    ads.loadingText = &loading;
+    auto& ads = video.gameObject().AddComponent<game::VideoAdsButton>(
+        game::VideoAdsButton::Wiring{.loadingText = loading});
     video.onClick.AddListener([&ads] { ads.ShowAds(); });
 
     game::GachaOddsPanel& oddsPanel = BuildOddsPanel(scene, root, a);

@@ -55,14 +55,14 @@ void BuildGameOverMenu(MenuContext& c) {
     engine::UiButton& revive =
         Button(s, offer, "ReviveButton", "Revive", TOP, {0, 410}, {620, 160}, palette::FRESH);
     Emoji(s, revive.gameObject(), "Icon", "🎬", {0, 0.5f}, {90, 0}, 84);
-    auto& video = revive.gameObject().AddComponent<game::VideoAdsButton>();
-    revive.onClick.AddListener([&video] { video.ShowAds(); });
     LocalizedTextAt(s, offer, "LoadingText", "Loading video...", TOP, {0, 410}, {620, 160}, 44,
                     Color::White());
     GameObject& loadingBox = *offer.Find("LoadingText");
     Card(loadingBox, Color(0.18f, 0.19f, 0.26f, 0.85f), 80);
-    video.loadingText = &loadingBox;
     loadingBox.SetActive(false);
+    auto& video = revive.gameObject().AddComponent<game::VideoAdsButton>(
+        game::VideoAdsButton::Wiring{.loadingText = loadingBox});
+    revive.onClick.AddListener([&video] { video.ShowAds(); });
 
     // Once no revive is on offer, the same stage again stands where the offer stood.
     engine::UiButton& retry =

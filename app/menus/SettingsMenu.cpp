@@ -34,20 +34,30 @@ struct Switched {
     engine::UiButton& button;
 };
 
-Switched Switch(engine::Scene& scene, GameObject& row, const char* name) {
+// The switch at the right of a row; the row's own icon and `offEmoji` beside it show the state too (a speaker
+// or a muted one, and so on).
+Switched Switch(engine::Scene& scene, GameObject& row, const char* name, const char* offEmoji) {
     GameObject& o = Box(scene, row, name, {1.0f, 0.5f}, {-110.0f, 0.0f}, {200.0f, 112.0f});
     auto& hit = o.AddComponent<UiImage>(Color::Clear());
     auto& button = o.AddComponent<engine::UiButton>();
     button.targetGraphic = &hit;
-    auto& toggle = o.AddComponent<game::ToggleImageButton>();
+    GameObject* icons[2] = {};
     for (const bool on : {true, false}) {
         GameObject& icon = Fill(scene, o, on ? "On" : "Off");
         Card(icon, on ? palette::FRESH : TRACK_OFF, 56.0f).raycastTarget = false;
         GameObject& knob =
             Box(scene, icon, "Knob", {on ? 1.0f : 0.0f, 0.5f}, {on ? -56.0f : 56.0f, 0.0f}, {88.0f, 88.0f});
         knob.AddComponent<UiImage>(Color::White(), engine::UiShape::Circle).raycastTarget = false;
-        (on ? toggle.onIcon : toggle.offIcon) = &icon;
+        icons[on ? 0 : 1] = &icon;
     }
+    GameObject& offBadge =
+        Emoji(scene, row, "IconOff", offEmoji, {0.0f, 0.5f}, {80.0f, 0.0f}, {84.0f, 84.0f}).gameObject();
+    auto& toggle = o.AddComponent<game::ToggleImageButton>(game::ToggleImageButton::Wiring{
+        .onIcon = *icons[0],
+        .offIcon = *icons[1],
+        .onBadge = row.Find("Icon"),
+        .offBadge = &offBadge,
+    });
     return {toggle, button};
 }
 
@@ -76,20 +86,13 @@ void BuildSettingsMenu(MenuContext& context) {
     GameObject& title = Box(scene, panel, "Title", TOP, {0.0f, 190.0f}, {820.0f, 110.0f}, TOP);
     Bold(LocalizedText(scene, title, "Settings", 72));
 
-    // Each switch's row icon shows the state too: a speaker or a muted one, and so on.
-    const auto withIcons = [&scene](GameObject& row, Switched switched, const char* offEmoji) {
-        switched.toggle.onBadge = row.Find("Icon");
-        switched.toggle.offBadge =
-            &Emoji(scene, row, "IconOff", offEmoji, {0.0f, 0.5f}, {80.0f, 0.0f}, {84.0f, 84.0f}).gameObject();
-        return switched;
-    };
     GameObject& sound = SettingsRow(scene, panel, "SoundRow", "🔊", "Sound", 340.0f);
-    const Switched sfx = withIcons(sound, Switch(scene, sound, "SoundToggle"), "🔇");
+    const Switched sfx = Switch(scene, sound, "SoundToggle", "🔇");
     GameObject& music = SettingsRow(scene, panel, "MusicRow", "🎵", "Music", 520.0f);
-    const Switched bgm = withIcons(music, Switch(scene, music, "MusicToggle"), "🔕");
+    const Switched bgm = Switch(scene, music, "MusicToggle", "🔕");
 
     GameObject& vibration = SettingsRow(scene, panel, "VibrationRow", "📳", "Vibration", 700.0f);
-    const Switched vibrate = withIcons(vibration, Switch(scene, vibration, "VibrationToggle"), "📴");
+    const Switched vibrate = Switch(scene, vibration, "VibrationToggle", "📴");
 
     GameObject& language = SettingsRow(scene, panel, "LanguageRow", "🌐", "Language", 880.0f);
     auto& flag = Emoji(scene, language, "LanguageFlag", "🇬🇧", {1.0f, 0.5f}, {-80.0f, 0.0f}, {84.0f, 84.0f});

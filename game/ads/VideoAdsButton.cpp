@@ -45,7 +45,7 @@ engine::Routine VideoAdsButton::DoOnVideoAdsClick() {
 }
 
 void VideoAdsButton::SetLoadingTextVisible(bool visible) {
-    if (loadingText) loadingText->SetActive(visible);
+    loadingText.SetActive(visible);
 }
 
 }  // namespace game

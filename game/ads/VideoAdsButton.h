@@ -10,13 +10,20 @@ class GameObject;
 
 namespace game {
 
+/// The label a video button shows while it waits, given when it is added.
+struct VideoAdsButtonWiring {
+    /// Shown while the button waits for a video.
+    engine::GameObject& loadingText;
+};
+
 /// The video offer on the game-over and gacha screens. A tap waits up to VideoAdsManager::WAIT_READY_SECONDS
 /// for a video, with the loading text on screen, then has the manager show it; the owning screen supplies the
 /// reward. The scene assembly binds the tap target's click to ShowAds.
-class VideoAdsButton : public engine::Component {
+class VideoAdsButton : public engine::Component, public VideoAdsButtonWiring {
   public:
-    /// Shown while the button waits for a video.
-    engine::GameObject* loadingText = nullptr;
+    using Wiring = VideoAdsButtonWiring;
+    explicit VideoAdsButton(const Wiring& wiring) : Wiring(wiring) {}
+
     /// The reward: called when a video shown by this button was watched to its end.
     GameDelegate onShowAdsSuccess;
     /// The running wait, or none.

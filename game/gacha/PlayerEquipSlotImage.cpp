@@ -8,10 +8,9 @@
 namespace game {
 
 void PlayerEquipSlotImage::UpdateEquip() {
-    if (!image) return;
     const EquipModel* entry = equipCollection.Get(playerPrefSO.GetEquipAtSlot(equipType));
-    if (entry) image->sprite = entry->image;
-    image->gameObject().SetActive(entry != nullptr);
+    if (entry) image.sprite = entry->image;
+    image.gameObject().SetActive(entry != nullptr);
 }
 
 }  // namespace game

@@ -12,11 +12,12 @@ namespace game {
 class EquipCollection;
 class PlayerPrefSO;
 
-/// The shared assets and channels the PlayerEquipSlotImage works with, given when it is added (its widgets
-/// are its builder's).
+/// What the PlayerEquipSlotImage works with (shared assets, channels and its widgets), given when it is
+/// added.
 struct PlayerEquipSlotImageWiring {
     PlayerPrefSO& playerPrefSO;
     const EquipCollection& equipCollection;
+    engine::UiImage& image;
 };
 
 /// The UI twin of PlayerEquipSlot: shows the item worn in one slot on the gacha screen's picture of the
@@ -26,9 +27,8 @@ class PlayerEquipSlotImage : public engine::Component, public PlayerEquipSlotIma
     using Wiring = PlayerEquipSlotImageWiring;
     explicit PlayerEquipSlotImage(const Wiring& wiring) : Wiring(wiring) {}
 
-    // Its own parts and settings, set by its builder.
+    // Set by its builder.
     EquipType equipType = EquipType::Eyewear;
-    engine::UiImage* image = nullptr;
 
     /// Shows the worn item's picture, or hides the slot when nothing is worn there.
     void UpdateEquip();

@@ -6,8 +6,8 @@ namespace game {
 
 void ToggleImageButton::SetIsOn(bool isOn) {
     isOn_ = isOn;
-    if (onIcon) onIcon->SetActive(isOn);
-    if (offIcon) offIcon->SetActive(!isOn);
+    onIcon.SetActive(isOn);
+    offIcon.SetActive(!isOn);
     if (onBadge) onBadge->SetActive(isOn);
     if (offBadge) offBadge->SetActive(!isOn);
 }

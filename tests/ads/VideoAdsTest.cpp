@@ -44,8 +44,8 @@ struct AdsRig {
         engine::GameObject& buttonObject = scene.CreateObject("VideoAdsButton");
         loadingText = &scene.CreateObject("LoadingText", &buttonObject);
         loadingText->SetActive(false);
-        button = &buttonObject.AddComponent<VideoAdsButton>();
-        button->loadingText = loadingText;
+        button =
+            &buttonObject.AddComponent<VideoAdsButton>(VideoAdsButton::Wiring{.loadingText = *loadingText});
         button->Init(game::GameDelegate([this] { ++rewards; }));
         scene.Start();
         Frame();  // the manager starts the service

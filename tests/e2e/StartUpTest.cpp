@@ -104,9 +104,8 @@ TEST(StartUp, TheCharacterWearsTheStoredItemsFromTheFirstFrames) {
         std::vector<game::PlayerEquipSlotImage*> slots;
         root->GetComponentsInChildren(slots);
         for (const game::PlayerEquipSlotImage* slot : slots)
-            if (slot->equipType == game::EquipType::Headwear && slot->image &&
-                slot->image->gameObject().activeInHierarchy())
-                return slot->image;
+            if (slot->equipType == game::EquipType::Headwear && slot->image.gameObject().activeInHierarchy())
+                return &slot->image;
         return nullptr;
     };
     const engine::Sprite* hatPicture = a->data.equipCollection.Get(hat)->image;

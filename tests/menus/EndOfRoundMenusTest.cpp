@@ -62,7 +62,9 @@ class EndOfRoundTest : public profiletest::ProfileFixture {
                 .foodCollection = foods,
                 .videoAdsHolder = offer,
                 .videoAdsCountdownImage = offer.AddComponent<engine::UiImage>(),
-                .videoAdsButton = scene.CreateObject("Video", &offer).AddComponent<game::VideoAdsButton>(),
+                .videoAdsButton = scene.CreateObject("Video", &offer)
+                                      .AddComponent<game::VideoAdsButton>(
+                                          game::VideoAdsButton::Wiring{.loadingText = object("Loading")}),
                 .scoreText = object("Score").AddComponent<engine::UiText>(),
                 .videoAdsCountdownText = object("Seconds").AddComponent<engine::UiText>(),
                 .declineText = object("Decline"),

@@ -27,9 +27,10 @@ class SettingsMenuTest : public profiletest::ProfileFixture {
     SettingsMenuTest() {
         for (auto* toggle : {&sfx, &bgm, &vibrate}) {
             engine::GameObject& o = scene.CreateObject("Toggle");
-            *toggle = &o.AddComponent<game::ToggleImageButton>();
-            (*toggle)->onIcon = &scene.CreateObject("On", &o);
-            (*toggle)->offIcon = &scene.CreateObject("Off", &o);
+            engine::GameObject& on = scene.CreateObject("On", &o);
+            engine::GameObject& off = scene.CreateObject("Off", &o);
+            *toggle = &o.AddComponent<game::ToggleImageButton>(
+                game::ToggleImageButton::Wiring{.onIcon = on, .offIcon = off});
         }
         menu = &scene.CreateObject("Settings")
                     .AddComponent<game::SettingsMenu>(
@@ -66,13 +67,13 @@ TEST_F(SettingsMenuTest, ASwitchShowsOnOnlyForFullVolumeAndStoresOnlyZeroOrOne) 
     prefs->SetBgmVolume(1.0f);
     menu->Init();
     EXPECT_FALSE(sfx->isOn());
-    EXPECT_FALSE(sfx->onIcon->activeSelf());
-    EXPECT_TRUE(sfx->offIcon->activeSelf());
+    EXPECT_FALSE(sfx->onIcon.activeSelf());
+    EXPECT_TRUE(sfx->offIcon.activeSelf());
     EXPECT_TRUE(bgm->isOn());
 
     menu->OnToggleSfxClick();
     EXPECT_EQ(prefs->SfxVolume(), 1.0f);
-    EXPECT_TRUE(sfx->onIcon->activeSelf());
+    EXPECT_TRUE(sfx->onIcon.activeSelf());
     menu->OnToggleBgmClick();
     EXPECT_EQ(prefs->BgmVolume(), 0.0f);
     EXPECT_FALSE(bgm->isOn());
