@@ -2,6 +2,7 @@
 
 #include "game/gameplay/CollisionLayers.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -135,13 +136,14 @@ PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, const PlayerCharacter
 
     auto& animator = root.AddComponent<engine::AnimationController>();
     BuildAnimator(animator);
-    auto& face = root.AddComponent<PlayerFace>();
-    face.animator = &animator;
-    face.body = &body;
-    face.skin = {&footL, &footR, &outline, &skin, &belly};
-    for (auto* r : face.skin)
-        face.skinColors.push_back(r->color);
-    face.sickColors = {SICK_FEET, SICK_FEET, SICK_OUTLINE, SICK_SKIN, SICK_BELLY};
+    std::vector<engine::SpriteRenderer*> skinParts = {&footL, &footR, &outline, &skin, &belly};
+    std::vector<Color> skinColors;
+    for (auto* r : skinParts)
+        skinColors.push_back(r->color);
+    std::array<engine::GameObject*, 2> eyes{};
+    std::array<engine::GameObject*, 2> pupils{};
+    std::array<engine::SpriteRenderer*, 2> happyEyes{};
+    std::array<std::array<engine::SpriteRenderer*, 2>, 2> sickEyes{};
 
     const char* eyeNames[2] = {"EyeL", "EyeR"};
     for (int i = 0; i < 2; ++i) {
@@ -152,21 +154,19 @@ PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, const PlayerCharacter
                            ORDER_FACE_DETAIL);
         Part(scene, pupil.gameObject(), "Shine", Shape::Circle(0.04f), Color::White(), {0.04f, 0.05f},
              ORDER_SHINE);
-        face.eyes[i] = &white.gameObject();
-        face.pupils[i] = &pupil.gameObject();
+        eyes[i] = &white.gameObject();
+        pupils[i] = &pupil.gameObject();
 
-        face.happyEyes[i] = &Part(scene, body, "HappyEye",
-                                  Shape::Polyline(Arc({0.0f, -0.08f}, 0.15f, 20.0f, 160.0f, 8), 0.07f), INK,
-                                  at, ORDER_FACE_DETAIL);
-        face.sickEyes[i][0] =
-            &Part(scene, body, "SickEye", Shape::Line({-0.12f, -0.12f}, {0.12f, 0.12f}, 0.07f), SICK_INK, at,
-                  ORDER_FACE_DETAIL);
-        face.sickEyes[i][1] =
-            &Part(scene, body, "SickEye", Shape::Line({-0.12f, 0.12f}, {0.12f, -0.12f}, 0.07f), SICK_INK, at,
-                  ORDER_FACE_DETAIL);
-        face.happyEyes[i]->SetEnabled(false);
-        face.sickEyes[i][0]->SetEnabled(false);
-        face.sickEyes[i][1]->SetEnabled(false);
+        happyEyes[i] = &Part(scene, body, "HappyEye",
+                             Shape::Polyline(Arc({0.0f, -0.08f}, 0.15f, 20.0f, 160.0f, 8), 0.07f), INK, at,
+                             ORDER_FACE_DETAIL);
+        sickEyes[i][0] = &Part(scene, body, "SickEye", Shape::Line({-0.12f, -0.12f}, {0.12f, 0.12f}, 0.07f),
+                               SICK_INK, at, ORDER_FACE_DETAIL);
+        sickEyes[i][1] = &Part(scene, body, "SickEye", Shape::Line({-0.12f, 0.12f}, {0.12f, -0.12f}, 0.07f),
+                               SICK_INK, at, ORDER_FACE_DETAIL);
+        happyEyes[i]->SetEnabled(false);
+        sickEyes[i][0]->SetEnabled(false);
+        sickEyes[i][1]->SetEnabled(false);
     }
 
     engine::GameObject& mouthShape = scene.CreateObject("MouthShape", &body);
@@ -179,17 +179,30 @@ PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, const PlayerCharacter
     Part(scene, open.gameObject(), "ToothR", Shape::RoundedRectangle({0.12f, 0.1f}, 0.03f), Color::White(),
          {0.1f, 0.19f}, ORDER_FACE_DETAIL);
     open.gameObject().SetActive(false);
-    face.mouthOpen = &open.gameObject();
-    face.mouthSmile =
-        &Part(scene, mouthShape, "Smile",
-              Shape::Polyline(Arc({0.0f, 0.12f}, 0.27f, 215.0f, 325.0f, 10), 0.07f), INK, {}, ORDER_FACE);
+    auto& smile =
+        Part(scene, mouthShape, "Smile",
+             Shape::Polyline(Arc({0.0f, 0.12f}, 0.27f, 215.0f, 325.0f, 10), 0.07f), INK, {}, ORDER_FACE);
     std::vector<Vector2> wave;
     for (int i = 0; i <= 12; ++i) {
         const float x = -0.26f + 0.52f * static_cast<float>(i) / 12.0f;
         wave.push_back({x, 0.045f * std::sin(x * 26.0f)});
     }
-    face.mouthSick = &Part(scene, mouthShape, "Sick", Shape::Polyline(wave, 0.07f), SICK_INK, {}, ORDER_FACE);
-    face.mouthSick->SetEnabled(false);
+    auto& sickMouth = Part(scene, mouthShape, "Sick", Shape::Polyline(wave, 0.07f), SICK_INK, {}, ORDER_FACE);
+    sickMouth.SetEnabled(false);
+    auto& face = root.AddComponent<PlayerFace>(PlayerFace::Wiring{
+        .animator = animator,
+        .skin = std::move(skinParts),
+        .skinColors = std::move(skinColors),
+        .sickColors = {SICK_FEET, SICK_FEET, SICK_OUTLINE, SICK_SKIN, SICK_BELLY},
+        .body = body,
+        .eyes = eyes,
+        .pupils = pupils,
+        .happyEyes = happyEyes,
+        .sickEyes = sickEyes,
+        .mouthOpen = open.gameObject(),
+        .mouthSmile = smile,
+        .mouthSick = sickMouth,
+    });
 
     c.eyewearSlot = &Slot(scene, body, wiring, "Eyewear", EquipType::Eyewear, {0.0f, 0.3f}, 0.8f);
     c.headwearSlot =

@@ -18,6 +18,10 @@ void Show(engine::SpriteRenderer* renderer, bool visible) {
     if (renderer) renderer->SetEnabled(visible);
 }
 
+void Show(engine::SpriteRenderer& renderer, bool visible) {
+    renderer.SetEnabled(visible);
+}
+
 engine::Color Mix(engine::Color a, engine::Color b, float t) {
     return {engine::Lerp(a.r, b.r, t), engine::Lerp(a.g, b.g, t), engine::Lerp(a.b, b.b, t),
             engine::Lerp(a.a, b.a, t)};
@@ -30,9 +34,8 @@ void PlayerFace::Start() {
 }
 
 void PlayerFace::LateUpdate(float deltaTime) {
-    if (!animator) return;
-    const std::string& state = animator->currentStateName();
-    const float nt = animator->normalizedTime();
+    const std::string& state = animator.currentStateName();
+    const float nt = animator.normalizedTime();
     const bool sick = state == "Sick";
     const bool happy = state == "Happy";
     const bool chomp = state == "Chomp";
@@ -45,30 +48,28 @@ void PlayerFace::LateUpdate(float deltaTime) {
     for (std::size_t i = 0; i < skin.size() && i < skinColors.size() && i < sickColors.size(); ++i)
         if (skin[i]) skin[i]->color = Mix(skinColors[i], sickColors[i], sickness_);
 
-    if (body) {
-        engine::Transform& t = body->transform();
-        engine::Vector2 scale{1.0f, 1.0f};
-        float lift = 0.0f;
-        float tilt = 0.0f;
-        if (chomp) {
-            const float s = std::sin(std::numbers::pi_v<float> * std::min(nt, 1.0f));
-            scale = {1.0f + 0.07f * s, 1.0f - 0.07f * s};
-        } else if (happy) {
-            lift = 0.08f * std::abs(std::sin(TWO_PI * 1.2f * clock_));
-        } else if (sick) {
-            tilt = 4.0f * std::sin(TWO_PI * 1.5f * clock_);
-        } else {
-            const float breathe = std::sin(TWO_PI * clock_ / 1.6f);
-            scale = {1.0f - 0.015f * breathe, 1.0f + 0.025f * breathe};
-        }
-        t.localScale = scale;
-        t.localRotation = tilt;
-        if (!hasBase_) {
-            base_ = t.localPosition.y;
-            hasBase_ = true;
-        }
-        t.localPosition.y = base_ + lift;
+    engine::Transform& t = body.transform();
+    engine::Vector2 scale{1.0f, 1.0f};
+    float lift = 0.0f;
+    float tilt = 0.0f;
+    if (chomp) {
+        const float s = std::sin(std::numbers::pi_v<float> * std::min(nt, 1.0f));
+        scale = {1.0f + 0.07f * s, 1.0f - 0.07f * s};
+    } else if (happy) {
+        lift = 0.08f * std::abs(std::sin(TWO_PI * 1.2f * clock_));
+    } else if (sick) {
+        tilt = 4.0f * std::sin(TWO_PI * 1.5f * clock_);
+    } else {
+        const float breathe = std::sin(TWO_PI * clock_ / 1.6f);
+        scale = {1.0f - 0.015f * breathe, 1.0f + 0.025f * breathe};
     }
+    t.localScale = scale;
+    t.localRotation = tilt;
+    if (!hasBase_) {
+        base_ = t.localPosition.y;
+        hasBase_ = true;
+    }
+    t.localPosition.y = base_ + lift;
 
     // The pupils glance the way the character is dragged.
     const float x = gameObject().transform().Position().x;
@@ -103,11 +104,10 @@ void PlayerFace::ShowEyes(bool open, bool happy, bool sick) {
 }
 
 void PlayerFace::SetMouthOpenness(float openness) {
-    if (!mouthOpen) return;
     // Below a sliver the open mouth would read as a line; the smile takes over.
     const bool visible = openness > 0.08f;
-    if (mouthOpen->activeSelf() != visible) mouthOpen->SetActive(visible);
-    mouthOpen->transform().localScale = {0.85f + 0.15f * openness, std::max(openness, 0.08f)};
+    if (mouthOpen.activeSelf() != visible) mouthOpen.SetActive(visible);
+    mouthOpen.transform().localScale = {0.85f + 0.15f * openness, std::max(openness, 0.08f)};
 }
 
 }  // namespace game
