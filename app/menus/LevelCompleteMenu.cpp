@@ -1,5 +1,7 @@
 #include "app/menus/Screens.h"
 
+#include <vector>
+
 #include "app/SharedAssets.h"
 #include "app/menus/MenuContext.h"
 #include "app/menus/MenuStyle.h"
@@ -56,24 +58,26 @@ void BuildLevelCompleteMenu(MenuContext& c) {
 
     // The pay flies from the character into the gold card, each time the menu opens.
     GameObject& flight = Fill(s, root, "CoinFlight");
-    auto& coins = flight.AddComponent<game::CoinFlight>();
-    coins.target = goldCard.Find("Coin");
+    std::vector<UiImage*> coins;
     for (int i = 0; i < 8; ++i) {
         UiImage& coin = Emoji(s, flight, "FlyingCoin", "🪙", CENTRE, {}, 90);
         coin.raycastTarget = false;
-        coins.coins.push_back(&coin);
+        coins.push_back(&coin);
     }
+    flight.AddComponent<game::CoinFlight>(
+        game::CoinFlight::Wiring{.coins = std::move(coins), .target = *goldCard.Find("Coin")});
     // Confetti over the card and the dimmed round, each time the menu opens.
     GameObject& confetti = Fill(s, root, "Confetti");
-    auto& burst = confetti.AddComponent<game::ConfettiBurst>();
+    std::vector<UiImage*> pieces;
     const Color colours[] = {palette::ACCENT, palette::FRESH, palette::SKY, palette::GOLD, palette::EXTREME};
     for (int i = 0; i < 36; ++i) {
         GameObject& piece =
             Box(s, confetti, "Piece", CENTRE, {}, {i % 3 == 0 ? 34.0f : 22.0f, i % 2 ? 18.0f : 30.0f});
         auto& image = piece.AddComponent<UiImage>(colours[i % 5], engine::UiShape::RoundedRectangle, 5.0f);
         image.raycastTarget = false;
-        burst.pieces.push_back(&image);
+        pieces.push_back(&image);
     }
+    confetti.AddComponent<game::ConfettiBurst>(game::ConfettiBurst::Wiring{.pieces = std::move(pieces)});
 
     auto& menu = AddMenu<game::LevelCompleteMenu>(c, root, a.levelCompleteMenuID, {},
                                                   game::LevelCompleteMenu::Wiring{

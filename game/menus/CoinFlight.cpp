@@ -19,8 +19,8 @@ void CoinFlight::OnEnable() {
 
 engine::Vector2 CoinFlight::TargetPosition() const {
     const engine::Canvas* canvas = scene().GetSystem<engine::Canvas>();
-    if (!target || !canvas || canvas->scaleFactor() <= 0.0f) return {0.0f, -700.0f};
-    const engine::Vector2 end = engine::UiRect::Of(*target).centre();
+    if (!canvas || canvas->scaleFactor() <= 0.0f) return {0.0f, -700.0f};
+    const engine::Vector2 end = engine::UiRect::Of(target).centre();
     const engine::Vector2 middle = engine::UiRect::Of(gameObject()).centre();
     return (end - middle) * (1.0f / canvas->scaleFactor());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -12,19 +13,26 @@ class UiImage;
 
 namespace game {
 
+/// The coins and where they land, given when the flight is added.
+struct CoinFlightWiring {
+    std::vector<engine::UiImage*> coins;
+    /// Where the coins land (its centre), e.g. the gold counter's coin.
+    engine::GameObject& target;
+};
+
 /// Coins flying from the round up into the gold counter each time a screen is shown: the pay of a won level
 /// seen going where it is counted. The coins are the children's images, anchored at the middle of a
 /// full-screen parent; each leaves a little after the one before, arcs to `target` and is gone on arrival.
 /// They take no taps.
-class CoinFlight : public engine::Component {
+class CoinFlight : public engine::Component, public CoinFlightWiring {
   public:
+    using Wiring = CoinFlightWiring;
+    explicit CoinFlight(Wiring wiring) : Wiring(std::move(wiring)) {}
+
     /// Seconds one coin flies, and between two coins leaving.
     static constexpr float FLIGHT_SECONDS = 0.35f;
     static constexpr float STAGGER_SECONDS = 0.05f;
 
-    std::vector<engine::UiImage*> coins;
-    /// Where the coins land (its centre), e.g. the gold counter's coin.
-    engine::GameObject* target = nullptr;
     /// Where they leave from, reference pixels from the middle of the screen: the character's spot.
     engine::Vector2 from{0.0f, 700.0f};
 
