@@ -33,7 +33,6 @@ void Window::Close() {
 }
 
 Status Window::Open(const WindowSettings& settings) {
-    std::string error;
     Close();
     settings_ = settings;
     quit_ = false;
@@ -55,14 +54,12 @@ Status Window::Open(const WindowSettings& settings) {
     }
     if (started != 0) {
         const std::string why = SDL_GetError();
-        error = settings.headless
-                    ? "SDL cannot start even with its dummy video driver (" + why + ")"
-                    : "cannot open a window: " + why + ". Without a display, run with --headless.";
         if (settings.headless) {
             SDL_ResetHint(SDL_HINT_VIDEODRIVER);
             SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            return Fail("SDL cannot start even with its dummy video driver (" + why + ")");
         }
-        return Fail(error);
+        return Fail("cannot open a window: " + why + ". Without a display, run with --headless.");
     }
     sdlStarted_ = true;
     if (!settings.headless) {
@@ -71,9 +68,9 @@ Status Window::Open(const WindowSettings& settings) {
         const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
         const char* requested = SDL_getenv("SDL_VIDEODRIVER");
         if ((driver == "offscreen" || driver == "dummy") && !(requested && *requested)) {
-            error = "cannot open a window: no display was found. Without a display, run with --headless.";
             Close();
-            return Fail(error);
+            return Fail(
+                "cannot open a window: no display was found. Without a display, run with --headless.");
         }
     }
     IMG_Init(IMG_INIT_PNG);
@@ -96,10 +93,11 @@ Status Window::Open(const WindowSettings& settings) {
         SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          settings.width, settings.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-        error = std::string("cannot open a window: ") + SDL_GetError() +
-                ". Without a display, run with --headless.";
+        // The reason is read before Close, which may leave SDL another one.
+        Failure failure{std::string("cannot open a window: ") + SDL_GetError() +
+                        ". Without a display, run with --headless."};
         Close();
-        return Fail(error);
+        return failure;
     }
     const Uint32 vsync = settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     // Drawing in software, the frame goes to the window system as it is, not through an OpenGL texture
@@ -112,9 +110,9 @@ Status Window::Open(const WindowSettings& settings) {
         sdl = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!sdl) {
-        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        Failure failure{std::string("cannot draw in the window: ") + SDL_GetError()};
         Close();
-        return Fail(error);
+        return failure;
     }
     renderer_ = std::make_unique<Renderer>(sdl, CANVAS_WIDTH, CANVAS_HEIGHT);
     UpdateLetterbox();

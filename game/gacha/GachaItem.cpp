@@ -16,8 +16,8 @@ namespace game {
 void GachaItem::Init(const EquipModel& equipModel_, const GachaItemUiData& uiData) {
     equipModel = &equipModel_;
     previewImage.sprite = equipModel->image;
-    uiData.bgSprite.ApplyTo(&bg);
-    uiData.equippedHighlightSprite.ApplyTo(&equippedHighlightBorder);
+    uiData.bgSprite.ApplyTo(bg);
+    uiData.equippedHighlightSprite.ApplyTo(equippedHighlightBorder);
     button.disabledColor = uiData.bgDisabledSprite;
     UpdateIsUnlocked();
     RollHighlight(false);

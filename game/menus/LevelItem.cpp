@@ -27,7 +27,7 @@ void LevelItem::Init(int level_, GameMode gameMode) {
 int LevelItem::SetMode(GameMode gameMode) {
     const bool extreme = gameMode == GameMode::Extreme;
     button.disabledColor = extreme ? extremeModeDisabledSprite : normalModeDisabledSprite;
-    (extreme ? extremeModeSprite : normalModeSprite).ApplyTo(&image);
+    (extreme ? extremeModeSprite : normalModeSprite).ApplyTo(image);
     thisGameMode = gameMode;
     const UserModel& user = playerPrefSO.userModel();
     return extreme ? user.unlocked_extreme_stage : user.unlocked_stage;

@@ -132,13 +132,13 @@ void LevelMenu::SetButtonsDisplay() {
     const bool extreme = gameMode == GameMode::Extreme;
     normalModeButton.gameObject().SetActive(extreme);
     extremeModeButton.gameObject().SetActive(!extreme);
-    (extreme ? extremeModeBg : normalModeBg).ApplyTo(&bg);
-    (extreme ? extremeModeHeader : normalModeHeader).ApplyTo(&titleBg);
+    (extreme ? extremeModeBg : normalModeBg).ApplyTo(bg);
+    (extreme ? extremeModeHeader : normalModeHeader).ApplyTo(titleBg);
     normalModeText.SetActive(!extreme);
     extremeModeText.SetActive(extreme);
     const UiLook& arrow = extreme ? extremeModeArrow : normalModeArrow;
-    arrow.ApplyTo(&nextPageButton);
-    arrow.ApplyTo(&previousPageButton);
+    arrow.ApplyTo(nextPageButton);
+    arrow.ApplyTo(previousPageButton);
     ShowLevelsInView(true);
 }
 

@@ -4,10 +4,9 @@
 
 namespace game {
 
-void UiLook::ApplyTo(engine::UiImage* image) const {
-    if (!image) return;
-    image->sprite = sprite;
-    image->color = color;
+void UiLook::ApplyTo(engine::UiImage& image) const {
+    image.sprite = sprite;
+    image.color = color;
 }
 
 }  // namespace game

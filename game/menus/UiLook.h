@@ -15,8 +15,8 @@ struct UiLook {
     const engine::Sprite* sprite = nullptr;
     engine::Color color = engine::Color::White();
 
-    /// Puts the look on `image`; nothing for nullptr.
-    void ApplyTo(engine::UiImage* image) const;
+    /// Puts the look on `image`.
+    void ApplyTo(engine::UiImage& image) const;
 };
 
 }  // namespace game
