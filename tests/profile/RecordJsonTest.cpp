@@ -24,12 +24,6 @@ UserModel SampleUser() {
     return user;
 }
 
-// Why a read failed; nothing for one that did not.
-template <typename Parsed>
-RecordError ErrorOf(const Parsed& parsed) {
-    return parsed ? RecordError{} : parsed.error();
-}
-
 TEST(RecordJson, UserModelWritesEveryKeyInDeclaredOrder) {
     EXPECT_EQ(
         ToJson(SampleUser()),
@@ -46,13 +40,13 @@ TEST(RecordJson, UserModelWritesEveryKeyInDeclaredOrder) {
 TEST(RecordJson, UserModelRoundTripKeepsSixtyFourBitValuesExactly) {
     UserModel user = SampleUser();
     auto back = ParseRecord<UserModel>(ToJson(user));
-    ASSERT_TRUE(back) << ErrorOf(back).message;
+    ASSERT_TRUE(back) << back.error().message;
     EXPECT_EQ(*back, user);
 
     user.id = INT64_MAX;
     user.gold = INT64_MIN;
     back = ParseRecord<UserModel>(ToJson(user));
-    ASSERT_TRUE(back) << ErrorOf(back).message;
+    ASSERT_TRUE(back) << back.error().message;
     EXPECT_EQ(back->id, INT64_MAX);
     EXPECT_EQ(back->gold, INT64_MIN);
 }
@@ -67,7 +61,7 @@ TEST(RecordJson, AbsentNullAndEmptyValuesAllReadAsDefaults) {
          }) {
         SCOPED_TRACE(text);
         const auto user = ParseRecord<UserModel>(text);
-        ASSERT_TRUE(user) << ErrorOf(user).message;
+        ASSERT_TRUE(user) << user.error().message;
         EXPECT_EQ(*user, UserModel{});
         EXPECT_TRUE(user->user_equips.empty());
     }
@@ -115,7 +109,7 @@ TEST(RecordJson, BodiesThatAreNotAnObjectGiveAnErrorAndNoRecord) {
         SCOPED_TRACE(c.text);
         const auto parsed = ParseRecord<UserModel>(c.text);
         EXPECT_FALSE(parsed);
-        const RecordError error = ErrorOf(parsed);
+        const RecordError error = parsed.error();
         EXPECT_NE(error.message.find(c.expected), std::string::npos) << error.message;
         EXPECT_EQ(error.kind, std::string_view(c.expected).starts_with("not valid JSON")
                                   ? RecordError::Kind::NotJson
@@ -149,7 +143,7 @@ TEST(RecordJson, WrongTypedValuesFailTheWholeReadNamingTheKey) {
         SCOPED_TRACE(c.text);
         const auto parsed = ParseRecord<UserModel>(c.text);
         EXPECT_FALSE(parsed);
-        const RecordError error = ErrorOf(parsed);
+        const RecordError error = parsed.error();
         EXPECT_NE(error.message.find(c.expected), std::string::npos) << error.message;
         EXPECT_EQ(error.kind, RecordError::Kind::WrongValue);
     }
@@ -161,7 +155,7 @@ TEST(RecordJson, ARequiredKeyAbsentOrNullIsMissingAndNamed) {
         SCOPED_TRACE(text);
         const auto parsed = ParseRecord<TokenModel>(text, REQUIRED);
         EXPECT_FALSE(parsed);
-        const RecordError error = ErrorOf(parsed);
+        const RecordError error = parsed.error();
         EXPECT_EQ(error.kind, RecordError::Kind::Missing);
         EXPECT_EQ(error.message, "token: missing");
     }
@@ -248,7 +242,7 @@ TEST(RecordJson, CountryCodeListIsReadByWrappingTheBareArray) {
         ParseCountryCodeList(R"([{"id":1,"name":"Canada","dial_code":"1","code":"CA","flag":"f"},)"
                              R"( {"dial_code":"44"},)"
                              R"( {"dial_code":"20","unknown":true}])");
-    ASSERT_TRUE(list) << ErrorOf(list).message;
+    ASSERT_TRUE(list) << list.error().message;
     ASSERT_EQ(list->array.size(), 3u);
     EXPECT_EQ(list->array[0], (CountryCodeModel{{1}, "Canada", "1", "CA", "f"}));
     EXPECT_EQ(list->array[1].dial_code, "44");
@@ -262,7 +256,7 @@ TEST(RecordJson, CountryCodeListIsReadByWrappingTheBareArray) {
         SCOPED_TRACE(text);
         const auto parsed = ParseCountryCodeList(text);
         EXPECT_FALSE(parsed);
-        EXPECT_FALSE(ErrorOf(parsed).message.empty());
+        EXPECT_FALSE(parsed.error().message.empty());
     }
 }
 
@@ -279,7 +273,7 @@ TEST(RecordJson, TheShippedCountryCodeListReadsWithRealEntries) {
     const std::string text = ReadDataFile("country_codes.json");
     ASSERT_FALSE(text.empty());
     const auto list = ParseCountryCodeList(text);
-    ASSERT_TRUE(list) << ErrorOf(list).message;
+    ASSERT_TRUE(list) << list.error().message;
     ASSERT_GE(list->array.size(), 176u);
 
     bool hasUs = false, hasChina = false, hasBahamas = false;
