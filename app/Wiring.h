@@ -13,8 +13,7 @@ namespace app {
 /// component: the response runs for every raise while `object` is active.
 template <typename F>
 game::GameEventListener& Listen(engine::GameObject& object, game::GameEvent& channel, F&& response) {
-    auto& listener = object.AddComponent<game::GameEventListener>();
-    listener.gameEvent = &channel;
+    auto& listener = object.AddComponent<game::GameEventListener>(channel);
     listener.response.Bind(std::forward<F>(response));
     return listener;
 }
@@ -22,8 +21,7 @@ game::GameEventListener& Listen(engine::GameObject& object, game::GameEvent& cha
 template <typename... Ts, typename F>
 game::TypedGameEventListener<Ts...>& Listen(engine::GameObject& object, game::TypedGameEvent<Ts...>& channel,
                                             F&& response) {
-    auto& listener = object.AddComponent<game::TypedGameEventListener<Ts...>>();
-    listener.Event = &channel;
+    auto& listener = object.AddComponent<game::TypedGameEventListener<Ts...>>(channel);
     listener.Response.Bind(std::forward<F>(response));
     return listener;
 }

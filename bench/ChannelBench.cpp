@@ -41,8 +41,8 @@ void BM_Channel(benchmark::State& state) {
     Sink sink;
     engine::Scene scene;
     for (int i = 0; i < n; ++i) {
-        auto& listener = scene.CreateObject("listener").AddComponent<game::Vector2BoolIntGameEventListener>();
-        listener.Event = &channel;
+        auto& listener =
+            scene.CreateObject("listener").AddComponent<game::Vector2BoolIntGameEventListener>(channel);
         listener.Response.Bind(sink.Slot());
     }
     scene.Start();
@@ -103,8 +103,7 @@ void BM_ChannelText(benchmark::State& state) {
     engine::Scene scene;
     for (int i = 0; i < n; ++i) {
         auto& listener =
-            scene.CreateObject("listener").AddComponent<game::StringStringBoolGameEventListener>();
-        listener.Event = &channel;
+            scene.CreateObject("listener").AddComponent<game::StringStringBoolGameEventListener>(channel);
         listener.Response.Bind(
             [&seen](const game::NullableString& id, const game::NullableString& text, const bool& canClose) {
                 seen += id.View().size() + text.View().size() + (canClose ? 1 : 0);
@@ -130,8 +129,8 @@ void BM_ChannelSelfUnregister(benchmark::State& state) {
     engine::Scene scene;
     game::Vector2BoolIntGameEventListener* leaving = nullptr;
     for (int i = 0; i < n; ++i) {
-        auto& listener = scene.CreateObject("listener").AddComponent<game::Vector2BoolIntGameEventListener>();
-        listener.Event = &channel;
+        auto& listener =
+            scene.CreateObject("listener").AddComponent<game::Vector2BoolIntGameEventListener>(channel);
         listener.Response.Bind(sink.Slot());
         if (i == n / 2) leaving = &listener;
     }

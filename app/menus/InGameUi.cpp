@@ -55,20 +55,20 @@ void BuildFoodSequenceItem(GameObject& root, const game::FoodCollection& foods) 
 void BuildScorePopUp(GameObject& root, game::DynamicPoolSO& pool, const engine::Camera* camera) {
     engine::Scene& s = root.scene();
     engine::UiRect::Of(root).SetAnchored(CENTRE, CENTRE, {}, {640, 200});
-    auto& popUp = root.AddComponent<game::ScorePopUpText>(game::ScorePopUpText::Wiring{
-        .dynamicPoolSO = pool,
-        .mainCamera = camera,
-    });
     UiText& text = Bold(Text(s, root, "", 60, palette::GOLD));
     text.outline = true;
     text.outlineColor = palette::INK;
     text.outlineWidth = 5.0f;
     text.wrap = false;
-    popUp.displayScore = &text;
     auto& animator = root.AddComponent<engine::AnimationController>();
     animator.AddState("NearMiss", 1.0f);
+    auto& popUp = root.AddComponent<game::ScorePopUpText>(game::ScorePopUpText::Wiring{
+        .dynamicPoolSO = pool,
+        .displayScore = text,
+        .animator = animator,
+        .mainCamera = camera,
+    });
     animator.AddEvent("NearMiss", 1.0f, [&popUp] { popUp.OnAnimationEnd(); });
-    popUp.animator = &animator;
 }
 
 }  // namespace

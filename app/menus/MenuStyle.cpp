@@ -120,14 +120,14 @@ engine::UiText& Text(engine::Scene& scene, engine::GameObject& parent, std::stri
 engine::UiText& LocalizedText(engine::Scene& scene, engine::GameObject& parent, const std::string& key,
                               int size, engine::Color color, engine::TextAlignH align) {
     engine::UiText& label = Text(scene, parent, "", size, color, align);
-    label.gameObject().AddComponent<Localization::UILocalization>(key);
+    label.gameObject().AddComponent<Localization::UILocalization>(label, key);
     return label;
 }
 
 engine::UiText& CodeText(engine::Scene& scene, engine::GameObject& parent, std::string_view text, int size,
                          engine::Color color, engine::TextAlignH align) {
     engine::UiText& label = Text(scene, parent, text, size, color, align);
-    label.gameObject().AddComponent<game::LocaleText>().textLabel = &label;
+    label.gameObject().AddComponent<game::LocaleText>(label);
     return label;
 }
 

@@ -96,8 +96,7 @@ void BuildSettingsMenu(MenuContext& context) {
 
     GameObject& language = SettingsRow(scene, panel, "LanguageRow", "🌐", "Language", 880.0f);
     auto& flag = Emoji(scene, language, "LanguageFlag", "🇬🇧", {1.0f, 0.5f}, {-80.0f, 0.0f}, {84.0f, 84.0f});
-    auto& localeImage = flag.gameObject().AddComponent<game::LocaleImage>();
-    localeImage.image = &flag;
+    auto& localeImage = flag.gameObject().AddComponent<game::LocaleImage>(flag);
     localeImage.enSprite = game::ImageLoader::LoadSprite("emoji/🇬🇧");
     localeImage.zhTWSprite = game::ImageLoader::LoadSprite("emoji/🇹🇼");
     localeImage.zhCNSprite = game::ImageLoader::LoadSprite("emoji/🇨🇳");

@@ -4,6 +4,9 @@
 
 namespace game {
 
-class AudioSOGameEventListener final : public TypedGameEventListener<AudioSO*> {};
+class AudioSOGameEventListener final : public TypedGameEventListener<AudioSO*> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

@@ -4,6 +4,9 @@
 
 namespace game {
 
-class BoolBoolGameEventListener final : public TypedGameEventListener<bool, bool> {};
+class BoolBoolGameEventListener final : public TypedGameEventListener<bool, bool> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

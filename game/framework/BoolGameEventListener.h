@@ -4,6 +4,9 @@
 
 namespace game {
 
-class BoolGameEventListener final : public TypedGameEventListener<bool> {};
+class BoolGameEventListener final : public TypedGameEventListener<bool> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

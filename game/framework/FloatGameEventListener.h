@@ -4,6 +4,9 @@
 
 namespace game {
 
-class FloatGameEventListener final : public TypedGameEventListener<float> {};
+class FloatGameEventListener final : public TypedGameEventListener<float> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

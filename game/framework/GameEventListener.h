@@ -7,11 +7,14 @@ namespace game {
 
 class GameEvent;
 
-/// The listener of a GameEvent: registered with `gameEvent` exactly while it is enabled, it invokes
-/// `response` on every raise. Both are set by the scene assembly before the scene starts.
+/// The listener of a GameEvent: registered with `gameEvent`, given when it is added, exactly while it is
+/// enabled, it invokes `response` on every raise. The scene assembly binds the response before the scene
+/// starts.
 class GameEventListener : public engine::Component {
   public:
-    GameEvent* gameEvent = nullptr;
+    explicit GameEventListener(GameEvent& channel) : gameEvent(channel) {}
+
+    GameEvent& gameEvent;
     ResponseList<> response;
 
   protected:

@@ -4,6 +4,9 @@
 
 namespace game {
 
-class IntGameEventListener final : public TypedGameEventListener<std::int32_t> {};
+class IntGameEventListener final : public TypedGameEventListener<std::int32_t> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

@@ -4,6 +4,9 @@
 
 namespace game {
 
-class IntIntGameEventListener final : public TypedGameEventListener<std::int32_t, std::int32_t> {};
+class IntIntGameEventListener final : public TypedGameEventListener<std::int32_t, std::int32_t> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

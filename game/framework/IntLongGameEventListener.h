@@ -4,6 +4,9 @@
 
 namespace game {
 
-class IntLongGameEventListener final : public TypedGameEventListener<std::int32_t, std::int64_t> {};
+class IntLongGameEventListener final : public TypedGameEventListener<std::int32_t, std::int64_t> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

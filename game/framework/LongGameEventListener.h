@@ -4,6 +4,9 @@
 
 namespace game {
 
-class LongGameEventListener final : public TypedGameEventListener<std::int64_t> {};
+class LongGameEventListener final : public TypedGameEventListener<std::int64_t> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

@@ -4,6 +4,9 @@
 
 namespace game {
 
-class LongIntGameEventListener final : public TypedGameEventListener<std::int64_t, std::int32_t> {};
+class LongIntGameEventListener final : public TypedGameEventListener<std::int64_t, std::int32_t> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

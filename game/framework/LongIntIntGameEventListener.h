@@ -5,6 +5,9 @@
 namespace game {
 
 class LongIntIntGameEventListener final
-    : public TypedGameEventListener<std::int64_t, std::int32_t, std::int32_t> {};
+    : public TypedGameEventListener<std::int64_t, std::int32_t, std::int32_t> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

@@ -4,6 +4,9 @@
 
 namespace game {
 
-class ParticleSystemGameEventListener final : public TypedGameEventListener<engine::ParticleSystem*> {};
+class ParticleSystemGameEventListener final : public TypedGameEventListener<engine::ParticleSystem*> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

@@ -5,6 +5,9 @@
 namespace game {
 
 class ParticleSystemVector3GameEventListener final
-    : public TypedGameEventListener<engine::ParticleSystem*, engine::Vector3, engine::Transform*> {};
+    : public TypedGameEventListener<engine::ParticleSystem*, engine::Vector3, engine::Transform*> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

@@ -4,6 +4,9 @@
 
 namespace game {
 
-class StringGameEventListener final : public TypedGameEventListener<NullableString> {};
+class StringGameEventListener final : public TypedGameEventListener<NullableString> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

@@ -4,6 +4,9 @@
 
 namespace game {
 
-class StringIntGameEventListener final : public TypedGameEventListener<NullableString, std::int32_t> {};
+class StringIntGameEventListener final : public TypedGameEventListener<NullableString, std::int32_t> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

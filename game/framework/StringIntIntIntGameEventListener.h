@@ -5,6 +5,9 @@
 namespace game {
 
 class StringIntIntIntGameEventListener final
-    : public TypedGameEventListener<NullableString, std::int32_t, std::int32_t, std::int32_t> {};
+    : public TypedGameEventListener<NullableString, std::int32_t, std::int32_t, std::int32_t> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

@@ -5,6 +5,9 @@
 namespace game {
 
 class StringStringBoolGameEventListener final
-    : public TypedGameEventListener<NullableString, NullableString, bool> {};
+    : public TypedGameEventListener<NullableString, NullableString, bool> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

@@ -4,6 +4,9 @@
 
 namespace game {
 
-class StringStringGameEventListener final : public TypedGameEventListener<NullableString, NullableString> {};
+class StringStringGameEventListener final : public TypedGameEventListener<NullableString, NullableString> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

@@ -5,6 +5,9 @@
 namespace game {
 
 class StringStringStringGameEventListener final
-    : public TypedGameEventListener<NullableString, NullableString, NullableString> {};
+    : public TypedGameEventListener<NullableString, NullableString, NullableString> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

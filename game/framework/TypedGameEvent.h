@@ -61,30 +61,27 @@ class TypedGameEvent {
     std::vector<Listener*> eventListeners;
 };
 
-/// The listener of a typed channel: a component that is registered with `Event` exactly while it is enabled
-/// and forwards every payload to `Response`. Both are set by the scene assembly before the scene starts.
+/// The listener of a typed channel: a component that is registered with `Event`, given when it is added,
+/// exactly while it is enabled, and forwards every payload to `Response`. The scene assembly binds the
+/// response before the scene starts.
 template <typename... Ts>
 class TypedGameEventListener : public engine::Component {
   public:
     using Channel = TypedGameEvent<Ts...>;
 
-    Channel* Event = nullptr;
+    explicit TypedGameEventListener(Channel& channel) : Event(channel) {}
+
+    Channel& Event;
     ResponseList<Ts...> Response;
 
   protected:
     void OnEnable() override {
-        if (Event == nullptr) {
-            engine::Log::Error("The event listener on '" + gameObject().name +
-                               "' has no channel to listen to");
-            return;
-        }
-        registeredWith_ = Event;
-        Event->RegisterListener(this);
+        registeredWith_ = &Event;
+        Event.RegisterListener(this);
     }
 
     void OnDisable() override {
-        // The channel it joined, even if Event was pointed elsewhere meanwhile: no channel keeps a stale
-        // entry.
+        // Empty when the channel went first.
         if (registeredWith_ != nullptr) registeredWith_->UnregisterListener(this);
         registeredWith_ = nullptr;
     }

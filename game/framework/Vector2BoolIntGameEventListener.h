@@ -5,6 +5,9 @@
 namespace game {
 
 class Vector2BoolIntGameEventListener final
-    : public TypedGameEventListener<engine::Vector2, bool, std::int32_t> {};
+    : public TypedGameEventListener<engine::Vector2, bool, std::int32_t> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

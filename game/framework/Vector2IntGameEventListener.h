@@ -4,6 +4,9 @@
 
 namespace game {
 
-class Vector2IntGameEventListener final : public TypedGameEventListener<engine::Vector2, std::int32_t> {};
+class Vector2IntGameEventListener final : public TypedGameEventListener<engine::Vector2, std::int32_t> {
+  public:
+    using TypedGameEventListener::TypedGameEventListener;
+};
 
 }  // namespace game

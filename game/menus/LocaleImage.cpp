@@ -7,16 +7,14 @@
 namespace game {
 
 void LocaleImage::UpdateLocalization() {
-    if (!image) image = gameObject().GetComponent<engine::UiImage>();
-    if (!image) return;
     const auto* service = Localization::LocalizationService::Instance();
     const std::string code = service ? service->Localization() : std::string("EN");
     if (code == "EN") {
-        image->sprite = enSprite;
+        image.sprite = enSprite;
     } else if (code == "ZH_TW") {
-        image->sprite = zhTWSprite;
+        image.sprite = zhTWSprite;
     } else {
-        image->sprite = zhCNSprite;
+        image.sprite = zhCNSprite;
     }
 }
 

@@ -12,11 +12,13 @@ namespace game {
 /// Gives an image the picture of the current language.
 class LocaleImage : public engine::Component {
   public:
-    // Edit-time wiring; image defaults to the image on the same object.
+    explicit LocaleImage(engine::UiImage& picture) : image(picture) {}
+
+    engine::UiImage& image;
+    /// Each language's picture; a language without one shows none.
     const engine::Sprite* zhCNSprite = nullptr;
     const engine::Sprite* zhTWSprite = nullptr;
     const engine::Sprite* enSprite = nullptr;
-    engine::UiImage* image = nullptr;
 
     /// English and Traditional Chinese get their own picture; any other code the Simplified Chinese one.
     void UpdateLocalization();

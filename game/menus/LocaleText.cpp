@@ -6,16 +6,14 @@
 namespace game {
 
 void LocaleText::UpdateLocalization() {
-    if (!textLabel) textLabel = gameObject().GetComponent<engine::UiText>();
-    if (!textLabel) return;
     const auto* service = Localization::LocalizationService::Instance();
     const std::string code = service ? service->Localization() : std::string("EN");
     if (code == "ZH_CN") {
-        textLabel->SetFontFamily(chineseFontAsset);
+        textLabel.SetFontFamily(chineseFontAsset);
     } else if (code == "ZH_TW") {
-        textLabel->SetFontFamily(traditionalChineseFontAsset);
+        textLabel.SetFontFamily(traditionalChineseFontAsset);
     } else {
-        textLabel->SetFontFamily(englishFontAsset);
+        textLabel.SetFontFamily(englishFontAsset);
     }
 }
 

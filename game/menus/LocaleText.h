@@ -10,8 +10,9 @@ namespace game {
 /// directly get theirs from UILocalization.
 class LocaleText : public engine::Component {
   public:
-    // Edit-time wiring; textLabel defaults to the label on the same object.
-    engine::UiText* textLabel = nullptr;
+    explicit LocaleText(engine::UiText& label) : textLabel(label) {}
+
+    engine::UiText& textLabel;
     engine::FontFamily englishFontAsset = engine::FontFamily::Latin;
     /// Simplified Chinese; Traditional Chinese takes its own glyph shapes from the same font collection.
     engine::FontFamily chineseFontAsset = engine::FontFamily::SimplifiedChinese;

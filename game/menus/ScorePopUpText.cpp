@@ -16,11 +16,11 @@
 namespace game {
 
 void ScorePopUpText::InitNearMiss(engine::Vector2 worldPosition, int score) {
-    if (!canvasRect) {
+    if (!canvasRect_) {
         engine::GameObject* root = &gameObject();
         while (root->parent())
             root = root->parent();
-        canvasRect = root->GetComponent<engine::UiRect>();
+        canvasRect_ = root->GetComponent<engine::UiRect>();
     }
     const engine::Vector2 p = ConvertWorldToViewportPoint({worldPosition.x, worldPosition.y, 0.0f});
     // The canvas lays out with y down; the pop-up height is measured upwards from the centre. A food at the
@@ -44,21 +44,18 @@ engine::Vector2 ScorePopUpText::CanvasSize() const {
     // The canvas is letterboxed to the reference resolution, so its size in layout pixels is that one; its
     // rect on screen is that size times the canvas's scale.
     const engine::Canvas* canvas = scene().GetSystem<engine::Canvas>();
-    if (canvasRect && canvas && canvas->scaleFactor() > 0.0f && canvasRect->rect().w > 0.0f)
-        return {canvasRect->rect().w / canvas->scaleFactor(), canvasRect->rect().h / canvas->scaleFactor()};
+    if (canvasRect_ && canvas && canvas->scaleFactor() > 0.0f && canvasRect_->rect().w > 0.0f)
+        return {canvasRect_->rect().w / canvas->scaleFactor(), canvasRect_->rect().h / canvas->scaleFactor()};
     return {engine::Canvas::REFERENCE_WIDTH, engine::Canvas::REFERENCE_HEIGHT};
 }
 
 void ScorePopUpText::Update(float) {
-    if (!animator) return;
-    const float t = std::clamp(animator->normalizedTime(), 0.0f, 1.0f);
+    const float t = std::clamp(animator.normalizedTime(), 0.0f, 1.0f);
     engine::UiRect::Of(gameObject()).anchoredPosition = {restPosition_.x, restPosition_.y - RISE * t};
-    if (displayScore) {
-        // Fully visible for the first half, then fading out.
-        const float alpha = t < 0.5f ? 1.0f : 1.0f - (t - 0.5f) * 2.0f;
-        displayScore->color.a = alpha;
-        displayScore->outlineColor.a = alpha;
-    }
+    // Fully visible for the first half, then fading out.
+    const float alpha = t < 0.5f ? 1.0f : 1.0f - (t - 0.5f) * 2.0f;
+    displayScore.color.a = alpha;
+    displayScore.outlineColor.a = alpha;
 }
 
 void ScorePopUpText::OnAnimationEnd() {

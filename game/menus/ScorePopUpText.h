@@ -14,11 +14,15 @@ namespace game {
 
 class DynamicPoolSO;
 
-/// The shared assets and channels the ScorePopUpText works with, given when it is added (its widgets are its
-/// builder's).
+/// What the ScorePopUpText works with, given when it is added: the pool it goes back to, its label and its
+/// animation (a component on the same object, made before it so it moves first in a frame).
 struct ScorePopUpTextWiring {
     DynamicPoolSO& dynamicPoolSO;
-    /// The scene's main camera, through which food positions are seen.
+    engine::UiText& displayScore;
+    /// Its time drives the rise and the fade; its last frame hands the pop-up back.
+    engine::AnimationController& animator;
+    /// The scene's main camera, through which food positions are seen; without one a pop-up stands at the
+    /// centre.
     const engine::Camera* mainCamera = nullptr;
 };
 
@@ -34,12 +38,6 @@ class ScorePopUpText : public engine::Component, public ScorePopUpTextWiring {
     /// How far the pop-up rises over its animation, canvas pixels.
     static constexpr float RISE = 90.0f;
 
-    engine::UiText* displayScore = nullptr;
-    /// The canvas's rect; found from the pop-up's own hierarchy when left empty.
-    engine::UiRect* canvasRect = nullptr;
-    /// The pop-up's animation; its time drives the rise and the fade.
-    engine::AnimationController* animator = nullptr;
-
     void InitNearMiss(engine::Vector2 worldPosition, int score);
     /// Canvas coordinates from the canvas centre (x right, y up) of a world point seen by the main camera.
     engine::Vector2 ConvertWorldToViewportPoint(engine::Vector3 worldPosition);
@@ -52,6 +50,8 @@ class ScorePopUpText : public engine::Component, public ScorePopUpTextWiring {
     engine::Vector2 CanvasSize() const;
 
     engine::Vector2 restPosition_;
+    /// The canvas's rect, found from the pop-up's own hierarchy at its first showing.
+    engine::UiRect* canvasRect_ = nullptr;
 };
 
 }  // namespace game

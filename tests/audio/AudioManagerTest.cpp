@@ -69,8 +69,7 @@ class AudioManagerTest : public ::testing::Test {
         music = &object.AddComponent<engine::MusicPlayer>(device);
         sfxTemplate = &AudioManager::CreateSfxAudioSourceTemplate(object, device);
         manager = &object.AddComponent<AudioManager>(pool, *prefs, *music, *sfxTemplate);
-        auto& listener = object.AddComponent<game::AudioSOGameEventListener>();
-        listener.Event = &playSfxEvent;
+        auto& listener = object.AddComponent<game::AudioSOGameEventListener>(playSfxEvent);
         listener.Response.Bind([this](AudioSO* const& sound) { manager->PlaySfx(sound); });
         scene.Start();
         manager->Init();

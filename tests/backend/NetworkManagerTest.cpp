@@ -70,8 +70,7 @@ class NetworkManagerTest : public profiletest::ProfileFixture {
         Record(recorder, preloadData, "preloadData");
         Record(recorder, openMenu, "open");
         Record(recorder, closeMenu, "close");
-        auto& message = recorder.AddComponent<game::StringStringBoolGameEventListener>();
-        message.Event = &openMenuWithData;
+        auto& message = recorder.AddComponent<game::StringStringBoolGameEventListener>(openMenuWithData);
         message.Response.Bind(
             [this](const game::NullableString& id, const game::NullableString& text, bool canClose) {
                 events.push_back("message:" + id.ToString() + "|" + text.ToString() + "|" +
@@ -102,19 +101,16 @@ class NetworkManagerTest : public profiletest::ProfileFixture {
     }
 
     void Record(engine::GameObject& recorder, game::GameEvent& channel, std::string name) {
-        auto& listener = recorder.AddComponent<game::GameEventListener>();
-        listener.gameEvent = &channel;
+        auto& listener = recorder.AddComponent<game::GameEventListener>(channel);
         listener.response.Bind([this, name] { events.push_back(name); });
     }
     void Record(engine::GameObject& recorder, game::BoolGameEvent& channel, std::string name) {
-        auto& listener = recorder.AddComponent<game::BoolGameEventListener>();
-        listener.Event = &channel;
+        auto& listener = recorder.AddComponent<game::BoolGameEventListener>(channel);
         listener.Response.Bind(
             [this, name](const bool& value) { events.push_back(name + ":" + (value ? "true" : "false")); });
     }
     void Record(engine::GameObject& recorder, game::StringGameEvent& channel, std::string name) {
-        auto& listener = recorder.AddComponent<game::StringGameEventListener>();
-        listener.Event = &channel;
+        auto& listener = recorder.AddComponent<game::StringGameEventListener>(channel);
         listener.Response.Bind(
             [this, name](const game::NullableString& id) { events.push_back(name + ":" + id.ToString()); });
     }

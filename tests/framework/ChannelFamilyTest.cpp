@@ -86,9 +86,8 @@ TYPED_TEST_SUITE(ChannelFamily, Family);
 TYPED_TEST(ChannelFamily, ListenerHearsItsChannelOncePerRaise) {
     typename TypeParam::Channel channel;
     engine::Scene scene;
-    auto& listener = scene.CreateObject("L").template AddComponent<typename TypeParam::Listener>();
+    auto& listener = scene.CreateObject("L").template AddComponent<typename TypeParam::Listener>(channel);
     int calls = 0;
-    listener.Event = &channel;
     listener.Response.Bind([&](const auto&...) { ++calls; });
     scene.Start();
     channel.RegisterListener(&listener);

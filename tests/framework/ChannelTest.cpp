@@ -3,7 +3,6 @@
 #include <climits>
 #include <functional>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,29 +20,24 @@
 #include "game/framework/StringVariable.h"
 #include "game/framework/Vector2BoolIntGameEvent.h"
 #include "game/framework/Vector2BoolIntGameEventListener.h"
-#include "tests/support/LogCapture.h"
 
 using namespace game;
 using Calls = std::vector<std::string>;
 
 namespace {
 
-// The walk rules hold for the plain channel and the typed ones alike; each kind says how to wire and raise.
+// The walk rules hold for the plain channel and the typed ones alike; each kind says how to bind and raise.
 struct PlainKind {
     using Channel = GameEvent;
     using Listener = GameEventListener;
-    static void Wire(Listener& l, Channel& c, std::function<void()> f) {
-        l.gameEvent = &c;
-        l.response.Bind(std::move(f));
-    }
+    static void Bind(Listener& l, std::function<void()> f) { l.response.Bind(std::move(f)); }
     static void Raise(Channel& c) { c.Raise(); }
 };
 
 struct TextKind {
     using Channel = StringGameEvent;
     using Listener = StringGameEventListener;
-    static void Wire(Listener& l, Channel& c, std::function<void()> f) {
-        l.Event = &c;
+    static void Bind(Listener& l, std::function<void()> f) {
         l.Response.Bind([f](const NullableString& text) {
             EXPECT_EQ(text, "menu");
             f();
@@ -59,8 +53,7 @@ struct TextKind {
 struct TouchKind {
     using Channel = Vector2BoolIntGameEvent;
     using Listener = Vector2BoolIntGameEventListener;
-    static void Wire(Listener& l, Channel& c, std::function<void()> f) {
-        l.Event = &c;
+    static void Bind(Listener& l, std::function<void()> f) {
         l.Response.Bind([f](const engine::Vector2&, const bool&, const std::int32_t&) { f(); });
     }
     static void Raise(Channel& c) { c.Raise(engine::Vector2{1.0f, 2.0f}, true, 7); }
@@ -75,8 +68,8 @@ class ChannelWalk : public ::testing::Test {
     Listener& Add(const std::string& name, std::function<void()> alsoDo = {}, bool active = true) {
         engine::GameObject& object = scene.CreateObject(name);
         object.SetActive(active);
-        Listener& listener = object.template AddComponent<Listener>();
-        Kind::Wire(listener, channel, [this, name, alsoDo] {
+        Listener& listener = object.template AddComponent<Listener>(channel);
+        Kind::Bind(listener, [this, name, alsoDo] {
             calls.push_back(name);
             if (alsoDo) alsoDo();
         });
@@ -205,43 +198,12 @@ TYPED_TEST(ChannelWalk, UnregisteringAnUnknownListenerChangesNothing) {
     EXPECT_EQ(this->channel.Listeners(), before);
 }
 
-TYPED_TEST(ChannelWalk, ListenerWithoutAChannelLogsOneErrorAndStaysSilent) {
-    testsupport::LogCapture log;
-    auto& orphan = this->Add("Orphan");
-    if constexpr (std::is_same_v<TypeParam, PlainKind>)
-        orphan.gameEvent = nullptr;
-    else
-        orphan.Event = nullptr;
-    this->Add("A");
-    this->scene.Start();
-    EXPECT_EQ(log.Count(engine::LogLevel::Error, "'Orphan' has no channel"), 1) << log.Dump();
-    this->Object("Orphan").SetActive(false);
-    this->Raise();
-    EXPECT_EQ(this->TakeCalls(), (Calls{"A"}));
-}
-
-TYPED_TEST(ChannelWalk, ListenerLeavesTheChannelItJoinedEvenIfRepointed) {
-    auto& a = this->Add("A");
-    this->scene.Start();
-    typename TypeParam::Channel other;
-    if constexpr (std::is_same_v<TypeParam, PlainKind>)
-        a.gameEvent = &other;
-    else
-        a.Event = &other;
-    this->Object("A").SetActive(false);
-    EXPECT_TRUE(this->channel.Listeners().empty()) << "no stale entry is left behind";
-    this->Object("A").SetActive(true);
-    EXPECT_EQ(other.Listeners().size(), 1u);
-    this->Object("A").SetActive(false);
-}
-
 // Registering twice: the typed channels keep one entry, the plain channel keeps both.
 TEST(ChannelRegistration, TypedChannelListsAListenerOnce) {
     StringGameEvent channel;
     engine::Scene scene;
-    auto& listener = scene.CreateObject("L").AddComponent<StringGameEventListener>();
+    auto& listener = scene.CreateObject("L").AddComponent<StringGameEventListener>(channel);
     int calls = 0;
-    listener.Event = &channel;
     listener.Response.Bind([&](const NullableString&) { ++calls; });
     scene.Start();
     channel.RegisterListener(&listener);
@@ -255,9 +217,8 @@ TEST(ChannelRegistration, TypedChannelListsAListenerOnce) {
 TEST(ChannelRegistration, GameEventKeepsDuplicatesUntilUnregisteredAsOften) {
     GameEvent channel;
     engine::Scene scene;
-    auto& listener = scene.CreateObject("L").AddComponent<GameEventListener>();
+    auto& listener = scene.CreateObject("L").AddComponent<GameEventListener>(channel);
     int calls = 0;
-    listener.gameEvent = &channel;
     listener.response.Bind([&] { ++calls; });
     scene.Start();
     channel.RegisterListener(&listener);
@@ -276,8 +237,7 @@ TEST(ChannelRegistration, GameEventKeepsDuplicatesUntilUnregisteredAsOften) {
 TEST(ChannelPayload, EveryCallbackGetsThePayloadInBindOrder) {
     StringStringBoolGameEvent channel;
     engine::Scene scene;
-    auto& listener = scene.CreateObject("L").AddComponent<StringStringBoolGameEventListener>();
-    listener.Event = &channel;
+    auto& listener = scene.CreateObject("L").AddComponent<StringStringBoolGameEventListener>(channel);
     Calls calls;
     const std::string* seenText = nullptr;
     listener.Response.Bind([&](const NullableString& id, const NullableString& data, const bool& canClose) {
@@ -301,8 +261,7 @@ TEST(ChannelPayload, ParticleRequestCarriesTemplatePositionAndParent) {
     ParticleSystemVector3GameEvent channel;
     engine::Scene scene;
     engine::GameObject& parent = scene.CreateObject("Effects");
-    auto& listener = scene.CreateObject("L").AddComponent<ParticleSystemVector3GameEventListener>();
-    listener.Event = &channel;
+    auto& listener = scene.CreateObject("L").AddComponent<ParticleSystemVector3GameEventListener>(channel);
     engine::Vector3 seenPosition;
     engine::Transform* seenParent = nullptr;
     listener.Response.Bind(
@@ -369,12 +328,10 @@ TEST(SharedVariables, StringVariableBoundToItsOwnChannelPayload) {
     StringVariable id;
     id.Value = "a";
     engine::Scene scene;
-    auto& reader = scene.CreateObject("Reader").AddComponent<StringGameEventListener>();
-    auto& writer = scene.CreateObject("Writer").AddComponent<StringGameEventListener>();
+    auto& reader = scene.CreateObject("Reader").AddComponent<StringGameEventListener>(channel);
+    auto& writer = scene.CreateObject("Writer").AddComponent<StringGameEventListener>(channel);
     std::string seen;
-    reader.Event = &channel;
     reader.Response.Bind([&](const NullableString& text) { seen = text.ToString(); });
-    writer.Event = &channel;
     const std::string growth(64, 'x');
     writer.Response.Bind([&](const NullableString&) { id.ApplyChange(growth); });
     scene.Start();
@@ -405,11 +362,9 @@ TEST(ChannelLifetime, AChannelDestroyedBeforeItsListenersLeavesThemNothingToUnre
     {
         game::GameEvent plain;
         game::StringGameEvent typed;
-        auto& a = object.AddComponent<game::GameEventListener>();
-        a.gameEvent = &plain;
+        auto& a = object.AddComponent<game::GameEventListener>(plain);
         a.response.Bind([&calls] { ++calls; });
-        auto& b = object.AddComponent<game::StringGameEventListener>();
-        b.Event = &typed;
+        auto& b = object.AddComponent<game::StringGameEventListener>(typed);
         scene.Start();
         plain.Raise();
     }

@@ -72,32 +72,25 @@ class GameSceneTest : public GameplayFixture {
             .random = &rng,
         });
 
-        auto& open = object.AddComponent<game::StringGameEventListener>();
-        open.Event = &openMenuEvent;
+        auto& open = object.AddComponent<game::StringGameEventListener>(openMenuEvent);
         open.Response.Bind(
             [this](const game::NullableString& id) { events.push_back("open:" + id.ToString()); });
-        auto& close = object.AddComponent<game::StringGameEventListener>();
-        close.Event = &closeMenuEvent;
+        auto& close = object.AddComponent<game::StringGameEventListener>(closeMenuEvent);
         close.Response.Bind(
             [this](const game::NullableString& id) { events.push_back("close:" + id.ToString()); });
-        auto& save = object.AddComponent<game::BoolGameEventListener>();
-        save.Event = &networkSaveMeEvent;
+        auto& save = object.AddComponent<game::BoolGameEventListener>(networkSaveMeEvent);
         save.Response.Bind([this](const bool& background) {
             events.push_back(background ? "save:background" : "save:foreground");
             storedAtUpload = store->GetString("user");
             unsavedAtUpload = prefs->HasLocalUnsavedChanges();
         });
-        auto& countdown = object.AddComponent<game::GameEventListener>();
-        countdown.gameEvent = &startCountdownEvent;
+        auto& countdown = object.AddComponent<game::GameEventListener>(startCountdownEvent);
         countdown.response.Bind([this] { events.push_back("countdown"); });
-        auto& over = object.AddComponent<game::GameEventListener>();
-        over.gameEvent = &gameOverEvent;
+        auto& over = object.AddComponent<game::GameEventListener>(gameOverEvent);
         over.response.Bind([this] { flow->GameOver(); });
-        auto& complete = object.AddComponent<game::GameEventListener>();
-        complete.gameEvent = &levelCompleteEvent;
+        auto& complete = object.AddComponent<game::GameEventListener>(levelCompleteEvent);
         complete.response.Bind([this] { flow->LevelComplete(); });
-        auto& revive = object.AddComponent<game::GameEventListener>();
-        revive.gameEvent = &revivePlayerEvent;
+        auto& revive = object.AddComponent<game::GameEventListener>(revivePlayerEvent);
         revive.response.Bind([this] { flow->RevivePlayer(); });
         revive.response.Bind([this] { player.controller->Revive(); });
     }

@@ -224,8 +224,7 @@ class GameplayFixture : public testing::Test {
     void Wire() {
         engine::GameObject& w = scene.CreateObject("Wiring");
         auto listen = [&](game::GameEvent& channel, std::string name, bool stopSpawn) {
-            auto& l = w.AddComponent<game::GameEventListener>();
-            l.gameEvent = &channel;
+            auto& l = w.AddComponent<game::GameEventListener>(channel);
             l.response.Bind([this, name] { events.push_back(name); });
             // As the game binds it: the end of play stops the spawner and clears the field.
             if (stopSpawn)
@@ -237,13 +236,12 @@ class GameplayFixture : public testing::Test {
         listen(gameOverEvent, "gameOver", true);
         listen(levelCompleteEvent, "levelComplete", true);
 
-        auto& sfx = w.AddComponent<game::AudioSOGameEventListener>();
-        sfx.Event = &audioPlaySfxEvent;
+        auto& sfx = w.AddComponent<game::AudioSOGameEventListener>(audioPlaySfxEvent);
         sfx.Response.Bind(
             [this](game::AudioSO* const& a) { events.push_back("sfx:" + (a ? a->name : "null")); });
 
-        auto& particles = w.AddComponent<game::ParticleSystemVector3GameEventListener>();
-        particles.Event = &playParticleEffectEvent;
+        auto& particles =
+            w.AddComponent<game::ParticleSystemVector3GameEventListener>(playParticleEffectEvent);
         particles.Response.Bind([this](engine::ParticleSystem* const& p, const engine::Vector3& at,
                                        engine::Transform* const& parent) {
             const char* name = p == eatFoodParticle        ? "eat"
@@ -254,22 +252,19 @@ class GameplayFixture : public testing::Test {
             particlePositions.push_back(at);
         });
 
-        auto& nearMiss = w.AddComponent<game::Vector2IntGameEventListener>();
-        nearMiss.Event = &nearMissEvent;
+        auto& nearMiss = w.AddComponent<game::Vector2IntGameEventListener>(nearMissEvent);
         nearMiss.Response.Bind([this](const engine::Vector2& at, const std::int32_t& points) {
             events.push_back("nearMiss:" + std::to_string(points));
             nearMissPositions.push_back(at);
         });
 
-        auto& down = w.AddComponent<game::Vector2BoolIntGameEventListener>();
-        down.Event = &mouseDownEvent;
+        auto& down = w.AddComponent<game::Vector2BoolIntGameEventListener>(mouseDownEvent);
         down.Response.Bind([this](const engine::Vector2& p, const bool& isNew, const std::int32_t& id) {
             events.push_back(std::string("down:") + (isNew ? "new" : "move"));
             pointerDowns.push_back(p);
             player.controller->OnMouseDownEvent(p, isNew, id);
         });
-        auto& up = w.AddComponent<game::Vector2BoolIntGameEventListener>();
-        up.Event = &mouseUpEvent;
+        auto& up = w.AddComponent<game::Vector2BoolIntGameEventListener>(mouseUpEvent);
         up.Response.Bind(
             [this](const engine::Vector2&, const bool&, const std::int32_t&) { events.push_back("up"); });
     }

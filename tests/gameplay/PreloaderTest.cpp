@@ -80,12 +80,10 @@ class StartUp : public ::testing::Test {
 
         engine::GameObject& loading = scene.CreateObject("LoadingText");
         engine::GameObject& menuManager = scene.CreateObject("MenuManager");
-        auto& init = menuManager.AddComponent<GameEventListener>();
-        init.gameEvent = &initManagerEvent;
+        auto& init = menuManager.AddComponent<GameEventListener>(initManagerEvent);
         init.response.Bind([&] { calls.push_back("init"); });
         engine::GameObject& gameScene = scene.CreateObject("GameScene");
-        auto& prepare = gameScene.AddComponent<GameEventListener>();
-        prepare.gameEvent = &prepareSceneEvent;
+        auto& prepare = gameScene.AddComponent<GameEventListener>(prepareSceneEvent);
         prepare.response.Bind([&] {
             calls.push_back("prepare stage " + std::to_string(gameState.currentStage) +
                             (gameState.currentGameMode == GameMode::Normal ? " Normal" : " Extreme") +
@@ -133,13 +131,11 @@ class StartUp : public ::testing::Test {
         engine::GameObject& backend = scene.CreateObject("Backend");
         auto flag = [](bool background) { return std::string(background ? "(background)" : "(foreground)"); };
         auto bool_listener = [&](BoolGameEvent& channel, std::function<void(bool)> response) {
-            auto& l = backend.AddComponent<BoolGameEventListener>();
-            l.Event = &channel;
+            auto& l = backend.AddComponent<BoolGameEventListener>(channel);
             l.Response.Bind([response](const bool& b) { response(b); });
         };
         auto listener = [&](GameEvent& channel, std::function<void()> response) {
-            auto& l = backend.AddComponent<GameEventListener>();
-            l.gameEvent = &channel;
+            auto& l = backend.AddComponent<GameEventListener>(channel);
             l.response.Bind(response);
         };
         bool_listener(networkGetVersionEvent, [this, flag](bool b) {
@@ -168,12 +164,10 @@ class StartUp : public ::testing::Test {
                                    (loadingText->activeSelf() ? " loading shown" : ""));
         });
         listener(refreshPlayerInfoEvent, [this] { backendCalls.push_back("refresh player info"); });
-        auto& open = backend.AddComponent<StringGameEventListener>();
-        open.Event = &openMenuEvent;
+        auto& open = backend.AddComponent<StringGameEventListener>(openMenuEvent);
         open.Response.Bind(
             [this](const NullableString& id) { backendCalls.push_back("open " + id.ToString()); });
-        auto& message = backend.AddComponent<StringStringBoolGameEventListener>();
-        message.Event = &openMenuWithDataEvent;
+        auto& message = backend.AddComponent<StringStringBoolGameEventListener>(openMenuWithDataEvent);
         message.Response.Bind(
             [this](const NullableString& id, const NullableString& text, const bool& canClose) {
                 backendCalls.push_back("open " + id.ToString() + " '" + text.ToString() + "'" +

@@ -36,12 +36,11 @@ class EndOfRoundTest : public profiletest::ProfileFixture {
         Journal(gamePending, "pending");
         Journal(revive, "revive");
         Journal(startGame, "start");
-        auto& opens = scene.CreateObject("OpenJournal").AddComponent<game::StringGameEventListener>();
-        opens.Event = &openMenu;
+        auto& opens = scene.CreateObject("OpenJournal").AddComponent<game::StringGameEventListener>(openMenu);
         opens.Response.Bind(
             [this](const game::NullableString& id) { journal.push_back("open " + id.ToString()); });
-        auto& closes = scene.CreateObject("CloseJournal").AddComponent<game::StringGameEventListener>();
-        closes.Event = &onClose;
+        auto& closes =
+            scene.CreateObject("CloseJournal").AddComponent<game::StringGameEventListener>(onClose);
         closes.Response.Bind(
             [this](const game::NullableString& id) { journal.push_back("closed " + id.ToString()); });
 
@@ -114,8 +113,7 @@ class EndOfRoundTest : public profiletest::ProfileFixture {
     }
 
     void Journal(game::GameEvent& channel, const char* entry) {
-        auto& l = scene.CreateObject(entry).AddComponent<game::GameEventListener>();
-        l.gameEvent = &channel;
+        auto& l = scene.CreateObject(entry).AddComponent<game::GameEventListener>(channel);
         l.response.Bind([this, entry] { journal.push_back(entry); });
     }
 

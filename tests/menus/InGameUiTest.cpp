@@ -69,14 +69,16 @@ class InGameUiTest : public ::testing::Test {
         engine::GameObject& popUp = scene.CreateTemplate(
             "PopUp",
             [this](engine::GameObject& r) {
-                auto& p = r.AddComponent<game::ScorePopUpText>(
-                    game::ScorePopUpText::Wiring{.dynamicPoolSO = pool, .mainCamera = &camera});
                 engine::UiRect::Of(r);
-                p.displayScore = &r.AddComponent<engine::UiText>();
+                auto& text = r.AddComponent<engine::UiText>();
                 auto& animator = r.AddComponent<engine::AnimationController>();
                 animator.AddState("NearMiss", 1.0f);
+                auto& p =
+                    r.AddComponent<game::ScorePopUpText>(game::ScorePopUpText::Wiring{.dynamicPoolSO = pool,
+                                                                                      .displayScore = text,
+                                                                                      .animator = animator,
+                                                                                      .mainCamera = &camera});
                 animator.AddEvent("NearMiss", 1.0f, [&p] { p.OnAnimationEnd(); });
-                p.animator = &animator;
             },
             &root);
         hud = &root.AddComponent<game::InGameUi>(
@@ -107,11 +109,9 @@ class InGameUiTest : public ::testing::Test {
             });
         hud->sequenceCellMaxSize = CELL;
 
-        auto& spawnListener = scene.CreateObject("Spawner").AddComponent<game::GameEventListener>();
-        spawnListener.gameEvent = &startSpawn;
+        auto& spawnListener = scene.CreateObject("Spawner").AddComponent<game::GameEventListener>(startSpawn);
         spawnListener.response.Bind([this] { ++spawns; });
-        auto& sfxListener = scene.CreateObject("Audio").AddComponent<game::AudioSOGameEventListener>();
-        sfxListener.Event = &sfx;
+        auto& sfxListener = scene.CreateObject("Audio").AddComponent<game::AudioSOGameEventListener>(sfx);
         sfxListener.Response.Bind([this](game::AudioSO* const& s) { sounds.push_back(s); });
 
         scene.Start();
@@ -299,7 +299,7 @@ TEST_F(InGameUiTest, ANearMissPopUpStandsOverTheFoodWhollyOnScreenAndGoesBackToT
         EXPECT_NEAR(at.x, std::clamp(c.anchoredX, -halfRoom, halfRoom), 0.01f) << "world x " << c.worldX;
         EXPECT_LT(halfRoom, 540.0f) << "the case at the edge must test the clamp";
         EXPECT_NEAR(at.y, 300.0f, 0.01f) << "300 below the centre, whatever the food's height";
-        EXPECT_EQ(shown->displayScore->text(), "Near Miss\n+5");
+        EXPECT_EQ(shown->displayScore.text(), "Near Miss\n+5");
         hud->OpenMenu();  // clears the pop-up for the next case
     }
     hud->OnNearMiss({0.0f, 0.0f}, 2);

@@ -43,12 +43,10 @@ class MenuTest : public ::testing::Test {
         canvas = &scene.CreateObject("Canvas");
         engine::GameObject& managerObject = scene.CreateObject("MenuManager");
         manager = &managerObject.AddComponent<MenuManager>(MenuManager::Wiring{.playSfxEvent = sfx});
-        auto& closeListener = managerObject.AddComponent<game::StringGameEventListener>();
-        closeListener.Event = &onClose;
+        auto& closeListener = managerObject.AddComponent<game::StringGameEventListener>(onClose);
         closeListener.Response.Bind(
             [this](const game::NullableString& id) { manager->OnCloseMenu(id.ToString()); });
-        auto& sfxListener = managerObject.AddComponent<game::AudioSOGameEventListener>();
-        sfxListener.Event = &sfx;
+        auto& sfxListener = managerObject.AddComponent<game::AudioSOGameEventListener>(sfx);
         sfxListener.Response.Bind([this](game::AudioSO* const& sound) { sounds.push_back(sound); });
         for (const char* name : {"hud", "tutorial", "gameOver"})
             AddMenu(name);

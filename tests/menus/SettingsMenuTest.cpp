@@ -98,9 +98,9 @@ TEST(LocaleComponents, FollowTheCurrentLanguage) {
         engine::Scene scene;
         engine::GameObject& o = scene.CreateObject("Label");
         auto& label = o.AddComponent<engine::UiText>("x");
-        auto& text = o.AddComponent<game::LocaleText>();
+        auto& text = o.AddComponent<game::LocaleText>(label);
         auto& image = o.AddComponent<engine::UiImage>();
-        auto& picture = o.AddComponent<game::LocaleImage>();
+        auto& picture = o.AddComponent<game::LocaleImage>(image);
         const auto* en = reinterpret_cast<const engine::Sprite*>(0x10);
         const auto* tw = reinterpret_cast<const engine::Sprite*>(0x20);
         const auto* cn = reinterpret_cast<const engine::Sprite*>(0x30);

@@ -26,7 +26,6 @@ void UILocalization::Start() {
         service->OnChangeLocalization.push_back({this, [this] { Localize(); }});
         subscribed_ = true;
     }
-    label_ = gameObject().GetComponent<engine::UiText>();
     Localize();
 }
 
@@ -38,9 +37,9 @@ void UILocalization::OnDestroy() {
 
 void UILocalization::Localize() {
     LocalizationService* service = LocalizationService::Instance();
-    if (!service || !label_) return;
-    label_->SetFontFamily(static_cast<engine::FontFamily>(FontFamilyForLanguage(service->Localization())));
-    label_->SetText(WithLineBreaks(service->GetTextByKey(Key)));
+    if (!service) return;
+    label_.SetFontFamily(static_cast<engine::FontFamily>(FontFamilyForLanguage(service->Localization())));
+    label_.SetText(WithLineBreaks(service->GetTextByKey(Key)));
 }
 
 }  // namespace Localization

@@ -14,7 +14,7 @@ namespace Localization {
 /// every switch of language.
 class UILocalization : public engine::Component {
   public:
-    explicit UILocalization(std::string key = {}) : Key(std::move(key)) {}
+    UILocalization(engine::UiText& label, std::string key) : Key(std::move(key)), label_(label) {}
 
     std::string Key;
 
@@ -26,7 +26,7 @@ class UILocalization : public engine::Component {
     void OnDestroy() override;
 
   private:
-    engine::UiText* label_ = nullptr;
+    engine::UiText& label_;
     bool subscribed_ = false;
 };
 
