@@ -92,9 +92,13 @@ void InGameUi::UpdateSequence() {
     const engine::Vector3 current = StripPosition();
     sequenceHolderNewPosition = {sequenceHolderStartingPosition.x - step * static_cast<float>(eaten),
                                  current.y, current.z};
-    MenuText::Show(scoreText, GameUtil::FormatDouble(playerStateSO.score));
+    ShowScore();
     const int total = static_cast<int>(gameStateSO.foodSequence().size());
     MenuText::Show(foodLeft, MenuText::Captioned("Left", std::to_string(total - eaten)));
+}
+
+void InGameUi::ShowScore() {
+    MenuText::Show(scoreText, GameUtil::FormatDouble(playerStateSO.score));
 }
 
 void InGameUi::UpdateSequenceHolderPosition(bool isTween) {
@@ -164,6 +168,8 @@ engine::Routine InGameUi::DoCountdown() {
 void InGameUi::OnNearMiss(engine::Vector2 worldPosition, int score) {
     dynamicPoolSO.GetObjectFromPool(scorePopUpTextTemplate, &gameObject().transform(), POOL_LIMIT)
         .InitNearMiss(worldPosition, score);
+    // The near miss's points are in the score already; the label shows them with the pop-up.
+    ShowScore();
 }
 
 void InGameUi::OnDebugEndButtonClick() {

@@ -89,6 +89,8 @@ class InGameUi : public Menu, public InGameUiWiring {
     void InitFoodSequenceItems();
     /// Aims the strip at the next food to eat and refreshes the score and the foods left.
     void UpdateSequence();
+    /// Writes the round's score on its label.
+    void ShowScore();
     /// Places the strip at its target (false) or one slide step nearer (true).
     void UpdateSequenceHolderPosition(bool isTween);
     /// Shows 3, 2, 1 with a tick each, then starts the food spawning.

@@ -302,7 +302,9 @@ TEST_F(InGameUiTest, ANearMissPopUpStandsOverTheFoodWhollyOnScreenAndGoesBackToT
         EXPECT_EQ(shown->displayScore.text(), "Near Miss\n+5");
         hud->OpenMenu();  // clears the pop-up for the next case
     }
+    playerState.score = 1207;
     hud->OnNearMiss({0.0f, 0.0f}, 2);
+    EXPECT_EQ(hud->scoreText.text(), "1,207") << "the score label shows the near miss's points at once";
     EXPECT_EQ(ShownPopUps(), 1);
     Run(1.1f);
     EXPECT_EQ(ShownPopUps(), 0) << "the animation's end hands it back";
