@@ -9,10 +9,8 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/ui/UiButton.h"
-#include "engine/ui/UiGridLayout.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
-#include "engine/ui/UiScrollView.h"
 #include "engine/ui/UiText.h"
 #include "game/ads/VideoAdsButton.h"
 #include "game/gacha/GachaItem.h"
@@ -150,19 +148,10 @@ void BuildGachaMenu(MenuContext& context) {
                                     {360.0f, BUTTON_HEIGHT}, palette::SKY);
 
     // Every item of the catalogue.
-    GameObject& view = Box(scene, root, "GachaScroll", TOP, {0.0f, 800.0f}, {1000.0f, 740.0f}, TOP);
-    Card(view, Color(1.0f, 1.0f, 1.0f, 0.6f), 48.0f);
-    view.AddComponent<engine::UiScrollView>();
-    UiRect::Of(view).clipsChildren = true;
-    GameObject& content = Box(scene, view, "Content", TOP_LEFT, {}, {1000.0f, 0.0f}, TOP_LEFT);
-    auto& grid = content.AddComponent<engine::UiGridLayout>();
-    grid.cellSize = {160.0f, 160.0f};
-    grid.spacing = {22.0f, 20.0f};
-    grid.paddingTop = grid.paddingBottom = 20.0f;
-    grid.constraint = engine::UiGridLayout::Constraint::FixedColumnCount;
-    grid.constraintCount = 5;
-    grid.childAlignment = engine::UiGridLayout::Alignment::UpperCenter;
-    grid.fitContentHeight = true;
+    const ScrollGrid items = ScrollingGrid(scene, root, "GachaScroll", {0.0f, 800.0f}, {1000.0f, 740.0f}, 5,
+                                           {160.0f, 160.0f}, {22.0f, 20.0f}, 20.0f);
+    Card(items.view, Color(1.0f, 1.0f, 1.0f, 0.6f), 48.0f);
+    GameObject& content = items.content;
     GameObject& itemTemplate = scene.CreateTemplate(
         "GachaItem", [&a](GameObject& o) { BuildGachaItem(o, a); }, &root);
 
