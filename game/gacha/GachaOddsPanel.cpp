@@ -9,22 +9,10 @@
 #include "game/framework/EquipCollection.h"
 #include "game/framework/GameUtil.h"
 #include "game/gacha/GachaMenu.h"
-#include "game/menus/localization/LocalizationService.h"
+#include "game/menus/MenuText.h"
 #include "game/profile/PlayerPrefSO.h"
 
 namespace game {
-namespace {
-
-std::string Fill(const std::string& key, const std::string& value) {
-    const auto* service = Localization::LocalizationService::Instance();
-    std::string text = service ? service->GetTextByKey(key) : key;
-    for (std::size_t pos = 0; (pos = text.find("{0}", pos)) != std::string::npos; pos += value.size())
-        text.replace(pos, 3, value);
-    return text;
-}
-
-}  // namespace
-
 std::string GachaOddsPanel::FormatChance(int count) {
     if (count <= 0) return "0%";
     char buffer[32];
@@ -52,9 +40,9 @@ bool GachaOddsPanel::IsShown() const {
 void GachaOddsPanel::Refresh() {
     const auto& items = equipCollection.Array();
     const int count = static_cast<int>(items.size());
-    descriptionText.SetText(Fill("Gacha Odds Description {0}", std::to_string(count)));
-    duplicateText.SetText(
-        Fill("Duplicate Cost Description {0}", GameUtil::FormatDouble(GachaMenu::GACHA_DUPLICATE_GOLD)));
+    descriptionText.SetText(MenuText::Filled("Gacha Odds Description {0}", std::to_string(count)));
+    duplicateText.SetText(MenuText::Filled("Duplicate Cost Description {0}",
+                                           GameUtil::FormatDouble(GachaMenu::GACHA_DUPLICATE_GOLD)));
     const std::string chance = FormatChance(count);
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i == rows.size()) {

@@ -20,7 +20,8 @@ void MenuText::Show(engine::UiText& label, std::string_view text) {
 
 std::string MenuText::Filled(const std::string& key, std::string_view value) {
     std::string text = Localize(key);
-    if (const auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, value);
+    for (std::size_t at = 0; (at = text.find("{0}", at)) != std::string::npos; at += value.size())
+        text.replace(at, 3, value);
     return text;
 }
 

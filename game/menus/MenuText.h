@@ -21,7 +21,7 @@ class MenuText {
     static void Show(engine::UiText* label, std::string_view text) {
         if (label) Show(*label, text);
     }
-    /// The key's text with its "{0}" replaced by `value` ("Page {0}" → "Page 3").
+    /// The key's text with every "{0}" replaced by `value` ("Page {0}" → "Page 3").
     static std::string Filled(const std::string& key, std::string_view value);
     /// "{0} {1}": a localized caption, a space and a value.
     static std::string Captioned(const std::string& key, std::string_view value);

@@ -6,6 +6,7 @@
 
 #include "engine/PreferenceStore.h"
 #include "engine/Resources.h"
+#include "game/menus/MenuText.h"
 #include "game/menus/localization/CSVReader.h"
 #include "game/menus/localization/LocalizationService.h"
 #include "tests/support/LogCapture.h"
@@ -49,6 +50,24 @@ class LocalizationFixture : public ::testing::Test {
 };
 
 }  // namespace
+
+// Without a language loaded a key is its own text, so the keys here are the texts filled.
+TEST(MenuText, FilledReplacesEveryPlaceholderOnce) {
+    ASSERT_EQ(LocalizationService::Instance(), nullptr);
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* filled;
+    } cases[] = {
+        {"Page {0}", "3", "Page 3"},
+        {"{0} of {0}", "12", "12 of 12"},
+        {"No placeholder", "3", "No placeholder"},
+        {"Page {0}", "{0}", "Page {0}"},  // a value that looks like the placeholder is not filled again
+        {"{0}", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(game::MenuText::Filled(c.key, c.value), c.filled) << c.key;
+}
 
 TEST(CsvReader, FieldsQuotesAndLineEnds) {
     struct Case {
