@@ -14,9 +14,9 @@
 #include "engine/ui/UiText.h"
 #include "game/framework/ImageLoader.h"
 #include "game/menus/LocaleImage.h"
+#include "game/menus/MenuText.h"
 #include "game/menus/SettingsMenu.h"
 #include "game/menus/ToggleImageButton.h"
-#include "game/menus/localization/LocalizationService.h"
 
 namespace app::menus {
 
@@ -118,9 +118,8 @@ void BuildSettingsMenu(MenuContext& context) {
     dropdown.fontFamily = engine::FontFamily::TraditionalChinese;
     dropdown.fontSize = 50;
     dropdown.itemHeight = 140.0f;
-    const auto* service = Localization::LocalizationService::Instance();
     for (const char* key : {"English", "Traditional Chinese", "Simplified Chinese"})
-        dropdown.AddOption(service ? service->GetTextByKey(key) : std::string(key));
+        dropdown.AddOption(game::MenuText::Localize(key));
     dropdown.SetValueWithoutNotify(0);
 
     auto& close = Button(scene, panel, "SettingsCloseButton", "Close", TOP, {0.0f, 1325.0f},

@@ -17,7 +17,7 @@
 #include "game/framework/StringVariable.h"
 #include "game/gameplay/GameStateSO.h"
 #include "game/gameplay/LevelCollection.h"
-#include "game/menus/localization/LocalizationService.h"
+#include "game/menus/MenuText.h"
 #include "game/profile/PlayerPrefSO.h"
 #include "game/profile/records/RecordJson.h"
 
@@ -31,12 +31,6 @@ constexpr const char* ME_PATH = "/api/v1/me";
 constexpr const char* LOGIN_PATH = "/api/v1/users/login";
 constexpr const char* PHONE_PIN_PATH = "/api/v1/users/phone_pin";
 constexpr const char* AUTH_PATH = "/api/v1/auth";
-
-std::string Localized(const std::string& key) {
-    if (const auto* service = Localization::LocalizationService::Instance())
-        return service->GetTextByKey(key);
-    return key;
-}
 
 // What a successful answer must hold to be the record asked for: the keys it cannot go without, and values
 // the record can have. An answer that fails either is a failure like any other, so nothing of it is adopted
@@ -308,14 +302,14 @@ void NetworkManager::HandleError(const engine::HttpResponse& err, bool isPreload
     // stops until the player logs in again.
     bool tellEvenInBackground = false;
     if (!record) {
-        text = Localized("Unable Connect Server");
+        text = MenuText::Localize("Unable Connect Server");
     } else if (record->err_code == 401 || record->message == "user_unauthorized") {
         engine::Log::Debug(record->message);
-        text = Localized("Unauthorized");
+        text = MenuText::Localize("Unauthorized");
         tellEvenInBackground = !playerPrefSO.AccessToken().empty();
         playerPrefSO.SetAccessToken(nullptr);
     } else if (record->message.empty()) {
-        text = Localized("Server error has occured");
+        text = MenuText::Localize("Server error has occured");
     } else {
         text = record->message;
     }
