@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/Log.h"
 
@@ -25,6 +27,17 @@ std::string SystemInfo::CacheDir() {
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/') return std::string(home) + "/.cache/chompchain";
     return {};
+}
+
+bool SystemInfo::HasGraphicsDevice(const std::string& devices) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    std::error_code error;
+    const std::filesystem::directory_iterator entries(devices, error);
+    return !error && entries != std::filesystem::directory_iterator();
+#else
+    (void)devices;
+    return true;
+#endif
 }
 
 std::string SystemInfo::PreferredLocale() {

@@ -31,6 +31,10 @@ class SystemInfo {
     /// The English name of a language ("English", "ChineseSimplified", …).
     static const char* LanguageName(SystemLanguage language);
 
+    /// Whether the machine offers a graphics device to draw with: on Linux, any device in `devices` (the
+    /// kernel's direct-rendering folder); elsewhere always. Without one any OpenGL is rasterised by the CPU.
+    static bool HasGraphicsDevice(const std::string& devices = "/dev/dri");
+
     /// Hands `url` to the system (a store link opens the store app, a web link the browser). Returns false,
     /// with an information line in the log, when the system has nothing to open it with; never throws.
     static bool OpenUrl(const std::string& url);

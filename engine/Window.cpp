@@ -4,10 +4,13 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/Log.h"
 #include "engine/QuietStderr.h"
 #include "engine/Renderer.h"
+#include "engine/SystemInfo.h"
 
 namespace engine {
 
@@ -19,6 +22,7 @@ Window::~Window() {
 
 void Window::Close() {
     renderer_.reset();
+    pacer_.reset();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (sdlStarted_) {
@@ -104,6 +108,11 @@ Status Window::Open(const WindowSettings& settings) {
     // (which, without a graphics card, the CPU rasterises a second time: twice the frame's cost). Only the
     // software renderer shows frames through the window's surface; the environment may still ask otherwise.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    // Without a graphics device OpenGL would be drawn by the CPU as well: SDL's own software renderer then
+    // opens sooner (no OpenGL context to make), holds far less memory and draws a frame as fast. The
+    // environment may still ask for another (SDL_RENDER_DRIVER).
+    if (!SystemInfo::HasGraphicsDevice())
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
     SDL_Renderer* sdl = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (!sdl) {
         Log::Warning(std::string("No accelerated renderer, drawing in software: ") + SDL_GetError());
@@ -116,7 +125,32 @@ Status Window::Open(const WindowSettings& settings) {
     }
     renderer_ = std::make_unique<Renderer>(sdl, CANVAS_WIDTH, CANVAS_HEIGHT);
     UpdateLetterbox();
+    PaceFrames(sdl);
     return {};
+}
+
+void Window::PaceFrames(SDL_Renderer* sdl) {
+    pacer_.reset();
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdl, &info);
+    const std::string name = info.name ? info.name : "unknown";
+#ifdef __EMSCRIPTEN__
+    // The page's animation frames pace the loop.
+    Log::Debug("video: the '" + name + "' renderer");
+#else
+    // A software renderer shows its frames through the window system, which waits for no refresh.
+    const bool displayPaces =
+        (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    if (!settings_.vsync || displayPaces) {
+        Log::Debug("video: the '" + name + "' renderer");
+        return;
+    }
+    SDL_DisplayMode mode{};
+    const int hz =
+        SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    pacer_.emplace(1.0 / hz);
+    Log::Debug("video: the '" + name + "' renderer, frames paced to " + std::to_string(hz) + " Hz");
+#endif
 }
 
 void Window::UpdateLetterbox() {
@@ -218,6 +252,13 @@ void Window::RequestQuit() {
 bool Window::BeginFrame(float& deltaSeconds) {
     deltaSeconds = 0.0f;
     if (!renderer_) return false;
+    if (pacer_) {
+        // Before the events, so the frame sees the freshest input.
+        const double now = static_cast<double>(SDL_GetPerformanceCounter()) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
+        if (const double wait = pacer_->WaitBeforeFrame(now); wait > 0.0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
     SDL_Event event;
     while (!quit_ && SDL_PollEvent(&event))
         DispatchEvent(event);

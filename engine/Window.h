@@ -3,14 +3,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/FramePacer.h"
 #include "engine/Letterbox.h"
 #include "engine/Math.h"
 #include "engine/Result.h"
 
 union SDL_Event;
+struct SDL_Renderer;
 struct SDL_Window;
 
 namespace engine {
@@ -75,7 +78,8 @@ class Window {
     /// right after a suspension). Returns false once a quit was asked for (window closed, Ctrl-C,
     /// RequestQuit).
     bool BeginFrame(float& deltaSeconds);
-    /// Shows the frame.
+    /// Shows the frame; where the renderer does not wait for the display's refresh (and vsync is asked
+    /// for), waits out the rest of the refresh period.
     void EndFrame();
 
     /// Ends the frame loop at the next BeginFrame. A page cannot close itself, so in a browser the game goes
@@ -116,6 +120,8 @@ class Window {
         bool removed = false;
     };
     void UpdateLetterbox();
+    /// Paces the loop to the display's refresh where the renderer does not wait for it.
+    void PaceFrames(SDL_Renderer* sdl);
     void Close();
 
     WindowSettings settings_;
@@ -135,6 +141,7 @@ class Window {
     bool resumed_ = true;  // the next frame starts the clock afresh
     bool wasAway_ = false;
     std::uint64_t lastCounter_ = 0;
+    std::optional<FramePacer> pacer_;
 };
 
 }  // namespace engine

@@ -1,13 +1,21 @@
 // The yardstick for the game's start-up: a bare SDL program that opens what the game opens before its first
-// frame — the 540×960 window and its renderer, the text library with the game's typeface, the audio device —
-// draws one frame and quits.
+// frame — the 540×960 window and its renderer (chosen as the game chooses), the text library with the game's
+// typeface, the audio device — draws one frame and quits.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 int main(int, char**) {
+    // The game's choice of renderer: SDL's software renderer where the machine has no graphics device (any
+    // OpenGL would be drawn by the CPU too), its frames shown through the window system.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    std::error_code error;
+    if (std::filesystem::directory_iterator("/dev/dri", error) == std::filesystem::directory_iterator())
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "bare_start: %s\n", SDL_GetError());
         return 1;

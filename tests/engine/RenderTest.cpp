@@ -320,7 +320,7 @@ TEST_F(HeadlessWindow, AnEmojiAtlasGivesTheFontsPicturesAndABrokenOneLeavesTheFo
             << apple.error().message;
         EXPECT_EQ(log.Count(LogLevel::Error, "is not used"), 1) << log.Dump();
         EXPECT_TRUE(log.Contains(c.reason)) << log.Dump();
-        fallback.Emoji("🍌");
+        static_cast<void>(fallback.Emoji("🍌"));  // a second picture from the same fallback
         EXPECT_EQ(log.Count(LogLevel::Error), 1) << "reported once: " << log.Dump();
     }
     fs::remove_all(folder);
@@ -411,7 +411,7 @@ TEST_F(HeadlessWindow, EmojiDrawnInOneRunAreReadFromTheCacheFolderByTheNext) {
             mended.SetEmojiCacheDir(cache);
             EXPECT_TRUE(
                 samePicture(mended.Emoji("🍎").value_or(nullptr), reference.Emoji("🍎").value_or(nullptr)));
-            mended.Emoji("🕶️");
+            static_cast<void>(mended.Emoji("🕶️"));  // drawn from the font, for the count below
             EXPECT_EQ(mended.emojiDrawnFromFont(), 2);
             EXPECT_EQ(log.Count(LogLevel::Warning, "are not used"), 1) << log.Dump();
             const engine::Status kept = mended.KeepEmoji();

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <utility>
 
 #include "engine/SystemInfo.h"
@@ -45,4 +50,16 @@ TEST(SystemInfo, ALinkThatCannotBeOpenedIsReportedAtInformationLevel) {
     EXPECT_FALSE(SystemInfo::OpenUrl(""));
     EXPECT_EQ(log.Count(engine::LogLevel::Debug, "Unable to open URL"), 1) << log.Dump();
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST(SystemInfo, AGraphicsDeviceIsAnyEntryOfTheDeviceFolder) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("chompchain-dri-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    EXPECT_FALSE(SystemInfo::HasGraphicsDevice(dir.string())) << "no folder, no device";
+    std::filesystem::create_directories(dir);
+    EXPECT_FALSE(SystemInfo::HasGraphicsDevice(dir.string())) << "an empty folder";
+    std::ofstream(dir / "renderD128") << "";
+    EXPECT_TRUE(SystemInfo::HasGraphicsDevice(dir.string()));
+    std::filesystem::remove_all(dir);
 }
