@@ -95,6 +95,7 @@ engine::Result<std::unique_ptr<GameRuntime>> GameRuntime::Create(const Config& c
     engine::WindowSettings settings;
     settings.headless = config.headless;
     settings.fixedFrameSeconds = config.fixedFrameSeconds;
+    settings.vsync = config.vsync;
     if (engine::Status windowOpened = p.window.Open(settings); !windowOpened) return windowOpened.error();
     game::ImageLoader::Bind(&p.window.renderer().sprites(), &p.resources);
     if (!config.cacheDir.empty()) p.window.renderer().sprites().SetEmojiCacheDir(config.cacheDir + "/emoji");

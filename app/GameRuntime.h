@@ -41,6 +41,9 @@ class GameRuntime {
         bool headless = true;
         /// In a window, above zero: each frame is this many seconds of play whatever the clock says.
         float fixedFrameSeconds = 0.0f;
+        /// In a window: each frame waits for the display's refresh; false draws them as fast as it can
+        /// (benchmarks of the frame's own work).
+        bool vsync = true;
         std::string serverUrl;  // empty: the configured server
         std::optional<std::uint32_t> seed;
         /// Builds the physics preview instead of the game (a developer's look at the engine).

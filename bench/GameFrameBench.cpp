@@ -27,6 +27,8 @@ std::unique_ptr<app::GameRuntime> StartAtStage100(const std::filesystem::path& p
     // A 60 Hz frame's worth of play each frame, however long drawing it takes: every renderer plays the same
     // frames (with the clock's time a faster renderer would measure mostly the menus before the first round).
     config.fixedFrameSeconds = 1.0f / 60.0f;
+    // No wait for the display's refresh: the time is the frame's own work.
+    config.vsync = false;
     config.dataDir = CHOMPCHAIN_BENCH_DATA_DIR;
     config.profileDir = profile.string();
     config.seed = 11;
@@ -130,9 +132,9 @@ void BM_GameFrameAtStage100(benchmark::State& state) {
     RunFrames(state, state.range(0) != 0, false);
 }
 
-// The window's frames as a player's machine without a graphics card draws them (under Xvfb SDL picks its
-// OpenGL renderer on the CPU's rasteriser; the label names it), with no wait for the display's refresh, so
-// the time is the frame's own work.
+// The window's frames as a player's machine without a graphics card draws them (with no graphics device the
+// game draws with SDL's software renderer; SDL_RENDER_DRIVER=opengl measures OpenGL on the CPU's rasteriser;
+// the label names the renderer).
 void BM_GameFrameInWindow(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
@@ -140,7 +142,6 @@ void BM_GameFrameInWindow(benchmark::State& state) {
         return;
     }
     SDL_setenv("SDL_VIDEODRIVER", "x11", 1);
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     RunFrames(state, true, true);
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
