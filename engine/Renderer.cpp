@@ -51,6 +51,8 @@ struct Renderer::Scratch {
     ~Scratch() {
         for (auto& [key, entry] : scaled)
             SDL_DestroyTexture(entry.texture);
+        for (auto& [key, entry] : textureCopies)
+            SDL_DestroyTexture(entry.texture);
         if (white) SDL_DestroyTexture(white);
     }
 
@@ -75,6 +77,82 @@ struct Renderer::Scratch {
         return texture;
     }
 
+    // The same for any texture (a text, a picture on the UI), which the software renderer also scales
+    // through a temporary surface whenever it blends it at another size: the copy is made by drawing the
+    // texture into one of the drawn size. A texture is known by its address and a stamp it carries, so a
+    // new texture at a freed one's address does not pass for it.
+    struct TextureKey {
+        SDL_Texture* source;
+        int width;
+        int height;
+        bool operator==(const TextureKey&) const = default;
+    };
+    struct TextureKeyHash {
+        std::size_t operator()(const TextureKey& k) const {
+            return std::hash<const void*>{}(k.source) ^ (static_cast<std::size_t>(k.width) * 73856093u) ^
+                   (static_cast<std::size_t>(k.height) * 19349663u);
+        }
+    };
+    struct TextureCopy {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsedFrame = 0;
+        void* stamp = nullptr;
+    };
+    std::unordered_map<TextureKey, TextureCopy, TextureKeyHash> textureCopies;
+    std::uintptr_t lastStamp = 0;
+
+    SDL_Texture* ScaledTexture(SDL_Renderer* renderer, SDL_Texture* source, int width, int height) {
+        void* stamp = SDL_GetTextureUserData(source);
+        if (!stamp) {
+            stamp = reinterpret_cast<void*>(++lastStamp);
+            SDL_SetTextureUserData(source, stamp);
+        }
+        const TextureKey key{source, width, height};
+        if (auto it = textureCopies.find(key); it != textureCopies.end()) {
+            if (it->second.stamp == stamp) {
+                it->second.lastUsedFrame = frame;
+                return it->second.texture;
+            }
+            SDL_DestroyTexture(it->second.texture);
+            textureCopies.erase(it);
+        }
+        Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+        SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr);
+        SDL_Texture* copy = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!copy) return nullptr;
+        // The texture's own pixels, scaled as it would be scaled on the way to the canvas.
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        Uint8 r = 255, g = 255, b = 255, a = 255;
+        SDL_GetTextureBlendMode(source, &blend);
+        SDL_GetTextureColorMod(source, &r, &g, &b);
+        SDL_GetTextureAlphaMod(source, &a);
+        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(source, 255, 255, 255);
+        SDL_SetTextureAlphaMod(source, 255);
+        // Switching targets resets the viewport and the clip; both are put back as they were.
+        SDL_Texture* target = SDL_GetRenderTarget(renderer);
+        SDL_Rect viewport{};
+        SDL_Rect clip{};
+        SDL_RenderGetViewport(renderer, &viewport);
+        SDL_RenderGetClipRect(renderer, &clip);
+        const bool clipped = SDL_RenderIsClipEnabled(renderer) == SDL_TRUE;
+        const bool drawn = SDL_SetRenderTarget(renderer, copy) == 0 &&
+                           SDL_RenderCopy(renderer, source, nullptr, nullptr) == 0;
+        SDL_SetRenderTarget(renderer, target);
+        SDL_RenderSetViewport(renderer, &viewport);
+        SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
+        SDL_SetTextureBlendMode(source, blend);
+        SDL_SetTextureColorMod(source, r, g, b);
+        SDL_SetTextureAlphaMod(source, a);
+        if (!drawn) {
+            SDL_DestroyTexture(copy);
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(copy, blend);
+        textureCopies.emplace(key, TextureCopy{copy, frame, stamp});
+        return copy;
+    }
+
     void EndFrame() {
         ++frame;
         if (frame % 60 != 0) return;
@@ -82,6 +160,14 @@ struct Renderer::Scratch {
             if (frame - it->second.lastUsedFrame > 300) {
                 SDL_DestroyTexture(it->second.texture);
                 it = scaled.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = textureCopies.begin(); it != textureCopies.end();) {
+            if (frame - it->second.lastUsedFrame > 300) {
+                SDL_DestroyTexture(it->second.texture);
+                it = textureCopies.erase(it);
             } else {
                 ++it;
             }
@@ -363,6 +449,25 @@ void Renderer::DrawTexture(SDL_Texture* texture, const Rect& dest, Color tint, c
     if (!texture) return;
     const Vector2 a = Out({dest.x, dest.y});
     const SDL_FRect dst{a.x, a.y, dest.w * letterbox_.scale, dest.h * letterbox_.scale};
+    if (scratch_->software && !source) {
+        // The pixels SDL would fill: it cuts a copy's rectangle to whole pixels this way.
+        const SDL_Rect whole{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                             static_cast<int>(dst.h)};
+        int width = 0;
+        int height = 0;
+        SDL_ScaleMode mode = SDL_ScaleModeNearest;
+        SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+        SDL_GetTextureScaleMode(texture, &mode);
+        if (whole.w <= 0 || whole.h <= 0) return;
+        if ((whole.w != width || whole.h != height) && mode != SDL_ScaleModeNearest) {
+            if (SDL_Texture* copy = scratch_->ScaledTexture(sdl_, texture, whole.w, whole.h)) {
+                ApplyTint(copy, tint);
+                SDL_RenderCopy(sdl_, copy, nullptr, &whole);
+                ++drawCalls_;
+                return;
+            }
+        }
+    }
     ApplyTint(texture, tint);
     if (source) {
         const SDL_Rect src{static_cast<int>(source->x), static_cast<int>(source->y),

@@ -237,6 +237,41 @@ TEST_F(HeadlessWindow, AVerticalGradientShadesEveryRowFromTopToBottomWithoutGaps
     EXPECT_EQ(at(99, 600), (std::array<int, 3>{255, 0, 255}));
 }
 
+// The software renderer draws a texture at another size from a scaled copy it keeps; a texture made where a
+// destroyed one lived must not be drawn from the old one's copy.
+TEST_F(HeadlessWindow, AScaledTextureIsDrawnFromItsOwnPixelsEvenAtAFreedTexturesAddress) {
+    Renderer& renderer = window.renderer();
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer.sdl(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 8, 8);
+    ASSERT_NE(texture, nullptr);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    const auto fill = [&](Uint32 argb) {
+        const std::vector<Uint32> pixels(64, argb);
+        SDL_UpdateTexture(texture, nullptr, pixels.data(), 8 * 4);
+    };
+    const auto drawn = [&] {
+        float dt = 0.0f;
+        EXPECT_TRUE(window.BeginFrame(dt));
+        renderer.DrawTexture(texture, {100.0f, 100.0f, 40.0f, 40.0f});
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(renderer.ReadPixels(rgba, w, h));
+        window.EndFrame();
+        const std::size_t i = (120u * static_cast<std::size_t>(w) + 120u) * 4;
+        return std::array<int, 3>{rgba[i], rgba[i + 1], rgba[i + 2]};
+    };
+    fill(0xffff0000u);
+    EXPECT_EQ(drawn(), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(drawn(), (std::array<int, 3>{255, 0, 0})) << "again, from the kept copy";
+    // What a new texture at the same address looks like to the renderer: the same pointer, other pixels and
+    // none of the renderer's marks.
+    SDL_SetTextureUserData(texture, nullptr);
+    fill(0xff0000ffu);
+    EXPECT_EQ(drawn(), (std::array<int, 3>{0, 0, 255}));
+    SDL_DestroyTexture(texture);
+}
+
 TEST_F(HeadlessWindow, OneTexturePerDistinctEmoji) {
     SpriteCache& sprites = window.renderer().sprites();
     const auto apple = sprites.Emoji("🍎");
