@@ -40,6 +40,8 @@ Canvas::~Canvas() {
 }
 
 void Canvas::Register(UiElement& element) {
+    // Shown since the last layout (by code between frames): laid out before the next touches.
+    laidOut_ = false;
     if (element.WantsTick() && std::find(tickers_.begin(), tickers_.end(), &element) == tickers_.end())
         tickers_.push_back(&element);
 }
@@ -74,6 +76,8 @@ void Canvas::SetFocus(UiElement* element) {
 void Canvas::UpdateLayout() {
     LayoutNode(root_, canvasRect_);
     LayoutNode(*overlay_, canvasRect_);
+    laidOut_ = true;
+    ++layoutCount_;
 }
 
 void Canvas::LayoutNode(GameObject& object, const Rect& parentRect) {
@@ -117,7 +121,7 @@ UiElement* Canvas::RaycastNode(const GameObject& object, Vector2 point) const {
 }
 
 bool Canvas::IsPointerOverUi(Vector2 point) {
-    UpdateLayout();
+    if (!laidOut_) UpdateLayout();
     return Raycast(point) != nullptr;
 }
 
@@ -155,7 +159,9 @@ void Canvas::BeginFrame(float deltaTime) {
     for (Fading& f : fadingOut_)
         f.left -= deltaTime;
     std::erase_if(fadingOut_, [](const Fading& f) { return f.left <= 0.0f; });
-    UpdateLayout();
+    // Touches meet the UI where the last frame showed it: its layout is the one made after that frame's
+    // updates. The first frame has none yet, and something shown since then was not in it.
+    if (!laidOut_) UpdateLayout();
     if (input_) HandlePointers();
     // Tickers may leave the list (a scroll view hidden by a callback); holes are compacted afterwards.
     for (std::size_t i = 0; i < tickers_.size(); ++i)
@@ -226,8 +232,9 @@ void Canvas::HandlePointers() {
 // -----------------------------------------------------------------------------------------------------
 
 void Canvas::Draw() {
-    if (!renderer_ || !drawing) return;
+    // The frame's one layout, after its updates, drawn or not.
     UpdateLayout();
+    if (!renderer_ || !drawing) return;
     drawnCount_ = 0;
     clipDepth_ = 0;
     drawAlpha_ = 1.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -57,12 +58,15 @@ class Canvas : public SceneSystem {
     void BeginFrame(float deltaTime) override;
     void Draw() override;
 
-    /// Recomputes every rect of the active tree (the canvas does it before touches and before drawing).
+    /// Recomputes every rect of the active tree. The canvas does it once a frame, after the updates (drawn
+    /// or not); the next frame's touches meet that layout, which is what the player saw.
     void UpdateLayout();
     /// The topmost element under `point` whose raycastTarget is set, or nullptr. Uses the last layout.
     UiElement* Raycast(Vector2 point) const;
-    /// What Input::IsPointerOverUi answers: a raycast target is under the point.
+    /// What Input::IsPointerOverUi answers: a raycast target is under the point (in the last layout).
     bool IsPointerOverUi(Vector2 point);
+    /// Layouts made so far.
+    std::uint64_t layoutCount() const { return layoutCount_; }
 
     /// Goes on drawing the hidden `object` and its subtree for `seconds`, as it looked last, fading to
     /// nothing (a closing screen that lingers for a moment). It takes no touches and gets no layout
@@ -141,6 +145,8 @@ class Canvas : public SceneSystem {
     };
     std::vector<Fading> fadingOut_;
     bool tickersDirty_ = false;
+    bool laidOut_ = false;
+    std::uint64_t layoutCount_ = 0;
     UiElement* focused_ = nullptr;
     std::array<Rect, 16> clips_{};
     int clipDepth_ = 0;

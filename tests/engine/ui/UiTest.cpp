@@ -284,6 +284,28 @@ TEST_F(UiInputTest, ADisabledButtonShowsItAndSwallowsTapsWithoutClicking) {
     EXPECT_EQ(parentClicks, 0);
 }
 
+// One layout a frame, after its updates: the next frame's touches and the game's questions meet it.
+TEST_F(UiInputTest, OneLayoutAFrameWhoseRectsTheNextFramesTouchesMeet) {
+    int clicks = 0;
+    UiButton& button = ButtonAt("Button", {100, 100}, {300, 150}, clicks);
+    scene.Start();
+    Frame();
+    const std::uint64_t before = canvas.layoutCount();
+    Press({250, 175});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(input.IsPointerOverUi({250, 175}));
+    Release({250, 175});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(canvas.layoutCount(), before + 2) << "two frames, one layout each, whatever was asked";
+
+    UiRect::Of(button.gameObject()).anchoredPosition = {600, 600};
+    Frame();  // laid out at its new place
+    Tap({250, 175});
+    EXPECT_EQ(clicks, 1) << "nothing is left where it was";
+    Tap({750, 675});
+    EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(UiInputTest, HiddenSubtreesTakeNoTouches) {
     int clicks = 0;
     GameObject& menu = Box("Menu", nullptr, {0, 0}, {1080, 1920});
