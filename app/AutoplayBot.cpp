@@ -92,7 +92,7 @@ void AutoplayBot::TapAt(engine::Vector2 canvasPoint) {
     ++stats_.taps;
 }
 
-bool AutoplayBot::TapMenuButton(const std::string& top) {
+bool AutoplayBot::TapMenuButton(std::string_view top) {
     engine::GameObject* menu = nullptr;
     if (game::Menu* m = menus_ ? menus_->FindMenu(top) : nullptr) menu = &m->gameObject();
     if (!menu || !menu->activeInHierarchy()) return false;
@@ -247,8 +247,8 @@ void AutoplayBot::Tick(float deltaSeconds) {
 
     // By reference: the bot plays inside the measured frames, and a copy of a long menu id would allocate.
     // Its taps are events that the next frame handles, so the list does not change under it.
-    static const std::string none;
-    const std::string& top = menus_ && !menus_->openedMenus().empty() ? menus_->openedMenus().back() : none;
+    const std::string_view top =
+        menus_ && !menus_->openedMenus().empty() ? menus_->openedMenus().back() : std::string_view();
     tapCooldown_ -= deltaSeconds;
     const bool playing =
         state == static_cast<int>(game::GameState::InGame) && top == assets_.inGameUiID.Value;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Math.h"
@@ -46,7 +47,7 @@ class AutoplayBot {
     std::string Summary() const;
 
   private:
-    bool TapMenuButton(const std::string& topMenu);
+    bool TapMenuButton(std::string_view topMenu);
     void Play(float deltaSeconds);
     float ChooseTargetX(float playerX) const;
     void TapAt(engine::Vector2 canvasPoint);

@@ -41,14 +41,14 @@ game::MenuManager& BuildMenuManager(engine::Scene& scene, SharedAssets& a) {
     });
     Listen(object, a.initManagerEvent, [&manager] { manager.Init(); });
     Listen(object, a.openMenuEvent,
-           [&manager](const game::NullableString& id) { manager.OpenMenu(id.ToString()); });
+           [&manager](const game::NullableString& id) { manager.OpenMenu(id.View()); });
     Listen(object, a.closeMenuEvent,
-           [&manager](const game::NullableString& id) { manager.CloseMenu(id.ToString()); });
+           [&manager](const game::NullableString& id) { manager.CloseMenu(id.View()); });
     Listen(object, a.openMenuWithDataEvent,
            [&manager](const game::NullableString& id, const game::NullableString& data,
-                      const bool& canClose) { manager.OpenMenu(id.ToString(), data.ToString(), canClose); });
+                      const bool& canClose) { manager.OpenMenu(id.View(), data.ToString(), canClose); });
     Listen(object, a.onCloseMenuEvent,
-           [&manager](const game::NullableString& id) { manager.OnCloseMenu(id.ToString()); });
+           [&manager](const game::NullableString& id) { manager.OnCloseMenu(id.View()); });
     Listen(object, a.updateLocaleEvent, [&manager] { manager.UpdateLocalization(); });
     return manager;
 }

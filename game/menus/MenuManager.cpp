@@ -29,37 +29,37 @@ void MenuManager::Init() {
     }
 }
 
-Menu* MenuManager::FindMenu(const std::string& id) const {
+Menu* MenuManager::FindMenu(std::string_view id) const {
     const auto it = menuDict.find(id);
     return it == menuDict.end() ? nullptr : it->second;
 }
 
-Menu* MenuManager::PrepareToOpen(const std::string& id) {
+Menu* MenuManager::PrepareToOpen(std::string_view id) {
     Menu* menu = FindMenu(id);
     if (!menu) {
-        engine::Log::Error("Unable to open non-existing menu: " + id);
+        engine::Log::Error("Unable to open non-existing menu: " + std::string(id));
         return nullptr;
     }
     std::erase(allOpenedMenus, id);
-    allOpenedMenus.push_back(id);
+    allOpenedMenus.push_back(menu->ID());
     menu->gameObject().SetAsLastSibling();
     if (menu->openMenuAudioSO) playSfxEvent.Raise(menu->openMenuAudioSO);
     return menu;
 }
 
-void MenuManager::OpenMenu(const std::string& id) {
+void MenuManager::OpenMenu(std::string_view id) {
     if (Menu* menu = PrepareToOpen(id)) menu->OpenMenu();
 }
 
-void MenuManager::OpenMenu(const std::string& id, const std::string& data) {
+void MenuManager::OpenMenu(std::string_view id, const std::string& data) {
     if (Menu* menu = PrepareToOpen(id)) menu->OpenMenu(data);
 }
 
-void MenuManager::OpenMenu(const std::string& id, const std::string& data, bool data2) {
+void MenuManager::OpenMenu(std::string_view id, const std::string& data, bool data2) {
     if (Menu* menu = PrepareToOpen(id)) menu->OpenMenu(data, data2);
 }
 
-void MenuManager::CloseMenu(const std::string& id) {
+void MenuManager::CloseMenu(std::string_view id) {
     if (std::find(allOpenedMenus.begin(), allOpenedMenus.end(), id) == allOpenedMenus.end()) return;
     Menu* menu = FindMenu(id);
     if (!menu) return;
@@ -67,9 +67,9 @@ void MenuManager::CloseMenu(const std::string& id) {
     if (menu->closeMenuAudioSO) playSfxEvent.Raise(menu->closeMenuAudioSO);
 }
 
-void MenuManager::OnCloseMenu(const std::string& id) {
-    if (!menuDict.count(id)) {
-        engine::Log::Error("Unable to close non-existing menu: " + id);
+void MenuManager::OnCloseMenu(std::string_view id) {
+    if (!menuDict.contains(id)) {
+        engine::Log::Error("Unable to close non-existing menu: " + std::string(id));
         return;
     }
     std::erase(allOpenedMenus, id);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Component.h"
@@ -29,29 +30,31 @@ class MenuManager : public engine::Component, public MenuManagerWiring {
 
     /// Builds the identifier map and the empty stack, then hides and initialises every menu.
     void Init();
-    void OpenMenu(const std::string& id);
-    void OpenMenu(const std::string& id, const std::string& data);
-    void OpenMenu(const std::string& id, const std::string& data, bool data2);
+    void OpenMenu(std::string_view id);
+    void OpenMenu(std::string_view id, const std::string& data);
+    void OpenMenu(std::string_view id, const std::string& data, bool data2);
     /// Closes an open menu through its own CloseMenu, then requests its close sound.
-    void CloseMenu(const std::string& id);
+    void CloseMenu(std::string_view id);
     /// Takes a menu that has closed off the stack.
-    void OnCloseMenu(const std::string& id);
+    void OnCloseMenu(std::string_view id);
     /// The back key's action on the top menu.
     void CloseHighestMenu();
     /// Every menu, open or not, refreshes its texts.
     void UpdateLocalization();
 
-    const std::vector<std::string>& openedMenus() const { return allOpenedMenus; }
-    Menu* FindMenu(const std::string& id) const;
+    /// The open menus' ids, the top one last; each is the menu's own id.
+    const std::vector<std::string_view>& openedMenus() const { return allOpenedMenus; }
+    Menu* FindMenu(std::string_view id) const;
 
   protected:
     void Update(float deltaTime) override;
 
   private:
-    Menu* PrepareToOpen(const std::string& id);
+    Menu* PrepareToOpen(std::string_view id);
 
-    std::vector<std::string> allOpenedMenus;
-    std::map<std::string, Menu*> menuDict;
+    // Views of the menus' own ids, so opening and closing copies no text.
+    std::vector<std::string_view> allOpenedMenus;
+    std::map<std::string, Menu*, std::less<>> menuDict;
 };
 
 }  // namespace game

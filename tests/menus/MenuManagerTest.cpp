@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "engine/Scene.h"
 #include "engine/input/Input.h"
@@ -117,7 +119,7 @@ TEST_F(MenuTest, OpeningTwiceKeepsOneEntryOnTopAndDrawsItLast) {
     manager->OpenMenu("hud");
     manager->OpenMenu("tutorial");
     manager->OpenMenu("hud");
-    EXPECT_EQ(manager->openedMenus(), (std::vector<std::string>{"tutorial", "hud"}));
+    EXPECT_EQ(manager->openedMenus(), (std::vector<std::string_view>{"tutorial", "hud"}));
     EXPECT_EQ(Get("hud").opened, 2);
     EXPECT_EQ(canvas->GetChild(canvas->childCount() - 1), &Get("hud").gameObject());
     EXPECT_EQ(sounds, (std::vector<game::AudioSO*>{openSound, openSound, openSound}));
@@ -136,7 +138,7 @@ TEST_F(MenuTest, ClosingByIdOrByTheMenuItselfLeavesTheStack) {
     manager->CloseMenu("gameOver");  // not open: silent
     EXPECT_TRUE(sounds.empty());
     manager->CloseMenu("tutorial");
-    EXPECT_EQ(manager->openedMenus(), (std::vector<std::string>{"hud"}));
+    EXPECT_EQ(manager->openedMenus(), (std::vector<std::string_view>{"hud"}));
     EXPECT_EQ(sounds, (std::vector<game::AudioSO*>{closeSound})) << "the close sound follows the close";
     Get("hud").CloseMenu();  // a button of the menu itself
     EXPECT_TRUE(manager->openedMenus().empty());
@@ -162,7 +164,7 @@ TEST_F(MenuTest, BackKeyClosesOnlyAClosableTopMenuAndNeverTheLast) {
     sounds.clear();
     PressBack();
     EXPECT_EQ(Get("tutorial").closed, 1);
-    EXPECT_EQ(manager->openedMenus(), (std::vector<std::string>{"hud"}));
+    EXPECT_EQ(manager->openedMenus(), (std::vector<std::string_view>{"hud"}));
     EXPECT_TRUE(sounds.empty()) << "the back key requests no close sound";
 
     manager->OpenMenu("sticky");
