@@ -56,7 +56,7 @@ void GameStateSO::ResetState() {
     tempServerUserModel.reset();
     isPreloaded = false;
     canRevive = false;
-    foodList_ = {};
+    foodList_.clear();
     foodSequence_ = {};
     currentServerEnv_ = ServerEnvEnum::Production;
 }
@@ -78,7 +78,7 @@ void GameStateSO::InitStageData() {
 
 void GameStateSO::InitStageData(engine::Random& random) {
     const LevelSO* level = levelCollection_->GetCurrentLevelSO(currentStage);
-    foodList_ = {};
+    foodList_.clear();
     foodSequence_.clear();
     if (level == nullptr) {
         engine::Log::Error("Level table is empty, unable to build stage data");

@@ -25,7 +25,11 @@ void GameOverMenu::OpenMenu() {
     Menu::OpenMenu();
     MenuText::Show(scoreText, std::to_string(playerStateSO.score));
     const FoodModel* wrong = foodCollection.Get(playerStateSO.wrongFoodId);
-    if (wrong) wrongFoodImage.sprite = ImageLoader::LoadSprite("emoji/" + wrong->emoji);
+    if (wrong) {
+        pictureName_.assign("emoji/");
+        pictureName_ += wrong->emoji;
+        wrongFoodImage.sprite = ImageLoader::LoadSprite(pictureName_);
+    }
     wrongFood.SetActive(wrong != nullptr);
     videoAdsHolder.SetActive(gameStateSO.canRevive);
     videoAdsCountdownCounter = GameStateSO::REVIVE_COUNTDOWN_TIME_LIMIT;

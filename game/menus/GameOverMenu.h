@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "game/menus/Menu.h"
 
 namespace engine {
@@ -69,6 +71,9 @@ class GameOverMenu : public Menu, public GameOverMenuWiring {
 
   private:
     void ShowCloseCaption();
+
+    // The wrong food's picture's name, written in place so a game over builds no new text.
+    std::string pictureName_;
 };
 
 }  // namespace game
