@@ -22,65 +22,24 @@ struct Renderer::Scratch {
     std::vector<int> indices;
     std::vector<Vector2> outline;
 
-    // The software renderer scales with temporary surfaces on every draw, which costs more than the blit
-    // itself. There, each sprite is scaled once per drawn pixel size and the copy is blitted 1:1.
-    struct ScaledKey {
-        const Sprite* sprite;
-        int width;
-        int height;
-        bool operator==(const ScaledKey&) const = default;
-    };
-    struct ScaledKeyHash {
-        std::size_t operator()(const ScaledKey& k) const {
-            return std::hash<const void*>{}(k.sprite) ^ (static_cast<std::size_t>(k.width) * 73856093u) ^
-                   (static_cast<std::size_t>(k.height) * 19349663u);
-        }
-    };
-    struct Scaled {
-        SDL_Texture* texture = nullptr;
-        std::uint64_t lastUsedFrame = 0;
-    };
     bool software = false;
     std::uint64_t frame = 0;
-    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled;
     // The software renderer blends an untextured triangle through a temporary surface of its own, made and
     // freed for each triangle; a textured one is blended in place. There, blended fills are textured with
     // this one white pixel, which the vertices' colours tint: the same pixels, no allocation.
     SDL_Texture* white = nullptr;
 
     ~Scratch() {
-        for (auto& [key, entry] : scaled)
-            SDL_DestroyTexture(entry.texture);
         for (auto& [key, entry] : textureCopies)
             SDL_DestroyTexture(entry.texture);
         if (white) SDL_DestroyTexture(white);
     }
 
-    SDL_Texture* ScaledCopy(SDL_Renderer* renderer, const Sprite& sprite, int width, int height) {
-        const ScaledKey key{&sprite, width, height};
-        if (auto it = scaled.find(key); it != scaled.end()) {
-            it->second.lastUsedFrame = frame;
-            return it->second.texture;
-        }
-        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<std::uint8_t*>(sprite.rgba().data()), sprite.width(), sprite.height(), 32,
-            sprite.width() * 4, SDL_PIXELFORMAT_RGBA32);
-        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_Texture* texture = nullptr;
-        if (source && target && SDL_SoftStretchLinear(source, nullptr, target, nullptr) == 0)
-            texture = SDL_CreateTextureFromSurface(renderer, target);
-        SDL_FreeSurface(source);
-        SDL_FreeSurface(target);
-        if (!texture) return nullptr;
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        scaled.emplace(key, Scaled{texture, frame});
-        return texture;
-    }
-
-    // The same for any texture (a text, a picture on the UI), which the software renderer also scales
-    // through a temporary surface whenever it blends it at another size: the copy is made by drawing the
-    // texture into one of the drawn size. A texture is known by its address and a stamp it carries, so a
-    // new texture at a freed one's address does not pass for it.
+    // The software renderer scales a texture (a sprite, a text, a picture on the UI) through temporary
+    // surfaces whenever it draws it at another size, which costs more than the blit itself. There, a texture
+    // is scaled once per drawn pixel size, by drawing it into a copy of that size, and the copy is blitted
+    // 1:1; a copy not drawn for five seconds goes. A texture is known by its address and a stamp it carries,
+    // so a new texture at a freed one's address does not pass for it.
     struct TextureKey {
         SDL_Texture* source;
         int width;
@@ -156,14 +115,6 @@ struct Renderer::Scratch {
     void EndFrame() {
         ++frame;
         if (frame % 60 != 0) return;
-        for (auto it = scaled.begin(); it != scaled.end();) {
-            if (frame - it->second.lastUsedFrame > 300) {
-                SDL_DestroyTexture(it->second.texture);
-                it = scaled.erase(it);
-            } else {
-                ++it;
-            }
-        }
         for (auto it = textureCopies.begin(); it != textureCopies.end();) {
             if (frame - it->second.lastUsedFrame > 300) {
                 SDL_DestroyTexture(it->second.texture);
@@ -379,7 +330,7 @@ void Renderer::DrawSprite(const Sprite& sprite, const Affine2& quadToCanvas, Col
             if (whole.w <= 0 || whole.h <= 0) return;
             SDL_Texture* copy = (whole.w == sprite.width() && whole.h == sprite.height())
                                     ? texture
-                                    : scratch_->ScaledCopy(sdl_, sprite, whole.w, whole.h);
+                                    : scratch_->ScaledTexture(sdl_, texture, whole.w, whole.h);
             if (copy) {
                 ApplyTint(copy, tint);
                 SDL_RenderCopy(sdl_, copy, nullptr, &whole);
@@ -411,7 +362,7 @@ void Renderer::DrawSprite(const Sprite& sprite, const Affine2& quadToCanvas, Col
             const int ih = static_cast<int>(std::lround(h));
             if (iw <= 0 || ih <= 0) return;
             if (iw != sprite.width() || ih != sprite.height())
-                if (SDL_Texture* scaled = scratch_->ScaledCopy(sdl_, sprite, iw, ih)) copy = scaled;
+                if (SDL_Texture* scaled = scratch_->ScaledTexture(sdl_, texture, iw, ih)) copy = scaled;
             dst = {centre.x - static_cast<float>(iw) * 0.5f, centre.y - static_cast<float>(ih) * 0.5f,
                    static_cast<float>(iw), static_cast<float>(ih)};
         }
