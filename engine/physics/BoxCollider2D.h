@@ -5,7 +5,7 @@
 namespace engine {
 
 /// An axis-aligned box in the object's local space (it turns with the object).
-class BoxCollider2D : public Collider2D {
+class BoxCollider2D final : public Collider2D {
   public:
     explicit BoxCollider2D(Vector2 size = {1.0f, 1.0f}) : Collider2D(Type::Box), size_(size) {}
 

@@ -5,7 +5,7 @@
 namespace engine {
 
 /// A circle; a non-uniform object scale uses the larger of the two factors.
-class CircleCollider2D : public Collider2D {
+class CircleCollider2D final : public Collider2D {
   public:
     explicit CircleCollider2D(float radius = 0.5f) : Collider2D(Type::Circle), radius_(radius) {}
 

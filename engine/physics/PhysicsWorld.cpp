@@ -5,15 +5,19 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/NodeStock.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/ContactHandler.h"
 #include "engine/physics/ConvexHull.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PolygonCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 
 namespace engine {
@@ -286,10 +290,24 @@ void PhysicsWorld::DetachBody(Rigidbody2D& rigidbody, bool keep) {
             impl_->ForgetContacts(*c);
 }
 
+namespace {
+
+// The colliders are the three final shapes. Their type names are compared by address, as GetComponent does:
+// a pooled food handed out ran a dynamic_cast over each of its components, a quarter of the hand-out.
+Collider2D* AsCollider(Component& component) {
+    const char* name = typeid(component).name();
+    if (name == typeid(PolygonCollider2D).name() || name == typeid(CircleCollider2D).name() ||
+        name == typeid(BoxCollider2D).name())
+        return static_cast<Collider2D*>(&component);
+    return nullptr;
+}
+
+}  // namespace
+
 void PhysicsWorld::AttachLiveColliders(const GameObject& object) {
     // AttachCollider leaves a collider that already has its shape alone.
     for (std::size_t i = 0; i < object.components().size(); ++i) {
-        auto* c = dynamic_cast<Collider2D*>(object.components()[i].get());
+        Collider2D* c = AsCollider(*object.components()[i]);
         if (c && c->isActiveAndEnabled() && c->world_ == this) AttachCollider(*c);
     }
 }
@@ -343,7 +361,9 @@ void PhysicsWorld::ApplySettings(Rigidbody2D& rigidbody) {
     b->SetLinearDamping(rigidbody.linearDrag_);
     b->SetAngularDamping(rigidbody.angularDrag_);
     b->SetFixedRotation(rigidbody.freezeRotation_);
-    ApplyMass(*rigidbody.body_);
+    // Box2D recomputes the mass from the shapes when the type or the rotation lock changes; a mass that is
+    // still the one asked for needs no recomputing (a pooled body handed out again).
+    if (b->GetType() != b2_dynamicBody || b->GetMass() != rigidbody.mass_) ApplyMass(*rigidbody.body_);
 }
 
 void PhysicsWorld::ApplyMass(PhysicsBody& body) {

@@ -10,7 +10,7 @@ namespace engine {
 /// hull, simplified to that limit; FitConvexHull gives points for a sprite's real outline. Points that make
 /// no area (fewer than three, all in a line, or smaller than Box2D can handle) leave the collider out of the
 /// world with an error in the log.
-class PolygonCollider2D : public Collider2D {
+class PolygonCollider2D final : public Collider2D {
   public:
     PolygonCollider2D();
     explicit PolygonCollider2D(std::vector<Vector2> points);

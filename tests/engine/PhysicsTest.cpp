@@ -172,6 +172,35 @@ TEST_F(PhysicsTest, WhatChangesWhileAnObjectIsHiddenHoldsWhenItIsShownAgain) {
     Frames(10);
 }
 
+// A body's mass is the one given, whatever its shapes, through hiding and showing, a switch of its rotation
+// lock (after which Box2D would weigh the shapes again) and a new mass given while it is hidden. Seen in a
+// head-on push without bounce: the two go on together with the momentum the mover brought.
+TEST_F(PhysicsTest, ABodyKeepsTheMassGivenThroughHidingRotationLockAndChanges) {
+    world.SetGravity({0.0f, 0.0f});
+    GameObject& mover = Ball("mover", {-3.0f, 0.0f});
+    GameObject& target = Ball("target", {0.0f, 0.0f});
+    auto& moverBody = *mover.GetComponent<Rigidbody2D>();
+    auto& targetBody = *target.GetComponent<Rigidbody2D>();
+    scene.Start();
+    // The mover's velocity after it has hit the resting target.
+    const auto afterHit = [&](float moverMass, float targetMass) {
+        mover.SetActive(false);  // parked, then shown again: the pool's path
+        moverBody.SetMass(moverMass);
+        mover.transform().localPosition = {-3.0f, 0.0f};
+        moverBody.SetVelocity({6.0f, 0.0f});
+        mover.SetActive(true);
+        target.transform().localPosition = {0.0f, 0.0f};
+        targetBody.SetVelocity({0.0f, 0.0f});
+        targetBody.SetMass(targetMass);
+        targetBody.SetFreezeRotation(!targetBody.freezeRotation());
+        Frames(60);
+        return moverBody.velocity().x;
+    };
+    EXPECT_NEAR(afterHit(1.0f, 10.0f), 6.0f / 11.0f, 0.05f) << "a light ball barely moves a heavy one";
+    EXPECT_NEAR(afterHit(10.0f, 1.0f), 60.0f / 11.0f, 0.05f) << "a heavy one hardly slows";
+    EXPECT_NEAR(afterHit(1.0f, 10.0f), 6.0f / 11.0f, 0.05f) << "and both masses hold when given again";
+}
+
 TEST_F(PhysicsTest, DeactivatingAnObjectTakesItsBodyOutAndEndsItsContacts) {
     Floor();
     GameObject& holder = scene.CreateObject("holder");
