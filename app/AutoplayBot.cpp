@@ -245,7 +245,7 @@ void AutoplayBot::Tick(float deltaSeconds) {
         return;
     }
 
-    // By reference: the bot plays inside the measured frames, and a copy of a long menu id would allocate.
+    // A view: the bot plays inside the measured frames, and a copy of a long menu id would allocate.
     // Its taps are events that the next frame handles, so the list does not change under it.
     const std::string_view top =
         menus_ && !menus_->openedMenus().empty() ? menus_->openedMenus().back() : std::string_view();

@@ -133,24 +133,20 @@ void Window::PaceFrames(SDL_Renderer* sdl) {
     pacer_.reset();
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl, &info);
-    const std::string name = info.name ? info.name : "unknown";
-#ifdef __EMSCRIPTEN__
-    // The page's animation frames pace the loop.
-    Log::Debug("video: the '" + name + "' renderer");
-#else
+    std::string line = std::string("video: the '") + (info.name ? info.name : "unknown") + "' renderer";
+#ifndef __EMSCRIPTEN__  // in a page the browser's animation frames pace the loop
     // A software renderer shows its frames through the window system, which waits for no refresh.
     const bool displayPaces =
         (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
-    if (!settings_.vsync || displayPaces) {
-        Log::Debug("video: the '" + name + "' renderer");
-        return;
+    if (settings_.vsync && !displayPaces) {
+        SDL_DisplayMode mode{};
+        const int hz =
+            SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+        pacer_.emplace(1.0 / hz);
+        line += ", frames paced to " + std::to_string(hz) + " Hz";
     }
-    SDL_DisplayMode mode{};
-    const int hz =
-        SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
-    pacer_.emplace(1.0 / hz);
-    Log::Debug("video: the '" + name + "' renderer, frames paced to " + std::to_string(hz) + " Hz");
 #endif
+    Log::Debug(line);
 }
 
 void Window::UpdateLetterbox() {
