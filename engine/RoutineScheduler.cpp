@@ -25,6 +25,8 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
         free_.pop_back();
     } else {
         state = new RoutineState();
+        // Room to keep every state once it finishes: a routine ending never asks the heap for memory.
+        if (free_.capacity() < ++stateCount_) free_.reserve(2 * stateCount_);
     }
     *state = RoutineState{};
     state->scheduler = this;

@@ -57,6 +57,7 @@ class RoutineScheduler {
     const FrameClock& clock_;
     std::vector<RoutineState*> active_;
     std::vector<RoutineState*> free_;
+    std::size_t stateCount_ = 0;  // states made, running or kept in free_
     std::uint32_t nextId_ = 1;
     int walking_ = 0;
     bool needsCompact_ = false;

@@ -96,7 +96,13 @@ std::vector<Vector2> WeldForBox2D(std::vector<Vector2> hull) {
 }  // namespace
 
 struct PhysicsWorld::Impl {
-    Impl() : world(b2Vec2(0.0f, -9.81f)), recorder(queue, silence) { world.SetContactListener(&recorder); }
+    Impl() : world(b2Vec2(0.0f, -9.81f)), recorder(queue, silence) {
+        world.SetContactListener(&recorder);
+        // Room for a busy step's notifications (an eaten food's ended contacts join the queue mid-delivery).
+        queue.reserve(256);
+        // Nodes for more pairs touching at once than a round of the game ever has.
+        touchingNodes.Reserve(64);
+    }
 
     b2World world;
     std::vector<ContactEvent> queue;

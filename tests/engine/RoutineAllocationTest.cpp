@@ -69,6 +69,24 @@ TEST(RoutineAllocations, WarmSchedulerStartsResumesAndFinishesWithoutTheHeap) {
     EXPECT_EQ(scene.routines().ActiveCount(), 0u);
 }
 
+// More routines at once than ever before are made on the heap when they start; their finishing, which keeps
+// them for later starts, asks for nothing.
+TEST(RoutineAllocations, RoutinesFinishingAfterANewHighAllocateNothing) {
+    engine::Scene scene;
+    Waiter& waiter = scene.CreateObject("w").AddComponent<Waiter>();
+    scene.Start();
+    for (int most : {3, 20, 70}) {
+        for (int i = 0; i < most; ++i)
+            waiter.StartRoutine(waiter.Twice());
+        ASSERT_EQ(scene.routines().ActiveCount(), static_cast<std::size_t>(most));
+        const std::size_t before = g_allocations.load();
+        for (int f = 0; f < 3; ++f)
+            scene.Tick(0.02f);
+        EXPECT_EQ(g_allocations.load() - before, 0u) << most << " routines finishing";
+        EXPECT_EQ(scene.routines().ActiveCount(), 0u);
+    }
+}
+
 // Maps whose entries come and go all through play (contacts, sounds in flight) stop allocating once they
 // have held their most entries, whichever keys come back.
 template <class Map>
@@ -101,6 +119,36 @@ void ExpectNodesReused() {
 TEST(NodeStockAllocations, MapsRefilledThroughTheStockReuseTheirNodes) {
     ExpectNodesReused<std::map<int, std::string>>();
     ExpectNodesReused<std::unordered_map<int, std::string>>();
+}
+
+// Each new most of entries costs its nodes when they go in; taking the entries out again costs nothing, and
+// nodes made ahead cover the first insertions.
+TEST(NodeStockAllocations, ErasingAfterANewMostAndInsertingIntoAReserveAllocateNothing) {
+    using Map = std::map<int, int>;
+    Map map;
+    engine::NodeStock<Map> stock;
+    for (int most : {1, 5, 17, 100}) {
+        for (int i = 0; i < most; ++i)
+            stock.Put(map, i, i);
+        const std::size_t before = g_allocations.load();
+        for (auto it = map.begin(); it != map.end();)
+            stock.Erase(map, it++);
+        EXPECT_EQ(g_allocations.load() - before, 0u) << most << " entries erased";
+    }
+
+    Map reserved;
+    engine::NodeStock<Map> ahead;
+    ahead.Reserve(32);
+    EXPECT_EQ(ahead.stocked(), 32u);
+    const std::size_t before = g_allocations.load();
+    for (int i = 0; i < 32; ++i)
+        ahead.Put(reserved, 1000 - i, i);
+    for (auto it = reserved.begin(); it != reserved.end();)
+        ahead.Erase(reserved, it++);
+    EXPECT_EQ(g_allocations.load() - before, 0u);
+    ahead.Put(reserved, 7, 70);
+    EXPECT_EQ(reserved.size(), 1u);
+    EXPECT_EQ(reserved.at(7), 70);  // a node made ahead holds the key and value it is given
 }
 
 }  // namespace
