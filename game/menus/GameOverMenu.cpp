@@ -9,9 +9,9 @@
 #include "game/ads/VideoAdsButton.h"
 #include "game/framework/FoodCollection.h"
 #include "game/framework/GameEvent.h"
-#include "game/framework/ImageLoader.h"
 #include "game/gameplay/GameStateSO.h"
 #include "game/gameplay/PlayerStateSO.h"
+#include "game/menus/FoodPicture.h"
 #include "game/menus/MenuText.h"
 
 namespace game {
@@ -25,11 +25,7 @@ void GameOverMenu::OpenMenu() {
     Menu::OpenMenu();
     MenuText::Show(scoreText, std::to_string(playerStateSO.score));
     const FoodModel* wrong = foodCollection.Get(playerStateSO.wrongFoodId);
-    if (wrong) {
-        pictureName_.assign("emoji/");
-        pictureName_ += wrong->emoji;
-        wrongFoodImage.sprite = ImageLoader::LoadSprite(pictureName_);
-    }
+    if (wrong) ShowFoodPicture(wrongFoodImage, *wrong);
     wrongFood.SetActive(wrong != nullptr);
     videoAdsHolder.SetActive(gameStateSO.canRevive);
     videoAdsCountdownCounter = GameStateSO::REVIVE_COUNTDOWN_TIME_LIMIT;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "game/menus/Menu.h"
 
 namespace engine {
@@ -71,9 +69,6 @@ class GameOverMenu : public Menu, public GameOverMenuWiring {
 
   private:
     void ShowCloseCaption();
-
-    // The wrong food's picture's name, written in place so a game over builds no new text.
-    std::string pictureName_;
 };
 
 }  // namespace game

@@ -364,7 +364,7 @@ TEST(ChannelLifetime, AChannelDestroyedBeforeItsListenersLeavesThemNothingToUnre
         game::StringGameEvent typed;
         auto& a = object.AddComponent<game::GameEventListener>(plain);
         a.response.Bind([&calls] { ++calls; });
-        auto& b = object.AddComponent<game::StringGameEventListener>(typed);
+        object.AddComponent<game::StringGameEventListener>(typed);
         scene.Start();
         plain.Raise();
     }
