@@ -15,6 +15,7 @@
 #include "app/GameRuntime.h"
 #include "app/SharedAssets.h"
 #include "bench/AllocationCounter.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Window.h"
@@ -46,6 +47,11 @@ std::unique_ptr<app::GameRuntime> StartAtStage100(const std::filesystem::path& p
     return created ? std::move(*created) : nullptr;
 }
 
+// The profile's saves, and any other write to the profile's store, so far.
+std::uint64_t SavesSoFar(app::GameRuntime& runtime) {
+    return runtime.assets()->playerPrefSO.SaveCount() + runtime.store().committedTransactions();
+}
+
 void RunFrames(benchmark::State& state, bool draw, bool windowed) {
     const auto profile =
         std::filesystem::temp_directory_path() / ("chompchain-bench-" + std::to_string(getpid()));
@@ -66,8 +72,9 @@ void RunFrames(benchmark::State& state, bool draw, bool windowed) {
     inRoundMs.reserve(1 << 16);
     std::size_t allocations = 0;
     std::size_t frames = 0;
-    // The profile is saved at a level's end and on a few taps, and a pool makes a copy when play needs more
-    // of a thing at once than ever before: those frames' allocations are told apart.
+    // The profile is saved at a level's end and on a few taps (a setting, the review prompt's answer), and a
+    // pool makes a copy when play needs more of a thing at once than ever before: those frames' allocations
+    // are told apart.
     std::size_t saveFrames = 0;
     std::size_t saveAllocations = 0;
     std::size_t growthFrames = 0;
@@ -75,14 +82,14 @@ void RunFrames(benchmark::State& state, bool draw, bool windowed) {
     std::size_t inRoundAllocations = 0;
     for (auto _ : state) {
         const bool playing = runtime->assets()->gameStateSO.currentGameState == game::GameState::InGame;
-        const std::uint64_t saves = runtime->assets()->playerPrefSO.SaveCount();
+        const std::uint64_t saves = SavesSoFar(*runtime);
         const std::size_t copies = runtime->assets()->dynamicPoolSO.GetTotals().copies;
         const std::size_t before = bench::AllocationCount();
         const auto start = std::chrono::steady_clock::now();
         runtime->Step(draw);
         const auto end = std::chrono::steady_clock::now();
         const std::size_t made = bench::AllocationCount() - before;
-        if (runtime->assets()->playerPrefSO.SaveCount() != saves) {
+        if (SavesSoFar(*runtime) != saves) {
             ++saveFrames;
             saveAllocations += made;
         } else if (runtime->assets()->dynamicPoolSO.GetTotals().copies != copies) {
