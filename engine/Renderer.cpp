@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
@@ -32,6 +33,8 @@ struct Renderer::Scratch {
     ~Scratch() {
         for (auto& [key, entry] : textureCopies)
             SDL_DestroyTexture(entry.texture);
+        for (TurnedCopy& c : turned)
+            SDL_DestroyTexture(c.texture);
         if (white) SDL_DestroyTexture(white);
     }
 
@@ -60,12 +63,48 @@ struct Renderer::Scratch {
     std::unordered_map<TextureKey, TextureCopy, TextureKeyHash> textureCopies;
     std::uintptr_t lastStamp = 0;
 
-    SDL_Texture* ScaledTexture(SDL_Renderer* renderer, SDL_Texture* source, int width, int height) {
-        void* stamp = SDL_GetTextureUserData(source);
+    void* StampOf(SDL_Texture* texture) {
+        void* stamp = SDL_GetTextureUserData(texture);
         if (!stamp) {
             stamp = reinterpret_cast<void*>(++lastStamp);
-            SDL_SetTextureUserData(source, stamp);
+            SDL_SetTextureUserData(texture, stamp);
         }
+        return stamp;
+    }
+
+    // Draws `source` into `copy` with `draw`, taking the source's own pixels: no blending, no tint. The
+    // source's blend mode and tint, the target, its viewport and its clip are put back as they were
+    // (switching targets resets the viewport and the clip). The copy takes the source's blend mode.
+    template <class Draw>
+    bool DrawInto(SDL_Renderer* renderer, SDL_Texture* source, SDL_Texture* copy, Draw draw) {
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        Uint8 r = 255, g = 255, b = 255, a = 255;
+        SDL_GetTextureBlendMode(source, &blend);
+        SDL_GetTextureColorMod(source, &r, &g, &b);
+        SDL_GetTextureAlphaMod(source, &a);
+        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(source, 255, 255, 255);
+        SDL_SetTextureAlphaMod(source, 255);
+        SDL_Texture* target = SDL_GetRenderTarget(renderer);
+        SDL_Rect viewport{};
+        SDL_Rect clip{};
+        SDL_RenderGetViewport(renderer, &viewport);
+        SDL_RenderGetClipRect(renderer, &clip);
+        const bool clipped = SDL_RenderIsClipEnabled(renderer) == SDL_TRUE;
+        const bool drawn = SDL_SetRenderTarget(renderer, copy) == 0 && draw();
+        SDL_SetRenderTarget(renderer, target);
+        SDL_RenderSetViewport(renderer, &viewport);
+        SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
+        SDL_SetTextureBlendMode(source, blend);
+        SDL_SetTextureColorMod(source, r, g, b);
+        SDL_SetTextureAlphaMod(source, a);
+        if (!drawn) return false;
+        SDL_SetTextureBlendMode(copy, blend);
+        return true;
+    }
+
+    SDL_Texture* ScaledTexture(SDL_Renderer* renderer, SDL_Texture* source, int width, int height) {
+        void* stamp = StampOf(source);
         const TextureKey key{source, width, height};
         if (auto it = textureCopies.find(key); it != textureCopies.end()) {
             if (it->second.stamp == stamp) {
@@ -80,40 +119,102 @@ struct Renderer::Scratch {
         SDL_Texture* copy = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, width, height);
         if (!copy) return nullptr;
         // The texture's own pixels, scaled as it would be scaled on the way to the canvas.
-        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-        Uint8 r = 255, g = 255, b = 255, a = 255;
-        SDL_GetTextureBlendMode(source, &blend);
-        SDL_GetTextureColorMod(source, &r, &g, &b);
-        SDL_GetTextureAlphaMod(source, &a);
-        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(source, 255, 255, 255);
-        SDL_SetTextureAlphaMod(source, 255);
-        // Switching targets resets the viewport and the clip; both are put back as they were.
-        SDL_Texture* target = SDL_GetRenderTarget(renderer);
-        SDL_Rect viewport{};
-        SDL_Rect clip{};
-        SDL_RenderGetViewport(renderer, &viewport);
-        SDL_RenderGetClipRect(renderer, &clip);
-        const bool clipped = SDL_RenderIsClipEnabled(renderer) == SDL_TRUE;
-        const bool drawn = SDL_SetRenderTarget(renderer, copy) == 0 &&
-                           SDL_RenderCopy(renderer, source, nullptr, nullptr) == 0;
-        SDL_SetRenderTarget(renderer, target);
-        SDL_RenderSetViewport(renderer, &viewport);
-        SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
-        SDL_SetTextureBlendMode(source, blend);
-        SDL_SetTextureColorMod(source, r, g, b);
-        SDL_SetTextureAlphaMod(source, a);
+        if (!DrawInto(renderer, source, copy,
+                      [&] { return SDL_RenderCopy(renderer, source, nullptr, nullptr) == 0; })) {
+            SDL_DestroyTexture(copy);
+            return nullptr;
+        }
+        textureCopies.emplace(key, TextureCopy{copy, frame, stamp});
+        return copy;
+    }
+
+    // It also makes and frees a rotated surface on every turned draw. A falling food keeps its turn, so a
+    // texture drawn at the same size and turn in two frames running is rotated once, by SDL's own rotation,
+    // into a copy with room around it, and the copy is blitted 1:1 where SDL would have put the rotated
+    // pixels. Something turning all the time never gets a copy; a copy not drawn for a second goes.
+    struct TurnKey {
+        SDL_Texture* source = nullptr;
+        void* stamp = nullptr;
+        int width = 0;
+        int height = 0;
+        double angle = 0.0;
+        int flip = 0;
+        bool operator==(const TurnKey&) const = default;
+    };
+    struct TurnedCopy {
+        TurnKey key;
+        SDL_Texture* texture = nullptr;
+        int pad = 0;  // room on each side of the unturned rectangle
+        std::uint64_t lastUsedFrame = 0;
+        long pixels = 0;
+    };
+    // At most 16 MB of turned copies (a few dozen foods on a phone's screen take a tenth of it).
+    static constexpr long MAX_TURNED_PIXELS = 4L * 1024 * 1024;
+    static constexpr std::size_t MAX_SEEN = 256;
+    std::vector<TurnedCopy> turned;
+    long turnedPixels = 0;
+    // The turns drawn without a copy, in the previous frame and in this one.
+    std::array<std::array<TurnKey, MAX_SEEN>, 2> seen{};
+    std::array<std::size_t, 2> seenCount{};
+
+    SDL_Texture* TurnedTexture(SDL_Renderer* renderer, SDL_Texture* source, int width, int height,
+                               double angle, int flip, int& pad) {
+        const TurnKey key{source, StampOf(source), width, height, angle, flip};
+        for (TurnedCopy& c : turned) {
+            if (c.key == key) {
+                c.lastUsedFrame = frame;
+                pad = c.pad;
+                return c.texture;
+            }
+        }
+        const std::size_t now = frame % 2;
+        const auto& before = seen[1 - now];
+        const bool seenBefore =
+            std::find(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(seenCount[1 - now]),
+                      key) != before.begin() + static_cast<std::ptrdiff_t>(seenCount[1 - now]);
+        // Room for the rotated rectangle, whatever the turn.
+        const int room =
+            static_cast<int>(std::ceil(0.5 * (std::hypot(width, height) - std::min(width, height)))) + 2;
+        const long pixels = static_cast<long>(width + 2 * room) * (height + 2 * room);
+        if (!seenBefore || turnedPixels + pixels > MAX_TURNED_PIXELS) {
+            if (seenCount[now] < MAX_SEEN) seen[now][seenCount[now]++] = key;
+            return nullptr;
+        }
+        Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+        SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr);
+        SDL_Texture* copy = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, width + 2 * room,
+                                              height + 2 * room);
+        if (!copy) return nullptr;
+        const bool drawn = DrawInto(renderer, source, copy, [&] {
+            Uint8 r = 0, g = 0, b = 0, a = 0;
+            SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+            const bool cleared = SDL_RenderClear(renderer) == 0;
+            SDL_SetRenderDrawColor(renderer, r, g, b, a);
+            const SDL_FRect dst{static_cast<float>(room), static_cast<float>(room), static_cast<float>(width),
+                                static_cast<float>(height)};
+            return cleared && SDL_RenderCopyExF(renderer, source, nullptr, &dst, angle, nullptr,
+                                                static_cast<SDL_RendererFlip>(flip)) == 0;
+        });
         if (!drawn) {
             SDL_DestroyTexture(copy);
             return nullptr;
         }
-        SDL_SetTextureBlendMode(copy, blend);
-        textureCopies.emplace(key, TextureCopy{copy, frame, stamp});
+        turned.push_back({key, copy, room, frame, pixels});
+        turnedPixels += pixels;
+        pad = room;
         return copy;
     }
 
     void EndFrame() {
         ++frame;
+        seenCount[frame % 2] = 0;
+        std::erase_if(turned, [this](const TurnedCopy& c) {
+            if (frame - c.lastUsedFrame <= 60) return false;
+            SDL_DestroyTexture(c.texture);
+            turnedPixels -= c.pixels;
+            return true;
+        });
         if (frame % 60 != 0) return;
         for (auto it = textureCopies.begin(); it != textureCopies.end();) {
             if (frame - it->second.lastUsedFrame > 300) {
@@ -288,6 +389,10 @@ void Renderer::ForgetBackdrop() {
     backdropDrawn_ = false;
 }
 
+std::size_t Renderer::keptCopyCount() const {
+    return scratch_->textureCopies.size() + scratch_->turned.size();
+}
+
 void Renderer::EndFrame() {
     SDL_RenderPresent(sdl_);
     texts_->EndFrame();
@@ -365,6 +470,17 @@ void Renderer::DrawSprite(const Sprite& sprite, const Affine2& quadToCanvas, Col
                 if (SDL_Texture* scaled = scratch_->ScaledTexture(sdl_, texture, iw, ih)) copy = scaled;
             dst = {centre.x - static_cast<float>(iw) * 0.5f, centre.y - static_cast<float>(ih) * 0.5f,
                    static_cast<float>(iw), static_cast<float>(ih)};
+            int pad = 0;
+            if (SDL_Texture* turnedCopy = scratch_->TurnedTexture(sdl_, copy, iw, ih, angle, flip, pad)) {
+                // SDL truncates the rectangle it is given to whole pixels and puts the rotated pixels around
+                // it.
+                const SDL_Rect at{static_cast<int>(dst.x) - pad, static_cast<int>(dst.y) - pad, iw + 2 * pad,
+                                  ih + 2 * pad};
+                ApplyTint(turnedCopy, tint);
+                SDL_RenderCopy(sdl_, turnedCopy, nullptr, &at);
+                ++drawCalls_;
+                return;
+            }
         }
         ApplyTint(copy, tint);
         SDL_RenderCopyExF(sdl_, copy, nullptr, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));

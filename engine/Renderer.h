@@ -130,6 +130,8 @@ class Renderer {
 
     /// Draw calls issued since BeginFrame.
     int drawCallCount() const { return drawCalls_; }
+    /// Scaled and turned copies of textures kept for the software renderer's next frames.
+    std::size_t keptCopyCount() const;
     SDL_Renderer* sdl() const { return sdl_; }
 
   private:

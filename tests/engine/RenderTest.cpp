@@ -601,6 +601,52 @@ TEST_F(HeadlessWindow, RotatedSpritesTurnTheSameWayAsShapes) {
     EXPECT_LT(top[0], 60);
 }
 
+// A sprite drawn with the same turn frame after frame is turned once and kept; each frame shows exactly the
+// pixels the first, turned on the spot, showed: over a background, tinted, at a fractional place and partly
+// off the canvas's left edge.
+TEST_F(HeadlessWindow, ASpriteKeepingItsTurnLooksTheSameDrawnFromItsKeptTurnedCopy) {
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x)
+            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(x * 16), static_cast<std::uint8_t>(y * 20), 90,
+                                     static_cast<std::uint8_t>(40 + (x + y) * 9)});
+    const Sprite* sprite = window.renderer().sprites().FromPixels("test/turned", 16, 12, rgba);
+    ASSERT_NE(sprite, nullptr);
+    Scene scene;
+    Camera camera;
+    RenderSystem system(scene, window.renderer(), camera);
+    scene.AddSystem(system);
+    GameObject& back = scene.CreateObject("background");
+    back.AddComponent<SpriteRenderer>().shape = Shape::Rectangle({10.0f, 20.0f});
+    back.GetComponent<SpriteRenderer>()->color = Color::FromBytes(30, 160, 220);
+    const Vector2 half{camera.ViewWidth() * 0.5f, camera.ViewHeight() * 0.5f};
+    for (const Vector2 at : {Vector2{0.3137f, -0.2219f}, Vector2{-half.x + 0.05f, 1.1731f}}) {
+        GameObject& o = scene.CreateObject("turned");
+        o.transform().localPosition = {at.x, at.y, 0.0f};
+        o.transform().localRotation = 33.7f;
+        auto& sr = o.AddComponent<SpriteRenderer>(sprite);
+        sr.size = {1.3f, 0.97f};
+        sr.color = Color::FromBytes(255, 220, 200, 230);
+        sr.sortingOrder = 1;
+    }
+    std::vector<std::vector<std::uint8_t>> frames;
+    std::vector<std::size_t> kept;
+    for (int i = 0; i < 4; ++i) {
+        float dt = 0.0f;
+        ASSERT_TRUE(window.BeginFrame(dt));
+        scene.Tick(dt);
+        std::vector<std::uint8_t> pixels;
+        int w = 0, h = 0;
+        ASSERT_TRUE(window.renderer().ReadPixels(pixels, w, h));
+        window.EndFrame();
+        frames.push_back(std::move(pixels));
+        kept.push_back(window.renderer().keptCopyCount());
+    }
+    EXPECT_GT(kept[3], kept[0]) << "the turned sprites are drawn from kept copies by the last frames";
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_TRUE(frames[i] == frames[0]) << "frame " << i << " differs from the first";
+}
+
 TEST_F(HeadlessWindow, FramesAreFixedAndASuspensionPassesNoTime) {
     float dt = -1.0f;
     ASSERT_TRUE(window.BeginFrame(dt));
