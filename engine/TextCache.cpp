@@ -13,11 +13,15 @@ std::size_t TextCache::KeyHash::operator()(const KeyView& k) const {
     mix(static_cast<std::size_t>(k.font));
     mix(k.color);
     mix(static_cast<std::size_t>(k.wrap));
+    mix(static_cast<std::size_t>(k.copy));
     return h;
 }
 
 TextCache::TextCache(SDL_Renderer* renderer, FontCache& fonts) : renderer_(renderer), fonts_(fonts) {
     entries_.reserve(128);
+    SDL_RendererInfo info{};
+    software_ =
+        renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 TextCache::~TextCache() {
@@ -25,11 +29,13 @@ TextCache::~TextCache() {
         SDL_DestroyTexture(entry.texture.texture);
 }
 
-const TextTexture* TextCache::Get(std::string_view text, FontId font, Color color, int wrapWidth) {
+const TextTexture* TextCache::Get(std::string_view text, FontId font, Color color, int wrapWidth,
+                                  std::uintptr_t copy) {
     if (text.empty()) return nullptr;
     const std::uint32_t rgba = color.ToRgba32();
     const int wrap = wrapWidth > 0 ? wrapWidth : 0;
-    if (auto it = entries_.find(KeyView{text, font, rgba, wrap}); it != entries_.end()) {
+    if (!software_) copy = 0;
+    if (auto it = entries_.find(KeyView{text, font, rgba, wrap, copy}); it != entries_.end()) {
         it->second.lastUsedFrame = frame_;
         return &it->second.texture;
     }
@@ -56,18 +62,21 @@ const TextTexture* TextCache::Get(std::string_view text, FontId font, Color colo
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     ++created_;
+    bytes_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u;
     auto [it, inserted] =
-        entries_.emplace(Key{std::string(text), font, rgba, wrap}, Entry{{texture, w, h}, frame_});
+        entries_.emplace(Key{std::string(text), font, rgba, wrap, copy}, Entry{{texture, w, h}, frame_});
     return &it->second.texture;
 }
 
 void TextCache::EndFrame() {
     ++frame_;
     // A sweep every second is enough; it walks the map without allocating.
-    if (frame_ % 60 != 0) return;
+    if (frame_ % 60 != 0 || bytes_ <= keptBytes) return;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (frame_ - it->second.lastUsedFrame > MAX_IDLE_FRAMES) {
-            SDL_DestroyTexture(it->second.texture.texture);
+            const TextTexture& t = it->second.texture;
+            bytes_ -= static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) * 4u;
+            SDL_DestroyTexture(t.texture);
             it = entries_.erase(it);
         } else {
             ++it;

@@ -180,17 +180,23 @@ void UiText::Draw(Canvas& canvas, Renderer& renderer) {
         if (alignH == TextAlignH::Right) x = r.x + r.w - w;
         x = std::round(x);
         caretX = x + w;
-        // Cached in white and tinted when drawn, so a colour change makes no new texture.
-        if (const TextTexture* t = cache.Get(s.substr(line.offset, line.length), font_, Color::White())) {
-            if (outline) {
+        // Cached in white and tinted when drawn, so a colour change makes no new texture. The label, its
+        // outline and its shadow are drawn from copies of their own, each tinted one way all through a frame.
+        const std::string_view text = s.substr(line.offset, line.length);
+        const std::uintptr_t copies = reinterpret_cast<std::uintptr_t>(this) * 4u;
+        if (const TextTexture* t = cache.Get(text, font_, Color::White(), 0, copies)) {
+            const TextTexture* under =
+                outline ? cache.Get(text, font_, Color::White(), 0, copies + 1) : nullptr;
+            if (under) {
                 const float o = outlineWidth * scale;
                 const Vector2 offsets[8] = {{-o, 0},  {o, 0},  {0, -o}, {0, o},
                                             {-o, -o}, {o, -o}, {-o, o}, {o, o}};
                 for (Vector2 d : offsets)
-                    renderer.DrawText(*t, {x + d.x, y + d.y}, Faded(outlineColor, fade));
+                    renderer.DrawText(*under, {x + d.x, y + d.y}, Faded(outlineColor, fade));
             }
-            if (shadow)
-                renderer.DrawText(*t, {x + shadowOffset.x * scale, y + shadowOffset.y * scale},
+            if (const TextTexture* behind =
+                    shadow ? cache.Get(text, font_, Color::White(), 0, copies + 2) : nullptr)
+                renderer.DrawText(*behind, {x + shadowOffset.x * scale, y + shadowOffset.y * scale},
                                   Faded(shadowColor, fade));
             renderer.DrawText(*t, {x, y}, Faded(color, fade));
         }

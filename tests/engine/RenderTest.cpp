@@ -509,16 +509,30 @@ TEST_F(HeadlessWindow, TextTexturesAreMadeOncePerKeyAndFreedWhenIdle) {
     EXPECT_NE(r.texts().Get("1,234 gold", big, Color::Black()), gold);
     EXPECT_NE(r.texts().Get("1,234 gold", font, Color::Black(), 100), gold);
     EXPECT_NE(r.texts().Get("开始游戏", chinese, Color::Black()), nullptr);
-    EXPECT_EQ(r.texts().createdCount(), 5u);
+    // A named copy (another label with the same text, an outline) is a texture of its own in software.
+    const TextTexture* copy = r.texts().Get("1,234 gold", font, Color::Black(), 0, 7);
+    EXPECT_NE(copy, gold);
+    EXPECT_EQ(r.texts().Get("1,234 gold", font, Color::Black(), 0, 7), copy);
+    EXPECT_EQ(r.texts().createdCount(), 6u);
     EXPECT_EQ(r.texts().Get("", font, Color::Black()), nullptr);
     EXPECT_EQ(r.texts().Get("x", INVALID_FONT, Color::Black()), nullptr);
 
-    // A label asked for every frame stays; the others go once idle long enough.
-    for (std::uint64_t f = 0; f <= TextCache::MAX_IDLE_FRAMES + 60; ++f) {
-        r.texts().Get("1,234 gold", font, Color::Black());
-        r.texts().EndFrame();
-    }
+    // Within the bytes kept, idle textures stay for the next time they are shown.
+    const auto idle = [&] {
+        for (std::uint64_t f = 0; f <= TextCache::MAX_IDLE_FRAMES + 60; ++f) {
+            r.texts().Get("1,234 gold", font, Color::Black());
+            r.texts().EndFrame();
+        }
+    };
+    idle();
+    EXPECT_EQ(r.texts().size(), 6);
+    EXPECT_GT(r.texts().bytes(), 0u);
+    // Beyond them, a label asked for every frame stays; the others go once idle long enough.
+    r.texts().keptBytes = 0;
+    idle();
     EXPECT_EQ(r.texts().size(), 1);
+    EXPECT_EQ(r.texts().bytes(),
+              static_cast<std::size_t>(gold->width) * static_cast<std::size_t>(gold->height) * 4u);
     EXPECT_EQ(r.texts().Get("1,234 gold", font, Color::Black()), gold);
 }
 
