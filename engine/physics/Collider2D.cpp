@@ -29,11 +29,11 @@ void Collider2D::OnDisable() {
 }
 
 bool Collider2D::inWorld() const {
-    return fixture_ && !(body_ && body_->parked);
+    return (fixture_ || direct_) && !(body_ && body_->parked);
 }
 
 void Collider2D::ShapeChanged() {
-    if (world_ && fixture_) world_->RebuildCollider(*this);
+    if (world_ && (fixture_ || direct_)) world_->RebuildCollider(*this);
 }
 
 void Collider2D::SetOffset(Vector2 offset) {
@@ -44,6 +44,12 @@ void Collider2D::SetOffset(Vector2 offset) {
 void Collider2D::SetIsTrigger(bool isTrigger) {
     if (isTrigger_ == isTrigger) return;
     isTrigger_ = isTrigger;
+    ShapeChanged();
+}
+
+void Collider2D::SetTestedDirectly(bool direct) {
+    if (testedDirectly_ == direct) return;
+    testedDirectly_ = direct;
     ShapeChanged();
 }
 

@@ -14,6 +14,7 @@ namespace engine {
 
 class PhysicsWorld;
 class Rigidbody2D;
+struct DirectShape;
 struct PhysicsBody;
 
 /// A collider's outline in its object's local space, before the object's scale is applied.
@@ -59,6 +60,14 @@ class Collider2D : public Component {
     std::uint16_t meets() const { return meets_; }
     void SetLayers(std::uint16_t layers, std::uint16_t meets);
 
+    /// For a trigger on many moving objects that meets only a few colliders (a falling food meets the mouth
+    /// and the ground): the world tests it each step against the colliders on the layers it meets, the way
+    /// Box2D tests a trigger, instead of entering it in Box2D's broad phase, where such triggers crossing one
+    /// another cost a pair each though they never meet. Two such colliders never meet each other. No effect
+    /// on a collider that is not a trigger.
+    bool testedDirectly() const { return testedDirectly_; }
+    void SetTestedDirectly(bool direct);
+
     /// The body this collider is attached to, or nullptr for a static collider.
     Rigidbody2D* attachedRigidbody() const;
     /// Whether the collider is in the physics world right now.
@@ -79,6 +88,7 @@ class Collider2D : public Component {
     Type type_;
     Vector2 offset_;
     bool isTrigger_ = false;
+    bool testedDirectly_ = false;
     float density_ = 1.0f;
     float friction_ = 0.4f;
     float bounciness_ = 0.0f;
@@ -87,7 +97,8 @@ class Collider2D : public Component {
 
     PhysicsWorld* world_ = nullptr;
     PhysicsBody* body_ = nullptr;
-    b2Fixture* fixture_ = nullptr;
+    b2Fixture* fixture_ = nullptr;   // in Box2D's world
+    DirectShape* direct_ = nullptr;  // or tested by the world itself
     Vector2 builtScale_{1.0f, 1.0f};
 };
 

@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <typeinfo>
@@ -95,6 +96,16 @@ std::vector<Vector2> WeldForBox2D(std::vector<Vector2> hull) {
 
 }  // namespace
 
+// A trigger tested by the world itself: its shape in its body's space, as a fixture of that body would hold
+// it.
+struct DirectShape {
+    Collider2D* collider = nullptr;
+    bool isCircle = false;
+    b2CircleShape circle;
+    b2PolygonShape polygon;
+    const b2Shape* shape() const { return isCircle ? static_cast<const b2Shape*>(&circle) : &polygon; }
+};
+
 struct PhysicsWorld::Impl {
     Impl() : world(b2Vec2(0.0f, -9.81f)), recorder(queue, silence) {
         world.SetContactListener(&recorder);
@@ -115,6 +126,10 @@ struct PhysicsWorld::Impl {
     NodeStock<TouchingPairs> touchingNodes;
     std::vector<Collider2D*> colliders;
     std::vector<Rigidbody2D*> rigidbodies;
+    // The triggers the world tests itself, and the colliders in Box2D on each layer, which they are tested
+    // against.
+    std::vector<std::unique_ptr<DirectShape>> directs;
+    std::array<std::vector<Collider2D*>, 16> onLayer;
     bool delivering = false;
 
     PhysicsBody* HolderOf(const GameObject& object) {
@@ -161,6 +176,7 @@ PhysicsWorld::~PhysicsWorld() {
         c->world_ = nullptr;
         c->body_ = nullptr;
         c->fixture_ = nullptr;
+        c->direct_ = nullptr;
     }
     for (Rigidbody2D* rb : impl_->rigidbodies) {
         rb->world_ = nullptr;
@@ -225,7 +241,7 @@ void PhysicsWorld::Unbind(Rigidbody2D& rigidbody) {
     // A parked body goes with its component; its shapes' contacts ended when it was parked.
     if (PhysicsBody* parked = rigidbody.parked_) {
         for (Collider2D* c : parked->colliders) {
-            c->fixture_ = nullptr;
+            ForgetShape(*c);
             c->body_ = nullptr;
         }
         rigidbody.parked_ = nullptr;
@@ -282,8 +298,13 @@ void PhysicsWorld::DetachBody(Rigidbody2D& rigidbody, bool keep) {
     if (keep) return Park(rigidbody, *body);
 
     const std::vector<Collider2D*> colliders = body->colliders;
+    {
+        SilenceScope silent(impl_->silence, !callbacksOnDisable);
+        for (Collider2D* c : colliders)
+            EndDirectOverlaps(*c);
+    }
     for (Collider2D* c : colliders) {
-        c->fixture_ = nullptr;  // Box2D frees them with the body
+        ForgetShape(*c);  // Box2D frees the fixtures with the body
         c->body_ = nullptr;
     }
     rigidbody.body_ = nullptr;
@@ -323,6 +344,8 @@ void PhysicsWorld::Park(Rigidbody2D& rigidbody, PhysicsBody& body) {
     // kept: a pooled object handed out again neither makes a body nor fits its shapes anew.
     {
         SilenceScope silent(impl_->silence, !callbacksOnDisable);
+        for (Collider2D* c : body.colliders)
+            EndDirectOverlaps(*c);
         body.body->SetEnabled(false);
     }
     if (!callbacksOnDisable)
@@ -385,7 +408,7 @@ void PhysicsWorld::ApplyMass(PhysicsBody& body) {
 }
 
 void PhysicsWorld::AttachCollider(Collider2D& collider) {
-    if (collider.fixture_) return;
+    if (collider.fixture_ || collider.direct_) return;
     GameObject& object = collider.gameObject();
 
     PhysicsBody* body = nullptr;
@@ -453,7 +476,21 @@ bool PhysicsWorld::BuildFixture(Collider2D& collider, PhysicsBody& body) {
         return false;
     }
 
-    collider.fixture_ = body.body->CreateFixture(&def);
+    if (collider.isTrigger_ && collider.testedDirectly_) {
+        auto direct = std::make_unique<DirectShape>();
+        direct->collider = &collider;
+        direct->isCircle = shape.kind == ColliderShape::Kind::Circle;
+        if (direct->isCircle)
+            direct->circle = circle;
+        else
+            direct->polygon = polygon;
+        collider.direct_ = direct.get();
+        impl_->directs.push_back(std::move(direct));
+    } else {
+        collider.fixture_ = body.body->CreateFixture(&def);
+        for (std::size_t bit = 0; bit < impl_->onLayer.size(); ++bit)
+            if (collider.layers_ & (1u << bit)) impl_->onLayer[bit].push_back(&collider);
+    }
     collider.body_ = &body;
     collider.builtScale_ = scale;
     body.colliders.push_back(&collider);
@@ -462,17 +499,18 @@ bool PhysicsWorld::BuildFixture(Collider2D& collider, PhysicsBody& body) {
 }
 
 void PhysicsWorld::DetachCollider(Collider2D& collider, bool keep) {
-    if (!collider.fixture_) return;
+    if (!collider.fixture_ && !collider.direct_) return;
     PhysicsBody* body = collider.body_;
     // A hidden object's shapes stay with its body, which is parked (or about to be, when the body's
     // component is switched on and hears of the hiding after this one).
     if (keep && body->rigidbody && (body->parked || body->rigidbody->enabled())) return;
     {
         SilenceScope silent(impl_->silence, !callbacksOnDisable);
-        body->body->DestroyFixture(collider.fixture_);
+        EndDirectOverlaps(collider);
+        if (collider.fixture_) body->body->DestroyFixture(collider.fixture_);
     }
     if (!callbacksOnDisable) impl_->ForgetContacts(collider);
-    collider.fixture_ = nullptr;
+    ForgetShape(collider);
     collider.body_ = nullptr;
     std::erase(body->colliders, &collider);
     if (!body->rigidbody) {
@@ -485,10 +523,11 @@ void PhysicsWorld::DetachCollider(Collider2D& collider, bool keep) {
 void PhysicsWorld::RebuildCollider(Collider2D& collider) {
     // On the same body: the old shape's contacts end (reported, so Enter and Exit stay paired) and begin
     // again at the next step.
-    if (!collider.fixture_) return;
+    if (!collider.fixture_ && !collider.direct_) return;
     PhysicsBody& body = *collider.body_;
-    body.body->DestroyFixture(collider.fixture_);
-    collider.fixture_ = nullptr;
+    EndDirectOverlaps(collider);
+    if (collider.fixture_) body.body->DestroyFixture(collider.fixture_);
+    ForgetShape(collider);
     collider.body_ = nullptr;
     std::erase(body.colliders, &collider);
     if (!BuildFixture(collider, body)) {
@@ -512,9 +551,62 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
         return;
     }
     SyncTransformsToBodies();
+    // Where Box2D's step begins by testing its contacts: from the same poses.
+    TestDirectShapes();
     impl_->world.Step(fixedDeltaTime, velocityIterations, positionIterations);
     SyncBodiesToTransforms();
     Deliver();
+}
+
+void PhysicsWorld::ForgetShape(Collider2D& collider) {
+    if (collider.fixture_) {
+        for (auto& layer : impl_->onLayer)
+            std::erase(layer, &collider);
+        collider.fixture_ = nullptr;
+    }
+    if (DirectShape* direct = std::exchange(collider.direct_, nullptr))
+        std::erase_if(impl_->directs, [direct](const auto& d) { return d.get() == direct; });
+}
+
+void PhysicsWorld::EndDirectOverlaps(Collider2D& collider) {
+    // Silenced, the caller forgets the collider's contacts instead.
+    if (impl_->silence > 0) return;
+    for (const auto& [key, trigger] : impl_->touching)
+        if ((key.first == &collider || key.second == &collider) &&
+            (key.first->direct_ || key.second->direct_))
+            impl_->queue.push_back(key.first->direct_ ? ContactEvent{key.second, key.first, false, true}
+                                                      : ContactEvent{key.first, key.second, false, true});
+}
+
+void PhysicsWorld::TestDirectShapes() {
+    for (const auto& direct : impl_->directs) {
+        Collider2D& a = *direct->collider;
+        const PhysicsBody* bodyA = a.body_;
+        if (!bodyA || bodyA->parked) continue;
+        const b2Body& ba = *bodyA->body;
+        for (std::size_t bit = 0; bit < impl_->onLayer.size(); ++bit) {
+            const auto layer = static_cast<std::uint16_t>(1u << bit);
+            if (!(a.meets_ & layer)) continue;
+            for (Collider2D* b : impl_->onLayer[bit]) {
+                // A collider on several of the layers met is tested at the first of them only.
+                if (b->layers_ & a.meets_ & (layer - 1u)) continue;
+                if (!(b->meets_ & a.layers_)) continue;
+                const PhysicsBody* bodyB = b->body_;
+                if (!bodyB || bodyB->parked || bodyB == bodyA) continue;
+                const b2Body& bb = *bodyB->body;
+                // As Box2D pairs them: one of the bodies dynamic, one of them awake and moving.
+                if (ba.GetType() != b2_dynamicBody && bb.GetType() != b2_dynamicBody) continue;
+                if (!(ba.IsAwake() && ba.GetType() != b2_staticBody) &&
+                    !(bb.IsAwake() && bb.GetType() != b2_staticBody))
+                    continue;
+                const bool overlapping = b2TestOverlap(direct->shape(), 0, b->fixture_->GetShape(), 0,
+                                                       ba.GetTransform(), bb.GetTransform());
+                // The collider in Box2D hears first, as the older of a pair does from Box2D.
+                if (overlapping != impl_->touching.contains(PairKey(&a, b)))
+                    impl_->queue.push_back({b, &a, overlapping, true});
+            }
+        }
+    }
 }
 
 void PhysicsWorld::SyncTransformsToBodies() {

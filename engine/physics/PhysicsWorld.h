@@ -19,7 +19,8 @@ struct PhysicsBody;
 /// destroy it before the scene; it registers itself with the scene and leaves it when destroyed. Components
 /// that outlive it simply drop out of physics.
 ///
-/// Order inside one fixed step: objects the game moved are teleported → Box2D steps → transforms follow the
+/// Order inside one fixed step: objects the game moved are teleported → the triggers the world tests itself
+/// (Collider2D::SetTestedDirectly) are tested → Box2D steps → transforms follow the
 /// bodies → notifications of the step are delivered, in the order Box2D reported them. Box2D's callbacks only
 /// record; nothing changes the world while Box2D runs. A response may deactivate, move, create or destroy
 /// objects; the contacts that this ends are delivered later in the same pass, and a notification still queued
@@ -79,6 +80,11 @@ class PhysicsWorld : public SceneSystem {
     void ApplyMass(PhysicsBody& body);
     void ApplyMaterial(Collider2D& collider);
     void DestroyBody(PhysicsBody& body);
+    /// A collider's shape leaves the world's books (Box2D's fixture, if any, is destroyed by the caller).
+    void ForgetShape(Collider2D& collider);
+    /// Queues the Exit of every overlap of `collider` with or as a trigger the world tests itself.
+    void EndDirectOverlaps(Collider2D& collider);
+    void TestDirectShapes();
     void SyncTransformsToBodies();
     void SyncBodiesToTransforms();
     void Deliver();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,113 @@ TEST_F(PhysicsTest, ColliderSizeFollowsTheObjectsScale) {
     EXPECT_EQ(Count(log, "floor:CollisionEnter:ball"), 2)
         << "a rebuilt shape ends its contact and begins anew";
     EXPECT_EQ(Count(log, "floor:CollisionExit:ball"), 1);
+}
+
+// Foods falling past a moving mouth onto the ground, the foods' zones tested by the world itself or through
+// Box2D: every notification, in the step it comes in, is the same either way. On the way a food is hidden
+// and shown again while it overlaps, another's zone switched off, another destroyed, another taken away by
+// the mouth's response to it, and one on a layer the mouth does not meet passes unheard.
+Log FoodsPastAMouth(bool direct) {
+    Scene scene;
+    PhysicsWorld world{scene};
+    Log log;
+    int step = 0;
+    std::vector<GameObject*> foods;
+    GameObject* eaten = nullptr;
+    class StepLog : public Component, public ContactHandler {
+      public:
+        StepLog(Log& log, const int& step) : log_(log), step_(step) {}
+        std::function<void(Collider2D& other)> onEnter;
+        void OnCollisionEnter2D(Collider2D& other) override { Note("CollisionEnter", other); }
+        void OnCollisionExit2D(Collider2D& other) override { Note("CollisionExit", other); }
+        void OnTriggerEnter2D(Collider2D& other) override {
+            Note("TriggerEnter", other);
+            if (onEnter) onEnter(other);
+        }
+        void OnTriggerExit2D(Collider2D& other) override { Note("TriggerExit", other); }
+
+      private:
+        void Note(const char* kind, Collider2D& other) {
+            log_.push_back(std::to_string(step_) + " " + gameObject().name + ":" + kind + ":" +
+                           other.gameObject().name);
+        }
+        Log& log_;
+        const int& step_;
+    };
+
+    GameObject& mouth = scene.CreateObject("mouth");
+    mouth.transform().localPosition = {-1.0f, 0.0f};
+    mouth.AddComponent<Rigidbody2D>(BodyType::Kinematic).SetVelocity({0.6f, 0.0f});
+    mouth.AddComponent<BoxCollider2D>(Vector2{1.3f, 0.7f}).SetLayers(0x0004, 0x0002);
+    mouth.AddComponent<StepLog>(log, step).onEnter = [&](Collider2D& other) {
+        if (&other.gameObject() == eaten) eaten->SetActive(false);
+    };
+    GameObject& ground = scene.CreateObject("ground");
+    ground.transform().localPosition = {0.0f, -4.0f};
+    ground.AddComponent<BoxCollider2D>(Vector2{12.0f, 1.0f}).SetLayers(0x0008, 0x0002);
+    ground.AddComponent<StepLog>(log, step);
+    for (int i = 0; i < 7; ++i) {
+        GameObject& food = scene.CreateObject("food" + std::to_string(i));
+        food.transform().localPosition = {-1.8f + 0.55f * static_cast<float>(i),
+                                          2.0f + 0.4f * static_cast<float>(i)};
+        auto& body = food.AddComponent<Rigidbody2D>();
+        body.SetGravityScale(0.0f);
+        body.SetVelocity({0.0f, -3.0f - 0.3f * static_cast<float>(i)});
+        const std::uint16_t layer = i == 6 ? 0x0010 : 0x0002;
+        auto& solid = food.AddComponent<PolygonCollider2D>(
+            std::vector<Vector2>{{-0.3f, -0.3f}, {0.3f, -0.25f}, {0.25f, 0.3f}, {-0.3f, 0.25f}});
+        solid.SetLayers(layer, 0x0004 | 0x0008);
+        auto& zone = food.AddComponent<CircleCollider2D>(0.8f);
+        zone.SetLayers(layer, 0x0004);
+        for (Collider2D* c : {static_cast<Collider2D*>(&solid), static_cast<Collider2D*>(&zone)}) {
+            c->SetIsTrigger(true);
+            c->SetTestedDirectly(direct);
+        }
+        food.AddComponent<StepLog>(log, step);
+        foods.push_back(&food);
+    }
+    eaten = foods[4];
+    scene.Start();
+    for (step = 0; step < 160; ++step) {
+        if (step == 38) foods[0]->SetActive(false);
+        if (step == 45) foods[0]->SetActive(true);
+        if (step == 50) foods[2]->GetComponent<CircleCollider2D>()->SetEnabled(false);
+        if (step == 56) scene.DestroyImmediate(*foods[3]);
+        scene.Tick(0.02f);
+    }
+    return log;
+}
+
+TEST(PhysicsDirectTriggers, TriggersTestedByTheWorldHearWhatBox2DWouldTellThemInTheSameSteps) {
+    const Log throughBox2D = FoodsPastAMouth(false);
+    const Log direct = FoodsPastAMouth(true);
+    // Box2D's order among different pairs in one step is its own; each pair's story must be the same.
+    const auto byPair = [](const Log& log) {
+        std::map<std::string, Log> pairs;
+        for (const std::string& line : log) {
+            const std::size_t space = line.find(' ');
+            const std::size_t first = line.find(':');
+            const std::size_t last = line.rfind(':');
+            std::string self = line.substr(space + 1, first - space - 1);
+            std::string other = line.substr(last + 1);
+            if (other < self) std::swap(self, other);
+            pairs[self + "+" + other].push_back(line);
+        }
+        return pairs;
+    };
+    EXPECT_EQ(byPair(direct), byPair(throughBox2D));
+    EXPECT_EQ(direct.size(), throughBox2D.size());
+    const auto heard = [&](const std::string& what) {
+        return std::any_of(throughBox2D.begin(), throughBox2D.end(),
+                           [&](const std::string& line) { return line.find(what) != std::string::npos; });
+    };
+    // The scene is a real test of both: the mouth and the ground hear foods come and go.
+    EXPECT_TRUE(heard("mouth:TriggerEnter:food0"));
+    EXPECT_TRUE(heard("mouth:TriggerExit:food0"));
+    EXPECT_TRUE(heard("mouth:TriggerEnter:food4"));
+    EXPECT_TRUE(heard("ground:TriggerEnter:food1"));
+    EXPECT_TRUE(heard("mouth:TriggerExit:food3"));
+    EXPECT_FALSE(heard("food6"));
 }
 
 TEST(PhysicsWorldLifetime, ComponentsOutliveTheWorldAndTheWorldOutlivesComponents) {
