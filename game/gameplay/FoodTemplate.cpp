@@ -87,11 +87,19 @@ engine::GameObject& BuildFoodTemplate(engine::Scene& scene, const FoodLook& look
         auto& body = root.AddComponent<engine::Rigidbody2D>(engine::BodyType::Dynamic);
         body.SetGravityScale(0.0f);
         body.SetFreezeRotation(true);
+        // A food pushes nothing: it is eaten by the mouth or leaves at the ground. Both of its shapes are
+        // triggers the world tests against those two alone, so a field full of foods costs the step a test
+        // per food and shape, not a pair for every two foods crossing.
         using namespace collision_layers;
-        root.AddComponent<engine::PolygonCollider2D>(points).SetLayers(FOOD, MOUTH | GROUND);
+        auto& solid = root.AddComponent<engine::PolygonCollider2D>(points);
+        solid.SetLayers(FOOD, MOUTH | GROUND);
         auto& nearMiss = root.AddComponent<engine::CircleCollider2D>(nearMissRadius);
-        nearMiss.SetIsTrigger(true);
         nearMiss.SetLayers(FOOD, MOUTH);
+        for (engine::Collider2D* shape :
+             {static_cast<engine::Collider2D*>(&solid), static_cast<engine::Collider2D*>(&nearMiss)}) {
+            shape->SetIsTrigger(true);
+            shape->SetTestedDirectly(true);
+        }
 
         root.AddComponent<Food>(Food::Wiring{
             .dynamicPoolSO = links.dynamicPoolSO,

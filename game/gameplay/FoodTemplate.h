@@ -39,9 +39,10 @@ struct FoodTemplateLinks {
 };
 
 /// Builds the hidden template of one food and stores it in `model.food`: tag "Food", the picture scaled so
-/// its larger side is `model.bodySize`, a dynamic body that keeps its speed (no gravity, no spin), a solid
-/// polygon fitted to the picture, a trigger circle for near misses, and the Food component wired to
-/// `links`. Every copy the pool makes is wired into itself.
+/// its larger side is `model.bodySize`, a dynamic body that keeps its speed (no gravity, no spin), a polygon
+/// fitted to the picture (what the mouth eats and the ground takes), a circle for near misses, both triggers
+/// the world tests itself, and the Food component wired to `links`. Every copy the pool makes is wired into
+/// itself.
 engine::GameObject& BuildFoodTemplate(engine::Scene& scene, const FoodLook& look, FoodModel& model,
                                       const FoodTemplateLinks& links, engine::GameObject* parent = nullptr);
 engine::GameObject& BuildFoodTemplate(engine::Scene& scene, engine::SpriteCache& sprites, FoodModel& model,

@@ -47,13 +47,16 @@ TEST_F(FoodTest, EmojiTemplateHasTheFittedOutlineAndEveryCopyIsWiredIntoItself) 
     EXPECT_EQ(&food.rigidBody2D.gameObject(), &copy);
     EXPECT_EQ(&food.nearMissCollider.gameObject(), &copy);
     EXPECT_TRUE(food.nearMissCollider.isTrigger());
+    EXPECT_TRUE(food.nearMissCollider.testedDirectly());
     EXPECT_EQ(&food.dynamicPoolSO, &pool);
 
     const engine::Vector2 drawn = food.foodSprite.DrawnSize();
     EXPECT_NEAR(std::max(drawn.x, drawn.y), 0.9f, 1e-4f);
     auto* body = copy.GetComponent<engine::PolygonCollider2D>();
     ASSERT_NE(body, nullptr);
-    EXPECT_FALSE(body->isTrigger());
+    // It pushes nothing: both shapes are triggers the world tests against the mouth and the ground.
+    EXPECT_TRUE(body->isTrigger());
+    EXPECT_TRUE(body->testedDirectly());
     ASSERT_GE(body->points().size(), 5u) << "the apple's round outline, not a triangle";
     EXPECT_LE(body->points().size(), 8u);
     for (engine::Vector2 p : body->points()) {
