@@ -41,7 +41,8 @@ engine::GameObject& DynamicPoolSO::HandOut(DynamicPoolType& pool, const std::str
         item = &copy.AddComponent<DynamicPoolItem>();
         item->Init(poolID);
     }
-    if (item->poolID() == poolID) {
+    // A copy already known to this pool in this generation needs no comparison of pool ids.
+    if ((item->cachedPool != &pool || item->cachedGeneration != generation_) && item->poolID() == poolID) {
         item->cachedPool = &pool;
         item->cachedGeneration = generation_;
     }
