@@ -3,10 +3,13 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/physics/DirectShape.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
+
+Collider2D::Collider2D(Type type) : type_(type) {}
 
 Collider2D::~Collider2D() {
     if (world_) world_->Unbind(*this);

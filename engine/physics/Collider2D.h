@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <array>
+#include <memory>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -74,7 +75,7 @@ class Collider2D : public Component {
     bool inWorld() const;
 
   protected:
-    explicit Collider2D(Type type) : type_(type) {}
+    explicit Collider2D(Type type);
     /// Rebuilds the collider after its shape changed (no effect while it is out of the world).
     void ShapeChanged();
     virtual ColliderShape DescribeShape() const = 0;
@@ -98,7 +99,8 @@ class Collider2D : public Component {
     PhysicsWorld* world_ = nullptr;
     PhysicsBody* body_ = nullptr;
     b2Fixture* fixture_ = nullptr;   // in Box2D's world
-    DirectShape* direct_ = nullptr;  // or tested by the world itself
+    DirectShape* direct_ = nullptr;  // or tested by the world itself, in directShape_
+    std::unique_ptr<DirectShape> directShape_;
     Vector2 builtScale_{1.0f, 1.0f};
 };
 

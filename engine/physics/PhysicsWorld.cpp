@@ -17,6 +17,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/ContactHandler.h"
 #include "engine/physics/ConvexHull.h"
+#include "engine/physics/DirectShape.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -96,21 +97,12 @@ std::vector<Vector2> WeldForBox2D(std::vector<Vector2> hull) {
 
 }  // namespace
 
-// A trigger tested by the world itself: its shape in its body's space, as a fixture of that body would hold
-// it.
-struct DirectShape {
-    Collider2D* collider = nullptr;
-    bool isCircle = false;
-    b2CircleShape circle;
-    b2PolygonShape polygon;
-    const b2Shape* shape() const { return isCircle ? static_cast<const b2Shape*>(&circle) : &polygon; }
-};
-
 struct PhysicsWorld::Impl {
     Impl() : world(b2Vec2(0.0f, -9.81f)), recorder(queue, silence) {
         world.SetContactListener(&recorder);
         // Room for a busy step's notifications (an eaten food's ended contacts join the queue mid-delivery).
         queue.reserve(256);
+        directs.reserve(256);
         // Nodes for more pairs touching at once than a round of the game ever has.
         touchingNodes.Reserve(64);
     }
@@ -128,7 +120,7 @@ struct PhysicsWorld::Impl {
     std::vector<Rigidbody2D*> rigidbodies;
     // The triggers the world tests itself, and the colliders in Box2D on each layer, which they are tested
     // against.
-    std::vector<std::unique_ptr<DirectShape>> directs;
+    std::vector<DirectShape*> directs;
     std::array<std::vector<Collider2D*>, 16> onLayer;
     bool delivering = false;
 
@@ -477,15 +469,18 @@ bool PhysicsWorld::BuildFixture(Collider2D& collider, PhysicsBody& body) {
     }
 
     if (collider.isTrigger_ && collider.testedDirectly_) {
-        auto direct = std::make_unique<DirectShape>();
+        // The collider keeps the shape's room between its times in the world (a food's near-miss zone goes
+        // off at each near miss and on again when the food is handed out).
+        if (!collider.directShape_) collider.directShape_ = std::make_unique<DirectShape>();
+        DirectShape* direct = collider.directShape_.get();
         direct->collider = &collider;
         direct->isCircle = shape.kind == ColliderShape::Kind::Circle;
         if (direct->isCircle)
             direct->circle = circle;
         else
             direct->polygon = polygon;
-        collider.direct_ = direct.get();
-        impl_->directs.push_back(std::move(direct));
+        collider.direct_ = direct;
+        impl_->directs.push_back(direct);
     } else {
         collider.fixture_ = body.body->CreateFixture(&def);
         for (std::size_t bit = 0; bit < impl_->onLayer.size(); ++bit)
@@ -564,8 +559,7 @@ void PhysicsWorld::ForgetShape(Collider2D& collider) {
             std::erase(layer, &collider);
         collider.fixture_ = nullptr;
     }
-    if (DirectShape* direct = std::exchange(collider.direct_, nullptr))
-        std::erase_if(impl_->directs, [direct](const auto& d) { return d.get() == direct; });
+    if (DirectShape* direct = std::exchange(collider.direct_, nullptr)) std::erase(impl_->directs, direct);
 }
 
 void PhysicsWorld::EndDirectOverlaps(Collider2D& collider) {
@@ -579,7 +573,7 @@ void PhysicsWorld::EndDirectOverlaps(Collider2D& collider) {
 }
 
 void PhysicsWorld::TestDirectShapes() {
-    for (const auto& direct : impl_->directs) {
+    for (const DirectShape* direct : impl_->directs) {
         Collider2D& a = *direct->collider;
         const PhysicsBody* bodyA = a.body_;
         if (!bodyA || bodyA->parked) continue;

@@ -10,6 +10,10 @@
 
 #include "engine/NodeStock.h"
 #include "engine/Scene.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody2D.h"
 
 // Counts every global operator new of this test program, so a test can assert that a stretch allocates
 // nothing.
@@ -149,6 +153,39 @@ TEST(NodeStockAllocations, ErasingAfterANewMostAndInsertingIntoAReserveAllocateN
     ahead.Put(reserved, 7, 70);
     EXPECT_EQ(reserved.size(), 1u);
     EXPECT_EQ(reserved.at(7), 70);  // a node made ahead holds the key and value it is given
+}
+
+// A trigger the world tests itself, switched off and on again (a food's near-miss zone at each near miss) or
+// hidden and shown with its object (a pooled food), keeps its shape's room: no allocation once warm.
+TEST(PhysicsAllocations, ADirectTriggerSwitchedOffAndOnOrHiddenAndShownAllocatesNothing) {
+    engine::Scene scene;
+    engine::PhysicsWorld world{scene};
+    engine::GameObject& mouth = scene.CreateObject("mouth");
+    mouth.AddComponent<engine::BoxCollider2D>(engine::Vector2{1.0f, 1.0f});
+    engine::GameObject& food = scene.CreateObject("food");
+    food.AddComponent<engine::Rigidbody2D>().SetGravityScale(0.0f);
+    auto& zone = food.AddComponent<engine::CircleCollider2D>(0.8f);
+    zone.SetIsTrigger(true);
+    zone.SetTestedDirectly(true);
+    scene.Start();
+    const auto cycle = [&] {
+        zone.SetEnabled(false);
+        scene.Tick(0.02f);
+        zone.SetEnabled(true);
+        scene.Tick(0.02f);
+        food.SetActive(false);
+        scene.Tick(0.02f);
+        food.SetActive(true);
+        scene.Tick(0.02f);
+    };
+    for (int warm = 0; warm < 3; ++warm)
+        cycle();
+    ASSERT_TRUE(zone.inWorld());
+    const std::size_t before = g_allocations.load();
+    for (int i = 0; i < 10; ++i)
+        cycle();
+    EXPECT_EQ(g_allocations.load() - before, 0u);
+    EXPECT_TRUE(zone.inWorld());
 }
 
 }  // namespace
