@@ -1,12 +1,15 @@
 // One update frame of the real game (input, scene, routines, physics steps, layout; nothing drawn) with N
 // foods falling over the field: how the cost grows with the foods. Each food is the game's own, from its
 // pool, falling at stage 100's rate; one that nears the mouth starts again at the top, so the count stays
-// N. The mouth and the ground are in the world as in a round.
+// N. The mouth and the ground are in the world as in a round. BM_FieldWithFoodsInWindow draws the same
+// frames in the game's 540×960 window (under Xvfb in ./dev bench).
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -27,7 +30,7 @@ namespace {
 
 constexpr float DROP_RATE = 10.0f;  // stage 100 and above
 
-void BM_FieldWithFoods(benchmark::State& state) {
+void RunField(benchmark::State& state, bool windowed) {
     const auto foods = static_cast<int>(state.range(0));
     const auto profile =
         std::filesystem::temp_directory_path() / ("chompchain-bench-field-" + std::to_string(getpid()));
@@ -36,17 +39,20 @@ void BM_FieldWithFoods(benchmark::State& state) {
     config.dataDir = CHOMPCHAIN_BENCH_DATA_DIR;
     config.profileDir = profile.string();
     config.seed = 5;
-    config.headless = true;  // fixed 1/60 s frames, so the physics steps as in play
+    config.headless = !windowed;
+    // Fixed 1/60 s frames, so the physics steps as in play whatever drawing takes; no wait for the refresh.
+    config.fixedFrameSeconds = 1.0f / 60.0f;
+    config.vsync = false;
     auto created = app::GameRuntime::Create(config);
     if (!created) {
         state.SkipWithError(("the game did not start: " + created.error().message).c_str());
         return;
     }
     std::unique_ptr<app::GameRuntime> runtime = std::move(*created);
-    runtime->Step(false);
+    runtime->Step(windowed);
     app::SharedAssets& a = *runtime->assets();
     a.startGameEvent.Raise();  // a round, so the character and the field are as in play
-    runtime->Step(false);
+    runtime->Step(windowed);
 
     engine::Random rng(9);
     const auto& kinds = a.data.foodCollection.Array();
@@ -66,7 +72,7 @@ void BM_FieldWithFoods(benchmark::State& state) {
     };
     for (int i = 0; i < 60; ++i) {
         recycle();
-        runtime->Step(false);
+        runtime->Step(windowed);
     }
     int inPlay = 0;
     for (int i = 0; i < field.childCount(); ++i)
@@ -77,15 +83,20 @@ void BM_FieldWithFoods(benchmark::State& state) {
 
     std::vector<double> frameMs;
     frameMs.reserve(1 << 16);
+    std::size_t allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
         recycle();
         state.ResumeTiming();
+        const std::size_t before = bench::AllocationCount();
         const auto start = std::chrono::steady_clock::now();
-        runtime->Step(false);
+        runtime->Step(windowed);
         frameMs.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        allocations += bench::AllocationCount() - before;
     }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<std::size_t>(frameMs.size(), 1));
     std::sort(frameMs.begin(), frameMs.end());
     state.counters["median_ms"] = frameMs[frameMs.size() / 2];
     state.counters["p99_ms"] = frameMs[frameMs.size() * 99 / 100];
@@ -94,8 +105,24 @@ void BM_FieldWithFoods(benchmark::State& state) {
     std::filesystem::remove_all(profile);
 }
 
+void BM_FieldWithFoods(benchmark::State& state) {
+    RunField(state, false);
+}
+
+void BM_FieldWithFoodsInWindow(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        state.SkipWithError("no display (./dev bench runs this under Xvfb)");
+        return;
+    }
+    SDL_setenv("SDL_VIDEODRIVER", "x11", 1);
+    RunField(state, true);
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+
 }  // namespace
 
+BENCHMARK(BM_FieldWithFoodsInWindow)->Arg(100)->Iterations(1200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldWithFoods)
     ->Arg(25)
     ->Arg(50)
