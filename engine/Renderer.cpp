@@ -144,7 +144,7 @@ struct Renderer::Scratch {
     struct TurnedCopy {
         TurnKey key;
         SDL_Texture* texture = nullptr;
-        int pad = 0;  // room on each side of the unturned rectangle
+        SDL_Point pad{};  // room on each side of the unturned rectangle, across and down
         std::uint64_t lastUsedFrame = 0;
         long pixels = 0;
     };
@@ -158,7 +158,7 @@ struct Renderer::Scratch {
     std::array<std::size_t, 2> seenCount{};
 
     SDL_Texture* TurnedTexture(SDL_Renderer* renderer, SDL_Texture* source, int width, int height,
-                               double angle, int flip, int& pad) {
+                               double angle, int flip, SDL_Point& pad) {
         const TurnKey key{source, StampOf(source), width, height, angle, flip};
         for (TurnedCopy& c : turned) {
             if (c.key == key) {
@@ -173,17 +173,22 @@ struct Renderer::Scratch {
             std::find(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(seenCount[1 - now]),
                       key) != before.begin() + static_cast<std::ptrdiff_t>(seenCount[1 - now]);
         // Room for the rotated rectangle, whatever the turn.
-        const int room =
-            static_cast<int>(std::ceil(0.5 * (std::hypot(width, height) - std::min(width, height)))) + 2;
-        const long pixels = static_cast<long>(width + 2 * room) * (height + 2 * room);
+        // Room around the unturned rectangle for the turned one, and two pixels for SDL's rounding.
+        const double c = std::abs(std::cos(angle * std::numbers::pi / 180.0));
+        const double s = std::abs(std::sin(angle * std::numbers::pi / 180.0));
+        const int roomX =
+            static_cast<int>(std::ceil(std::max(0.0, 0.5 * (width * c + height * s - width)))) + 2;
+        const int roomY =
+            static_cast<int>(std::ceil(std::max(0.0, 0.5 * (width * s + height * c - height)))) + 2;
+        const long pixels = static_cast<long>(width + 2 * roomX) * (height + 2 * roomY);
         if (!seenBefore || turnedPixels + pixels > MAX_TURNED_PIXELS) {
             if (seenCount[now] < MAX_SEEN) seen[now][seenCount[now]++] = key;
             return nullptr;
         }
         Uint32 format = SDL_PIXELFORMAT_ARGB8888;
         SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr);
-        SDL_Texture* copy = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, width + 2 * room,
-                                              height + 2 * room);
+        SDL_Texture* copy = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, width + 2 * roomX,
+                                              height + 2 * roomY);
         if (!copy) return nullptr;
         const bool drawn = DrawInto(renderer, source, copy, [&] {
             Uint8 r = 0, g = 0, b = 0, a = 0;
@@ -191,8 +196,8 @@ struct Renderer::Scratch {
             SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
             const bool cleared = SDL_RenderClear(renderer) == 0;
             SDL_SetRenderDrawColor(renderer, r, g, b, a);
-            const SDL_FRect dst{static_cast<float>(room), static_cast<float>(room), static_cast<float>(width),
-                                static_cast<float>(height)};
+            const SDL_FRect dst{static_cast<float>(roomX), static_cast<float>(roomY),
+                                static_cast<float>(width), static_cast<float>(height)};
             return cleared && SDL_RenderCopyExF(renderer, source, nullptr, &dst, angle, nullptr,
                                                 static_cast<SDL_RendererFlip>(flip)) == 0;
         });
@@ -200,9 +205,9 @@ struct Renderer::Scratch {
             SDL_DestroyTexture(copy);
             return nullptr;
         }
-        turned.push_back({key, copy, room, frame, pixels});
+        turned.push_back({key, copy, {roomX, roomY}, frame, pixels});
         turnedPixels += pixels;
-        pad = room;
+        pad = {roomX, roomY};
         return copy;
     }
 
@@ -470,12 +475,12 @@ void Renderer::DrawSprite(const Sprite& sprite, const Affine2& quadToCanvas, Col
                 if (SDL_Texture* scaled = scratch_->ScaledTexture(sdl_, texture, iw, ih)) copy = scaled;
             dst = {centre.x - static_cast<float>(iw) * 0.5f, centre.y - static_cast<float>(ih) * 0.5f,
                    static_cast<float>(iw), static_cast<float>(ih)};
-            int pad = 0;
+            SDL_Point pad{};
             if (SDL_Texture* turnedCopy = scratch_->TurnedTexture(sdl_, copy, iw, ih, angle, flip, pad)) {
                 // SDL truncates the rectangle it is given to whole pixels and puts the rotated pixels around
                 // it.
-                const SDL_Rect at{static_cast<int>(dst.x) - pad, static_cast<int>(dst.y) - pad, iw + 2 * pad,
-                                  ih + 2 * pad};
+                const SDL_Rect at{static_cast<int>(dst.x) - pad.x, static_cast<int>(dst.y) - pad.y,
+                                  iw + 2 * pad.x, ih + 2 * pad.y};
                 ApplyTint(turnedCopy, tint);
                 SDL_RenderCopy(sdl_, turnedCopy, nullptr, &at);
                 ++drawCalls_;

@@ -616,8 +616,8 @@ TEST_F(HeadlessWindow, RotatedSpritesTurnTheSameWayAsShapes) {
 }
 
 // A sprite drawn with the same turn frame after frame is turned once and kept; each frame shows exactly the
-// pixels the first, turned on the spot, showed: over a background, tinted, at a fractional place and partly
-// off the canvas's left edge.
+// pixels the first, turned on the spot, showed: over a background, tinted, at fractional places, at several
+// turns and partly off the canvas's left edge.
 TEST_F(HeadlessWindow, ASpriteKeepingItsTurnLooksTheSameDrawnFromItsKeptTurnedCopy) {
     std::vector<std::uint8_t> rgba;
     for (int y = 0; y < 12; ++y)
@@ -634,10 +634,16 @@ TEST_F(HeadlessWindow, ASpriteKeepingItsTurnLooksTheSameDrawnFromItsKeptTurnedCo
     back.AddComponent<SpriteRenderer>().shape = Shape::Rectangle({10.0f, 20.0f});
     back.GetComponent<SpriteRenderer>()->color = Color::FromBytes(30, 160, 220);
     const Vector2 half{camera.ViewWidth() * 0.5f, camera.ViewHeight() * 0.5f};
-    for (const Vector2 at : {Vector2{0.3137f, -0.2219f}, Vector2{-half.x + 0.05f, 1.1731f}}) {
+    struct Turned {
+        Vector2 at;
+        float degrees;
+    };
+    for (const Turned& t :
+         {Turned{{0.3137f, -0.2219f}, 33.7f}, Turned{{-half.x + 0.05f, 1.1731f}, 33.7f},
+          Turned{{1.5f, 2.5f}, 90.0f}, Turned{{-1.2f, -2.6f}, 135.2f}, Turned{{1.1f, -3.7f}, 271.0f}}) {
         GameObject& o = scene.CreateObject("turned");
-        o.transform().localPosition = {at.x, at.y, 0.0f};
-        o.transform().localRotation = 33.7f;
+        o.transform().localPosition = {t.at.x, t.at.y, 0.0f};
+        o.transform().localRotation = t.degrees;
         auto& sr = o.AddComponent<SpriteRenderer>(sprite);
         sr.size = {1.3f, 0.97f};
         sr.color = Color::FromBytes(255, 220, 200, 230);
