@@ -35,9 +35,12 @@ class BackendService {
     static constexpr std::chrono::seconds PIN_SEND_WINDOW{10 * 60};
     static constexpr std::chrono::seconds TOKEN_LIFETIME{30 * 24 * 60 * 60};
     static constexpr std::size_t TOKEN_BYTES = 32;
+    /// How long a refreshed token may be refreshed once more, answered with the same successor.
+    static constexpr std::chrono::seconds REFRESH_GRACE{30};
 
     /// Uses the config's clock, minimum version and database path; the SMS outbox lies beside the database.
-    explicit BackendService(const ServerConfig& config);
+    /// `log` gets the lines on the storage's outages.
+    explicit BackendService(const ServerConfig& config, StorageHealth::Log log = {});
     ~BackendService();
     BackendService(const BackendService&) = delete;
     BackendService& operator=(const BackendService&) = delete;
@@ -52,6 +55,9 @@ class BackendService {
     ApiResult SendPin(std::string_view body);
     /// POST /api/v1/auth: a LoginParams body with the PIN. Creates the account on its first login.
     ApiResult Auth(std::string_view body);
+    /// GET /api/v1/refresh_token: a new token for the presented one, which then opens nothing. Within
+    /// REFRESH_GRACE the presented one is taken once more and answered with that same new token, so two
+    /// clients racing with one token both keep the session.
     ApiResult RefreshToken(std::string_view authorization);
     ApiResult GetMe(std::string_view authorization);
     /// An answer to send, made on the thread that sends it (so the writing thread never spends its time on
@@ -70,15 +76,25 @@ class BackendService {
 
     static ApiResult Error(int status, std::string_view message);
     static ApiResult Unauthorized();
+    /// The answer when the storage fails: 503, for the client to try again.
+    static ApiResult StorageFailure();
+    /// Whether the storage failed last time it was used.
+    bool storageDown() const { return health_.down(); }
 
   private:
     std::int64_t Now() const;
     ApiResult IssuePin(std::string_view phone);
-    /// The account the bearer token belongs to; nothing for a missing, unknown or expired token.
-    static std::optional<std::int64_t> Authenticate(ServerDatabase& db, std::string_view authorization,
-                                                    std::int64_t now);
-    /// Stores a fresh token for the account and answers it as a TokenModel.
-    ApiResult IssueToken(std::int64_t userId, std::int64_t now);
+    /// The account the bearer token belongs to, or the answer to give: 401 for a missing, unknown, rotated or
+    /// expired token, 503 when the storage fails.
+    static engine::Result<std::int64_t, ApiResult> Authenticate(ServerDatabase& db,
+                                                                std::string_view authorization,
+                                                                std::int64_t now);
+    /// Stores a fresh token for the account: its TokenModel answer, and the token's bytes.
+    struct Issued {
+        ApiResult answer;
+        std::string bytes;
+    };
+    Issued IssueToken(std::int64_t userId, std::int64_t now);
     static bool LoadProfile(ServerDatabase& db, std::int64_t userId, game::UserModel& out);
 
     /// Profile uploads go to one writing thread, which commits every upload that arrived while it committed
@@ -114,6 +130,7 @@ class BackendService {
     };
 
     ServerConfig::Clock clock_;
+    StorageHealth health_;
     std::string minVersion_;
     std::string dbPath_;
     std::mutex mutex_;

@@ -41,6 +41,8 @@ constexpr std::size_t MAX_REFUSED_LINGERING = 256;
 constexpr auto REFUSED_LINGER = std::chrono::seconds(1);
 // How often the accepting thread looks for requests past their deadline.
 constexpr int SWEEP_MILLISECONDS = 100;
+// Seconds a client is asked to wait after a 503 of a request the server read.
+constexpr const char* STORAGE_RETRY_AFTER = "2";
 
 std::string_view DefaultMessage(int status) {
     switch (status) {
@@ -117,7 +119,10 @@ void RaiseDescriptorLimit(std::size_t connections) {
 }  // namespace
 
 struct ServerApp::Impl {
-    explicit Impl(ServerConfig c) : config(std::move(c)), service(config), busyAnswer(BusyAnswer()) {}
+    explicit Impl(ServerConfig c)
+        : config(std::move(c)),
+          service(config, [this](std::string line) { Log(std::move(line)); }),
+          busyAnswer(BusyAnswer()) {}
 
     // The request log, written by a thread of its own so an answer never waits for the terminal or a sink.
     // -----------------------------------------------------------------------------------------------------
@@ -173,6 +178,8 @@ struct ServerApp::Impl {
         if (!response) return MHD_NO;
         MHD_add_response_header(response, "Content-Type", "application/json");
         if (close) MHD_add_response_header(response, "Connection", "close");
+        // Busy, stopping or without its storage: each passes soon.
+        if (result.status == 503) MHD_add_response_header(response, "Retry-After", STORAGE_RETRY_AFTER);
         const MHD_Result queued = MHD_queue_response(c, static_cast<unsigned>(result.status), response);
         MHD_destroy_response(response);
         return queued;

@@ -69,6 +69,10 @@ UPDATE users SET equips = COALESCE((SELECT group_concat(item, ',') FROM (
     ORDER BY position)), '');
 DROP TABLE user_equips;
 )sql",
+    // A rotated token keeps, for its short grace, its successor sealed with itself (see BackendService).
+    R"sql(
+ALTER TABLE tokens ADD COLUMN successor BLOB;
+)sql",
 };
 
 class SqliteCursor final : public ServerDatabase::Cursor {
@@ -177,20 +181,20 @@ class SqliteDatabase final : public ServerDatabase {
     Statement Prepare(const char* sql) override {
         // Keyed by the literal's address: every caller passes a string literal, so this is stable and cheap.
         const auto it = statements_.find(sql);
-        if (it != statements_.end()) return Statement(it->second.get());
+        if (it != statements_.end()) return Statement(this, it->second.get());
         sqlite3_stmt* stmt = nullptr;
-        if (!db_ || sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "database statement failed to prepare: %s\n",
-                         db_ ? sqlite3_errmsg(db_) : "closed");
-            return Statement(nullptr);
-        }
+        // One that does not prepare fails its steps, which the connection reports with the engine's words.
+        if (!db_ || sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            return Statement(this, nullptr);
         auto& cursor = statements_[sql] = std::make_unique<SqliteCursor>(stmt);
-        return Statement(cursor.get());
+        return Statement(this, cursor.get());
     }
 
     bool Execute(const char* sql) override {
         return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
+
+    std::string LastError() const override { return db_ ? sqlite3_errmsg(db_) : "the database is not open"; }
 
     // Kept prepared: a transaction's own statements would otherwise be compiled again for every request.
     bool Control(const char* sql) override { return Prepare(sql).Run(); }

@@ -201,7 +201,9 @@ TEST_F(ServerProfile, MeNeedsAValidToken) {
     EXPECT_EQ(Me().gold, 0);
 }
 
-TEST_F(ServerProfile, RefreshIssuesANewTokenAndRevokesTheOld) {
+TEST_F(ServerProfile, RefreshIssuesANewTokenAndTheOldOneOnlyRefreshesOnceMoreWithinTheGrace) {
+    server.StopTheClock();
+    token = server.Login(PHONE);
     const HttpReply refresh = server.Get("/api/v1/refresh_token", token);
     ASSERT_EQ(refresh.status, 200) << refresh.body;
     const auto renewed = game::ParseRecord<game::TokenModel>(refresh.body);
@@ -209,11 +211,47 @@ TEST_F(ServerProfile, RefreshIssuesANewTokenAndRevokesTheOld) {
     EXPECT_EQ(renewed->code, 200);
     EXPECT_NE(renewed->token, token);
     EXPECT_FALSE(renewed->expire.empty());
+    EXPECT_EQ(server.Get("/api/v1/me", token).status, 401) << "a rotated token opens nothing";
 
+    // A second device racing with the same token, just inside the grace, gets the very same successor: both
+    // stay logged in. Only once.
+    server.Advance(std::chrono::seconds(29));
+    const HttpReply again = server.Get("/api/v1/refresh_token", token);
+    ASSERT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(again.body, refresh.body);
+    EXPECT_EQ(server.Get("/api/v1/refresh_token", token).status, 401) << "the grace answers once";
     EXPECT_EQ(server.Get("/api/v1/me", token).status, 401);
-    EXPECT_EQ(server.Get("/api/v1/refresh_token", token).status, 401) << "the old token cannot refresh twice";
     token = renewed->token;
     EXPECT_EQ(server.Get("/api/v1/me", token).status, 200);
+}
+
+TEST_F(ServerProfile, TheGraceEndsAfterThirtySecondsAndWithTheSuccessor) {
+    server.StopTheClock();
+    token = server.Login(PHONE);
+    struct Case {
+        const char* what;
+        int advance;
+        bool rotateSuccessor;
+        int status;
+    } cases[] = {
+        {"at 30 s", 30, false, 401},
+        {"the successor was refreshed on meanwhile", 1, true, 401},
+        {"within the grace", 1, false, 200},
+    };
+    for (const Case& c : cases) {
+        const std::string old = token;
+        const HttpReply first = server.Get("/api/v1/refresh_token", old);
+        ASSERT_EQ(first.status, 200) << c.what;
+        token = JsonText(first.body, "token");
+        if (c.rotateSuccessor) {
+            const HttpReply next = server.Get("/api/v1/refresh_token", token);
+            ASSERT_EQ(next.status, 200) << c.what;
+            token = JsonText(next.body, "token");
+        }
+        server.Advance(std::chrono::seconds(c.advance));
+        EXPECT_EQ(server.Get("/api/v1/refresh_token", old).status, c.status) << c.what;
+        EXPECT_EQ(server.Get("/api/v1/me", token).status, 200) << c.what << ": the live token still works";
+    }
 }
 
 TEST_F(ServerProfile, TokensExpireAfterThirtyDays) {

@@ -79,7 +79,7 @@ HttpReply ServerHarness::Send(const std::string& method, const std::string& path
         return client.Get(path, h);
     }();
     if (!result) return {};
-    return {result->status, result->body};
+    return {result->status, result->body, result->get_header_value("Retry-After")};
 }
 
 HttpReply ServerHarness::PutChunked(const std::string& path, const std::string& body,
@@ -99,7 +99,7 @@ HttpReply ServerHarness::PutChunked(const std::string& path, const std::string& 
         },
         "application/json");
     if (!result) return {};
-    return {result->status, result->body};
+    return {result->status, result->body, result->get_header_value("Retry-After")};
 }
 
 HttpReply ServerHarness::Get(const std::string& path, const std::string& token) {

@@ -20,6 +20,7 @@ namespace servertest {
 struct HttpReply {
     int status = 0;  // 0: no answer at all
     std::string body;
+    std::string retryAfter;  // the Retry-After header, when there is one
 };
 
 /// A development backend on a free loopback port with its own database folder, a clock the test moves, and
