@@ -157,6 +157,7 @@ void BackendService::StopWriting() {
 }
 
 engine::Status BackendService::Open() {
+    if (engine::Status outbox = outbox_.Check(); !outbox) return outbox;
     std::lock_guard lock(mutex_);
     engine::Status opened = db_->Open(dbPath_);
     if (opened) db_->ReportTo(&health_);

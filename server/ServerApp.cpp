@@ -68,6 +68,9 @@ struct Connection {
     SteadyClock::time_point deadline;
     std::size_t requests = 0;
     bool shutDown = false;
+    // The target of the request whose head is being read did not decode (see DecodeTarget); only the
+    // connection's event-loop thread touches it.
+    bool badTarget = false;
 };
 
 /// One request while it is read: its body, bounded, and when its head had arrived.
@@ -82,9 +85,141 @@ struct Request {
     // here and resumes the connection, whose event loop then sends it.
     bool waiting = false;
     bool last = false;
+    bool answeredHere = false;  // written to the socket directly, the connection to be closed
     std::mutex answerMutex;
     BackendService::Answer answer;
 };
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+/// Decodes a request target's %XX escapes in place; false (the text then undefined) for a target no client
+/// should send: a broken escape, a space, or a control character, a byte beyond ASCII or a NUL, escaped or
+/// not.
+bool DecodeTarget(char* text, std::size_t& length) {
+    std::size_t out = 0;
+    for (std::size_t in = 0; text[in] != '\0'; ++in) {
+        auto c = static_cast<unsigned char>(text[in]);
+        if (c == ' ') return false;
+        if (c == '%') {
+            const int high = HexDigit(text[in + 1]);
+            const int low = high < 0 ? -1 : HexDigit(text[in + 2]);
+            if (low < 0) return false;
+            c = static_cast<unsigned char>(high * 16 + low);
+            in += 2;
+        }
+        if (c < 0x20 || c >= 0x7f) return false;
+        text[out++] = static_cast<char>(c);
+    }
+    text[out] = '\0';
+    length = out;
+    return true;
+}
+
+/// What is wrong with a request head's fields for a server that must frame requests exactly as any proxy in
+/// front of it does, or empty. Two framings in one request, or a length that is not one plain number, is how
+/// one request hides another behind a proxy; such a request is refused and its connection closed.
+std::string_view HeadFault(MHD_Connection* c, bool http11) {
+    struct Fields {
+        int lengths = 0;
+        int codings = 0;
+        int hosts = 0;
+        bool badLength = false;
+        bool badCoding = false;
+        bool badName = false;
+        bool badValue = false;
+    } f;
+    MHD_get_connection_values_n(
+        c, MHD_HEADER_KIND,
+        [](void* cls, MHD_ValueKind, const char* key, std::size_t keySize, const char* value,
+           std::size_t valueSize) {
+            Fields& f = *static_cast<Fields*>(cls);
+            const std::string_view name(key, keySize);
+            const std::string_view text(value ? value : "", value ? valueSize : 0);
+            if (name.empty() || name.find_first_of(" \t") != std::string_view::npos) f.badName = true;
+            for (const char ch : text)
+                if (ch == '\0' || ch == '\r' || ch == '\n') f.badValue = true;
+            const auto is = [&](std::string_view wanted) {
+                return name.size() == wanted.size() &&
+                       std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
+                           return std::tolower(static_cast<unsigned char>(a)) == b;
+                       });
+            };
+            if (is("content-length")) {
+                ++f.lengths;
+                if (text.empty() || text.size() > 18 ||
+                    !std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+                    f.badLength = true;
+            } else if (is("transfer-encoding")) {
+                ++f.codings;
+                // Only one coding is understood here, and it must be the only one.
+                std::string lower(text);
+                for (char& ch : lower)
+                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                if (lower != "chunked") f.badCoding = true;
+            } else if (is("host")) {
+                ++f.hosts;
+            }
+            return MHD_YES;
+        },
+        &f);
+    if (f.badName) return "Malformed header field name";
+    if (f.badValue) return "Malformed header field value";
+    if (f.codings > 0 && f.lengths > 0) return "Both Content-Length and Transfer-Encoding";
+    if (f.lengths > 1 || f.badLength) return "Invalid Content-Length";
+    if (f.codings > 1 || f.badCoding) return "Unsupported Transfer-Encoding";
+    if (f.hosts > 1 || (http11 && f.hosts == 0)) return "A request needs exactly one Host";
+    return {};
+}
+
+/// The path of a request target: an absolute-form target ("http://host/path") is routed by its path.
+std::string PathOf(std::string_view target) {
+    for (const std::string_view scheme : {"http://", "https://"}) {
+        if (target.size() >= scheme.size() &&
+            std::equal(scheme.begin(), scheme.end(), target.begin(),
+                       [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+            const std::size_t slash = target.find('/', scheme.size());
+            return slash == std::string_view::npos ? "/" : std::string(target.substr(slash));
+        }
+    }
+    return std::string(target);
+}
+
+/// Whether the client has closed its sending side: it reads on, waiting for its answer.
+bool PeerHalfClosed(int fd) {
+    pollfd p{fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP)) != 0;
+}
+
+/// An answer as it goes on the wire, the connection closed after it.
+std::string RawAnswer(const ApiResult& result) {
+    const char* reason = MHD_get_reason_phrase_for(static_cast<unsigned>(result.status));
+    std::string raw =
+        "HTTP/1.1 " + std::to_string(result.status) + " " + (reason ? reason : "") +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(result.body.size()) +
+        "\r\nConnection: close\r\n";
+    if (result.status == 503) raw += std::string("Retry-After: ") + STORAGE_RETRY_AFTER + "\r\n";
+    return raw + "\r\n" + result.body;
+}
+
+/// Writes all of `bytes` to a non-blocking socket, waiting a little for room; false when it cannot.
+bool SendWhole(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        pollfd p{fd, POLLOUT, 0};
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || ::poll(&p, 1, 1000) <= 0) return false;
+    }
+    return true;
+}
 
 std::string AddressKey(const sockaddr_storage& address) {
     if (address.ss_family == AF_INET) {
@@ -171,13 +306,15 @@ struct ServerApp::Impl {
 
     // Answers
     // -----------------------------------------------------------------------------------------------------
-    static MHD_Result Answer(MHD_Connection* c, Request& request, const ApiResult& result, bool close) {
+    static MHD_Result Answer(MHD_Connection* c, Request& request, const ApiResult& result, bool close,
+                             const char* allow = nullptr) {
         request.status = result.status;
         MHD_Response* response = MHD_create_response_from_buffer(
             result.body.size(), const_cast<char*>(result.body.data()), MHD_RESPMEM_MUST_COPY);
         if (!response) return MHD_NO;
         MHD_add_response_header(response, "Content-Type", "application/json");
         if (close) MHD_add_response_header(response, "Connection", "close");
+        if (allow) MHD_add_response_header(response, "Allow", allow);
         // Busy, stopping or without its storage: each passes soon.
         if (result.status == 503) MHD_add_response_header(response, "Retry-After", STORAGE_RETRY_AFTER);
         const MHD_Result queued = MHD_queue_response(c, static_cast<unsigned>(result.status), response);
@@ -190,9 +327,20 @@ struct ServerApp::Impl {
         return value ? std::string_view(value) : std::string_view();
     }
 
+    /// The methods a known path takes, or null for a path that is not one of the API's.
+    static const char* AllowedMethods(const std::string& path) {
+        static const std::regex VERSION_PATH(R"(/api/v1/app/version/[A-Za-z0-9_-]{1,32})");
+        if (path == "/api/v1/me") return "GET, HEAD, PUT";
+        if (path == "/api/v1/refresh_token" || std::regex_match(path, VERSION_PATH)) return "GET, HEAD";
+        if (path == "/api/v1/users/login" || path == "/api/v1/users/phone_pin" || path == "/api/v1/auth")
+            return "POST";
+        return nullptr;
+    }
+
     ApiResult Route(MHD_Connection* c, const Request& request) {
         const std::string& path = request.path;
-        const std::string& method = request.method;
+        // HEAD is answered as GET; the library sends the head of the answer without its body.
+        const std::string& method = request.method == "HEAD" ? std::string("GET") : request.method;
         static const std::regex VERSION_PATH(R"(/api/v1/app/version/([A-Za-z0-9_-]{1,32}))");
         std::smatch version;
         if (method == "GET") {
@@ -212,10 +360,20 @@ struct ServerApp::Impl {
         return info ? static_cast<Connection*>(info->socket_context) : nullptr;
     }
 
-    MHD_Result OnRequest(MHD_Connection* c, const char* url, const char* method, const char* uploadData,
-                         std::size_t* uploadSize, void** requestContext) {
+    static bool Allows(std::string_view allowed, std::string_view method) {
+        while (!allowed.empty()) {
+            const std::size_t comma = std::min(allowed.find(", "), allowed.size());
+            if (allowed.substr(0, comma) == method) return true;
+            allowed.remove_prefix(std::min(comma + 2, allowed.size()));
+        }
+        return false;
+    }
+
+    MHD_Result OnRequest(MHD_Connection* c, const char* url, const char* method, const char* version,
+                         const char* uploadData, std::size_t* uploadSize, void** requestContext) {
         auto* request = static_cast<Request*>(*requestContext);
         if (request && request->waiting) {
+            if (request->answeredHere) return MHD_NO;
             BackendService::Answer answer;
             {
                 std::lock_guard lock(request->answerMutex);
@@ -229,8 +387,17 @@ struct ServerApp::Impl {
             request = new Request;
             request->start = SteadyClock::now();
             request->method = method ? method : "";
-            request->path = url ? url : "";
+            request->path = PathOf(url ? url : "");
             *requestContext = request;
+            Connection* connection = ConnectionOf(c);
+            const bool badTarget = connection && connection->badTarget;
+            if (connection) connection->badTarget = false;
+            if (badTarget)
+                return Answer(c, *request, BackendService::Error(400, "Malformed request target"), true);
+            const std::string_view fault = HeadFault(c, version && std::string_view(version) == "HTTP/1.1");
+            if (!fault.empty()) return Answer(c, *request, BackendService::Error(400, fault), true);
+            if (const char* allow = AllowedMethods(request->path); allow && !Allows(allow, request->method))
+                return Answer(c, *request, BackendService::Error(405, "Method not allowed"), true, allow);
             if (Header(c, "Content-Type").starts_with("multipart/form-data"))
                 return Answer(c, *request, BackendService::Error(400, "Request body must be JSON"), true);
             const std::string_view length = Header(c, "Content-Length");
@@ -267,10 +434,20 @@ struct ServerApp::Impl {
             // The event loop goes on serving other connections while the upload waits for the disk.
             request->waiting = true;
             request->last = last;
+            const Connection* connection = ConnectionOf(c);
+            const int peerFd = connection ? connection->peerFd : -1;
             MHD_suspend_connection(c);
             service.PutMe(Header(c, "Authorization"), request->body,
-                          [c, request](BackendService::Answer answer) {
-                              {
+                          [c, request, peerFd](BackendService::Answer answer) {
+                              // The library drops the answer of a resumed connection whose client has
+                              // stopped sending, though it still reads: that client is answered here, on the
+                              // socket the library is not touching while the connection is suspended.
+                              if (peerFd >= 0 && PeerHalfClosed(peerFd)) {
+                                  const ApiResult result = answer();
+                                  request->status = result.status;
+                                  request->answeredHere = true;
+                                  SendWhole(peerFd, RawAnswer(result));
+                              } else {
                                   std::lock_guard lock(request->answerMutex);
                                   request->answer = std::move(answer);
                               }
@@ -482,9 +659,9 @@ struct ServerApp::Impl {
                                MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME;
         daemon = MHD_start_daemon(
             flags, 0, nullptr, nullptr,
-            [](void* self, MHD_Connection* c, const char* url, const char* method, const char*,
+            [](void* self, MHD_Connection* c, const char* url, const char* method, const char* version,
                const char* data, std::size_t* size, void** context) {
-                return static_cast<Impl*>(self)->OnRequest(c, url, method, data, size, context);
+                return static_cast<Impl*>(self)->OnRequest(c, url, method, version, data, size, context);
             },
             // The cap is the accepting thread's; the event loop's own limit only has to stay out of its way.
             this, MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_CONNECTION_LIMIT,
@@ -496,6 +673,15 @@ struct ServerApp::Impl {
             this, MHD_OPTION_NOTIFY_CONNECTION,
             +[](void* self, MHD_Connection* c, void** context, MHD_ConnectionNotificationCode code) {
                 static_cast<Impl*>(self)->OnConnection(c, context, code);
+            },
+            this, MHD_OPTION_UNESCAPE_CALLBACK,
+            +[](void* self, MHD_Connection* c, char* text) -> std::size_t {
+                std::size_t length = std::strlen(text);
+                if (!DecodeTarget(text, length)) {
+                    if (Connection* connection = static_cast<Impl*>(self)->ConnectionOf(c))
+                        connection->badTarget = true;
+                }
+                return length;
             },
             this, MHD_OPTION_END);
         if (!daemon) {
@@ -573,8 +759,9 @@ ServerApp::~ServerApp() {
 }
 
 engine::Status ServerApp::Start() {
-    if (engine::Status opened = impl_->service.Open(); !opened) return opened;
+    // The port first: a start refused for a taken port leaves no database file behind.
     engine::Status listening = impl_->Listen();
+    if (listening) listening = impl_->service.Open();
     if (listening) listening = impl_->StartLoop();
     if (!listening) {
         impl_->Shutdown();

@@ -21,26 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// Whatever the server has sent on `fd` within `wait`, until it closes or the wait is over.
-std::string ReadFor(int fd, std::chrono::milliseconds wait, bool* closed = nullptr) {
-    std::string got;
-    const auto end = Clock::now() + wait;
-    if (closed) *closed = false;
-    while (Clock::now() < end) {
-        pollfd p{fd, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (::poll(&p, 1, static_cast<int>(std::max<long long>(1, left))) <= 0) continue;
-        char buffer[4096];
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) {
-            if (closed) *closed = true;
-            break;
-        }
-        got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
-}
-
 /// One GET on a keep-alive connection: the status, or 0 when no whole answer came within two seconds.
 int GetOn(int fd, const std::string& path) {
     const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";

@@ -31,19 +31,22 @@ TEST(ServerApp, VersionEndpointAnswersTheConfiguredMinimum) {
     EXPECT_TRUE(game::ParseRecord<game::NetworkError>(unknown.body)) << unknown.body;
 }
 
-TEST(ServerApp, UnknownPathsAndMethodsGetANetworkErrorBody) {
+TEST(ServerApp, UnknownPathsAndWrongMethodsGetANetworkErrorBody) {
     ServerHarness server;
     const struct {
         const char* method;
         const char* path;
-    } cases[] = {
-        {"GET", "/"}, {"GET", "/api/v1/users/login"}, {"DELETE", "/api/v1/me"}, {"POST", "/api/v1/me"}};
+        int status;
+    } cases[] = {{"GET", "/", 404},
+                 {"GET", "/api/v2/me", 404},
+                 {"GET", "/api/v1/users/login", 405},
+                 {"POST", "/api/v1/me", 405}};
     for (const auto& c : cases) {
         const HttpReply reply = server.Send(c.method, c.path, "{}", {});
-        EXPECT_EQ(reply.status, 404) << c.method << " " << c.path;
+        EXPECT_EQ(reply.status, c.status) << c.method << " " << c.path;
         const auto error = game::ParseRecord<game::NetworkError>(reply.body);
         ASSERT_TRUE(error) << reply.body;
-        EXPECT_EQ(error->err_code, 404);
+        EXPECT_EQ(error->err_code, c.status);
     }
 }
 
