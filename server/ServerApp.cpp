@@ -68,6 +68,10 @@ struct Connection {
     SteadyClock::time_point deadline;
     std::size_t requests = 0;
     bool shutDown = false;
+    // A connection between requests (or before its first) has sent no whole head since `waitingSince`; when
+    // the server is full, the one waiting longest makes room for a newcomer.
+    bool inRequest = false;
+    SteadyClock::time_point waitingSince;
     // The target of the request whose head is being read did not decode (see DecodeTarget); only the
     // connection's event-loop thread touches it.
     bool badTarget = false;
@@ -245,7 +249,8 @@ std::string BusyAnswer() {
 void RaiseDescriptorLimit(std::size_t connections) {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
-    const rlim_t wanted = static_cast<rlim_t>(connections) * 2 + MAX_REFUSED_LINGERING + 64;
+    // Open ones and their duplicates, and as many again dropped for newcomers and not yet closed.
+    const rlim_t wanted = static_cast<rlim_t>(connections) * 3 + MAX_REFUSED_LINGERING + 64;
     if (limit.rlim_cur >= wanted) return;
     limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
     ::setrlimit(RLIMIT_NOFILE, &limit);
@@ -391,7 +396,11 @@ struct ServerApp::Impl {
             *requestContext = request;
             Connection* connection = ConnectionOf(c);
             const bool badTarget = connection && connection->badTarget;
-            if (connection) connection->badTarget = false;
+            if (connection) {
+                connection->badTarget = false;
+                std::lock_guard lock(connectionsMutex);
+                connection->inRequest = true;
+            }
             if (badTarget)
                 return Answer(c, *request, BackendService::Error(400, "Malformed request target"), true);
             const std::string_view fault = HeadFault(c, version && std::string_view(version) == "HTTP/1.1");
@@ -467,7 +476,9 @@ struct ServerApp::Impl {
         // The next request on this connection has its own time from now.
         if (Connection* connection = ConnectionOf(c)) {
             std::lock_guard lock(connectionsMutex);
-            connection->deadline = SteadyClock::now() + config.requestDeadline;
+            connection->waitingSince = SteadyClock::now();
+            connection->deadline = connection->waitingSince + config.requestDeadline;
+            connection->inRequest = false;
         }
     }
 
@@ -492,6 +503,7 @@ struct ServerApp::Impl {
     // Under connectionsMutex.
     void Forget(Connection* connection) {
         open.erase(connection);
+        if (connection->shutDown) --closing;
         if (auto at = perClient.find(connection->client); at != perClient.end() && --at->second == 0)
             perClient.erase(at);
         ::close(connection->peerFd);
@@ -514,12 +526,19 @@ struct ServerApp::Impl {
         const std::string client = AddressKey(address);
         auto* connection = new Connection;
         connection->client = client;
-        connection->deadline = SteadyClock::now() + config.requestDeadline;
+        connection->waitingSince = SteadyClock::now();
+        connection->deadline = connection->waitingSince + config.requestDeadline;
         bool admitted = false;
         {
             std::lock_guard lock(connectionsMutex);
             std::size_t& fromClient = perClient[client];
-            if (open.size() < config.maxConnections && fromClient < config.maxConnectionsPerClient) {
+            // Full: the connection that has waited longest without sending a whole head goes, so idle and
+            // trickling connections, however many addresses they come from, cannot keep a player out.
+            if (open.size() - closing >= config.maxConnections &&
+                fromClient < config.maxConnectionsPerClient && closing < config.maxConnections)
+                if (Connection* idlest = LongestWaiting()) ShutDown(idlest);
+            if (open.size() - closing < config.maxConnections &&
+                fromClient < config.maxConnectionsPerClient) {
                 connection->peerFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
                 if (connection->peerFd >= 0) {
                     ++fromClient;
@@ -577,15 +596,29 @@ struct ServerApp::Impl {
         }
     }
 
+    // Under connectionsMutex. The event loop sees the end of the stream and closes the connection itself;
+    // until then it is counted as closing, not open.
+    void ShutDown(Connection* connection) {
+        ::shutdown(connection->peerFd, SHUT_RDWR);
+        connection->shutDown = true;
+        ++closing;
+    }
+
+    // Under connectionsMutex: the connection without a request in progress that has waited longest.
+    Connection* LongestWaiting() const {
+        Connection* idlest = nullptr;
+        for (Connection* connection : open)
+            if (!connection->inRequest && !connection->shutDown &&
+                (!idlest || connection->waitingSince < idlest->waitingSince))
+                idlest = connection;
+        return idlest;
+    }
+
     void SweepDeadlines() {
         const auto now = SteadyClock::now();
         std::lock_guard lock(connectionsMutex);
         for (Connection* connection : open)
-            if (!connection->shutDown && connection->deadline <= now) {
-                // The event loop sees the end of the stream and closes the connection itself.
-                ::shutdown(connection->peerFd, SHUT_RDWR);
-                connection->shutDown = true;
-            }
+            if (!connection->shutDown && connection->deadline <= now) ShutDown(connection);
     }
 
     void Serve() {
@@ -733,6 +766,7 @@ struct ServerApp::Impl {
 
     std::mutex connectionsMutex;
     std::unordered_set<Connection*> open;
+    std::size_t closing = 0;  // of `open`, the ones shut down and waiting for the event loop to close them
     std::map<int, Connection*> starting;  // handed to the event loop, not yet started there
     std::map<std::string, std::size_t> perClient;
     std::vector<Refused> refused;  // the accepting thread's own
