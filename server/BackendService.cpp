@@ -209,6 +209,20 @@ std::int64_t BackendService::Now() const {
     return std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
 }
 
+ApiResult BackendService::Ready() {
+    // A write transaction, rolled back: ready means the server can write, not only read (SQLite reads on
+    // while another program holds the write lock).
+    std::lock_guard lock(mutex_);
+    ServerDatabase::Transaction tx(*db_);
+    if (!tx.begun()) return StorageFailure();
+    auto version = db_->Prepare("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+    if (!version.Step()) return StorageFailure();
+    // Another server may have brought the schema past this one's: this one cannot serve it.
+    if (version.Int64(0) != db_->schemaVersion())
+        return Error(503, "The database's schema is not this server's");
+    return {200, R"({"status":"ready"})"};
+}
+
 ApiResult BackendService::GetVersion(std::string_view platform) const {
     if (std::find(std::begin(PLATFORMS), std::end(PLATFORMS), platform) == std::end(PLATFORMS))
         return Error(404, "Unknown platform");

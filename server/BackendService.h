@@ -80,6 +80,9 @@ class BackendService {
     static ApiResult StorageFailure();
     /// Whether the storage failed last time it was used.
     bool storageDown() const { return health_.down(); }
+    std::uint64_t storageFailures() const { return health_.failures(); }
+    /// GET /readyz: 200 when the storage takes writes and holds the schema this server knows, else 503.
+    ApiResult Ready();
 
   private:
     std::int64_t Now() const;

@@ -1,5 +1,6 @@
 #include "server/ServerApp.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netdb.h>
@@ -17,6 +18,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "server/BackendService.h"
+#include "server/ServerMetrics.h"
 
 namespace server {
 
@@ -41,6 +44,8 @@ constexpr std::size_t MAX_REFUSED_LINGERING = 256;
 constexpr auto REFUSED_LINGER = std::chrono::seconds(1);
 // How often the accepting thread looks for requests past their deadline.
 constexpr int SWEEP_MILLISECONDS = 100;
+// How long a stopping server lets the requests in progress finish.
+constexpr auto DRAIN_TIME = std::chrono::seconds(10);
 // Seconds a client is asked to wait after a 503 of a request the server read.
 constexpr const char* STORAGE_RETRY_AFTER = "2";
 
@@ -84,6 +89,7 @@ struct Request {
     SteadyClock::time_point start;
     std::string method;
     std::string path;
+    std::size_t route = 0;  // as the metrics count it
     int status = 0;
     // An upload waits for its commit with its connection suspended; the writing thread leaves the answer
     // here and resumes the connection, whose event loop then sends it.
@@ -225,6 +231,56 @@ bool SendWhole(int fd, std::string_view bytes) {
     return true;
 }
 
+/// A log line's time: UTC to the millisecond.
+std::string LogTime() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    char text[40];
+    const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
+    std::snprintf(text + n, sizeof text - n, ".%03dZ", static_cast<int>(ms));
+    return text;
+}
+
+/// Text as a JSON string's contents.
+std::string JsonEscaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+/// The client address as text, from its bytes as the connection keeps them.
+std::string AddressText(const std::string& key) {
+    char text[INET6_ADDRSTRLEN] = "-";
+    if (key.size() == 4 || key.size() == 16)
+        ::inet_ntop(key.size() == 4 ? AF_INET : AF_INET6, key.data(), text, sizeof text);
+    return text;
+}
+
+bool IsLoopback(const std::string& key) {
+    static const unsigned char V6_LOOPBACK[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static const unsigned char V4_MAPPED[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (key.size() == 4) return static_cast<unsigned char>(key[0]) == 127;
+    if (key.size() != 16) return false;
+    if (std::memcmp(key.data(), V6_LOOPBACK, 16) == 0) return true;
+    return std::memcmp(key.data(), V4_MAPPED, 12) == 0 && static_cast<unsigned char>(key[12]) == 127;
+}
+
 std::string AddressKey(const sockaddr_storage& address) {
     if (address.ss_family == AF_INET) {
         const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
@@ -261,7 +317,7 @@ void RaiseDescriptorLimit(std::size_t connections) {
 struct ServerApp::Impl {
     explicit Impl(ServerConfig c)
         : config(std::move(c)),
-          service(config, [this](std::string line) { Log(std::move(line)); }),
+          service(config, [this](std::string line) { LogEvent(line); }),
           busyAnswer(BusyAnswer()) {}
 
     // The request log, written by a thread of its own so an answer never waits for the terminal or a sink.
@@ -299,14 +355,20 @@ struct ServerApp::Impl {
         }
     }
 
-    void LogRequest(const Request& request) {
-        const double ms =
-            std::chrono::duration<double, std::milli>(SteadyClock::now() - request.start).count();
-        char line[512];
-        std::snprintf(line, sizeof line, "%s %s %d %.2f ms",
-                      request.method.empty() ? "-" : request.method.c_str(),
-                      request.path.empty() ? "-" : request.path.substr(0, 200).c_str(), request.status, ms);
-        Log(line);
+    // One JSON object a line: a request's, or an event's (the storage's outages, a stop).
+    void LogRequest(const Request& request, const std::string& client) {
+        const double seconds = std::chrono::duration<double>(SteadyClock::now() - request.start).count();
+        metrics.Count(request.route, request.status, seconds);
+        char numbers[96];
+        std::snprintf(numbers, sizeof numbers, "\",\"status\":%d,\"ms\":%.2f,\"client\":\"", request.status,
+                      seconds * 1000);
+        Log("{\"time\":\"" + LogTime() + "\",\"method\":\"" + JsonEscaped(request.method.substr(0, 16)) +
+            "\",\"path\":\"" + JsonEscaped(request.path.substr(0, 200)) + numbers + AddressText(client) +
+            "\"}");
+    }
+
+    void LogEvent(std::string_view event) {
+        Log("{\"time\":\"" + LogTime() + "\",\"event\":\"" + JsonEscaped(event) + "\"}");
     }
 
     // Answers
@@ -317,7 +379,11 @@ struct ServerApp::Impl {
         MHD_Response* response = MHD_create_response_from_buffer(
             result.body.size(), const_cast<char*>(result.body.data()), MHD_RESPMEM_MUST_COPY);
         if (!response) return MHD_NO;
-        MHD_add_response_header(response, "Content-Type", "application/json");
+        // Every answer is JSON but the metrics, which are in the text format their readers expect.
+        MHD_add_response_header(response, "Content-Type",
+                                request.path == "/metrics" && result.status == 200
+                                    ? "text/plain; version=0.0.4"
+                                    : "application/json");
         if (close) MHD_add_response_header(response, "Connection", "close");
         if (allow) MHD_add_response_header(response, "Allow", allow);
         // Busy, stopping or without its storage: each passes soon.
@@ -336,13 +402,15 @@ struct ServerApp::Impl {
     static const char* AllowedMethods(const std::string& path) {
         static const std::regex VERSION_PATH(R"(/api/v1/app/version/[A-Za-z0-9_-]{1,32})");
         if (path == "/api/v1/me") return "GET, HEAD, PUT";
-        if (path == "/api/v1/refresh_token" || std::regex_match(path, VERSION_PATH)) return "GET, HEAD";
+        if (path == "/api/v1/refresh_token" || std::regex_match(path, VERSION_PATH) || path == "/healthz" ||
+            path == "/readyz" || path == "/metrics")
+            return "GET, HEAD";
         if (path == "/api/v1/users/login" || path == "/api/v1/users/phone_pin" || path == "/api/v1/auth")
             return "POST";
         return nullptr;
     }
 
-    ApiResult Route(MHD_Connection* c, const Request& request) {
+    ApiResult Route(MHD_Connection* c, const Request& request, const Connection* connection) {
         const std::string& path = request.path;
         // HEAD is answered as GET; the library sends the head of the answer without its body.
         const std::string& method = request.method == "HEAD" ? std::string("GET") : request.method;
@@ -350,6 +418,19 @@ struct ServerApp::Impl {
         std::smatch version;
         if (method == "GET") {
             if (path == "/api/v1/me") return service.GetMe(Header(c, "Authorization"));
+            if (path == "/healthz") return {200, R"({"status":"alive"})"};
+            if (path == "/readyz")
+                return draining ? BackendService::Error(503, "Server is stopping") : service.Ready();
+            // Only for the machine itself, and not through a proxy that says whom it forwards for.
+            if (path == "/metrics" && connection && IsLoopback(connection->client) &&
+                Header(c, "X-Forwarded-For").empty()) {
+                std::size_t openNow = 0;
+                {
+                    std::lock_guard lock(connectionsMutex);
+                    openNow = open.size() - closing;
+                }
+                return {200, metrics.Text(openNow, service.storageFailures())};
+            }
             if (path == "/api/v1/refresh_token") return service.RefreshToken(Header(c, "Authorization"));
             if (std::regex_match(path, version, VERSION_PATH)) return service.GetVersion(version[1].str());
         } else if (method == "POST") {
@@ -384,7 +465,7 @@ struct ServerApp::Impl {
                 std::lock_guard lock(request->answerMutex);
                 answer = std::move(request->answer);
             }
-            return Answer(c, *request, answer(), request->last);
+            return Answer(c, *request, answer(), request->last || draining);
         }
         if (!request) {
             // The head has arrived: the request starts here. A body that is plainly unwelcome is refused
@@ -393,6 +474,7 @@ struct ServerApp::Impl {
             request->start = SteadyClock::now();
             request->method = method ? method : "";
             request->path = PathOf(url ? url : "");
+            request->route = ServerMetrics::RouteOf(request->path);
             *requestContext = request;
             Connection* connection = ConnectionOf(c);
             const bool badTarget = connection && connection->badTarget;
@@ -464,14 +546,17 @@ struct ServerApp::Impl {
                           });
             return MHD_YES;
         }
-        return Answer(c, *request, Route(c, *request), last);
+        return Answer(c, *request, Route(c, *request, ConnectionOf(c)), last || draining);
     }
 
     void OnRequestDone(MHD_Connection* c, void** requestContext) {
         auto* request = static_cast<Request*>(*requestContext);
         *requestContext = nullptr;
         if (!request) return;
-        if (request->status != 0) LogRequest(*request);
+        if (request->status != 0) {
+            const Connection* connection = ConnectionOf(c);
+            LogRequest(*request, connection ? connection->client : std::string());
+        }
         delete request;
         // The next request on this connection has its own time from now.
         if (Connection* connection = ConnectionOf(c)) {
@@ -551,7 +636,7 @@ struct ServerApp::Impl {
         }
         if (!admitted) {
             delete connection;
-            Refuse(fd);
+            Refuse(fd, client);
             return true;
         }
         const int on = 1;
@@ -564,7 +649,12 @@ struct ServerApp::Impl {
         return true;
     }
 
-    void Refuse(int fd) {
+    void Refuse(int fd, const std::string& client) {
+        Request unread;
+        unread.start = SteadyClock::now();
+        unread.status = 503;
+        unread.route = ServerMetrics::ROUTES.size() - 1;
+        LogRequest(unread, client);
         ::send(fd, busyAnswer.data(), busyAnswer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         ::shutdown(fd, SHUT_WR);
         if (refused.size() >= MAX_REFUSED_LINGERING) {
@@ -573,7 +663,6 @@ struct ServerApp::Impl {
         }
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         refused.push_back({fd, SteadyClock::now() + REFUSED_LINGER});
-        Log("- - 503 0.00 ms");
     }
 
     // A refused connection is closed once its client has closed its side or its moment is over; what it
@@ -724,6 +813,36 @@ struct ServerApp::Impl {
         return {};
     }
 
+    /// Takes no more connections, closes the idle ones and lets the requests in progress finish (each then
+    /// closes its connection), for at most DRAIN_TIME.
+    void Drain() {
+        std::size_t busy = 0;
+        {
+            std::lock_guard once(shutdownMutex);
+            if (shutDown || draining) return;
+            draining = true;
+            if (listenFd >= 0) ::close(listenFd);
+            listenFd = -1;
+        }
+        const auto until = SteadyClock::now() + DRAIN_TIME;
+        for (bool first = true;; first = false) {
+            busy = 0;
+            {
+                std::lock_guard lock(connectionsMutex);
+                for (Connection* connection : open)
+                    if (connection->inRequest)
+                        ++busy;
+                    else if (!connection->shutDown)
+                        ShutDown(connection);
+            }
+            if (first) LogEvent("stopping: " + std::to_string(busy) + " requests in progress to finish");
+            if (busy == 0 || SteadyClock::now() >= until) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (busy > 0)
+            LogEvent("stopping with " + std::to_string(busy) + " requests unfinished after the drain");
+    }
+
     void Shutdown() {
         std::lock_guard once(shutdownMutex);
         if (shutDown) return;
@@ -778,8 +897,11 @@ struct ServerApp::Impl {
     bool logWriting = false;  // the writer is busy and looks at the queue again before it waits
     std::thread logger;
 
+    ServerMetrics metrics;
+
     std::mutex shutdownMutex;
     bool shutDown = false;
+    std::atomic<bool> draining{false};  // stopping: answers close their connections, /readyz says 503
     std::atomic<bool> started{false};
     std::atomic<bool> runCalled{false};
     std::atomic<bool> runFinished{false};
@@ -830,6 +952,7 @@ void ServerApp::Stop() {
     if (impl_->runCalled)
         while (!impl_->runFinished)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (impl_->started) impl_->Drain();
     impl_->Shutdown();
 }
 

@@ -8,6 +8,7 @@
 namespace server {
 
 void StorageHealth::Failed(std::string_view why) {
+    failures_.fetch_add(1, std::memory_order_relaxed);
     {
         std::lock_guard lock(mutex_);
         if (down_) return;

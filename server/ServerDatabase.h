@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -24,9 +25,12 @@ class StorageHealth {
     void Failed(std::string_view why);
     void Worked();
     bool down() const;
+    /// Units of work that failed since the start, in outages and out of them.
+    std::uint64_t failures() const { return failures_.load(std::memory_order_relaxed); }
 
   private:
     Log log_;
+    std::atomic<std::uint64_t> failures_{0};
     mutable std::mutex mutex_;
     bool down_ = false;
     std::chrono::steady_clock::time_point since_;

@@ -87,10 +87,10 @@ class DevServer {
         }
         std::vector<std::string> out;
         for (const std::string& line : log_) {
-            std::istringstream words(line);
-            std::string method, path;
-            words >> method >> path;
-            out.push_back(method + " " + path);
+            // The access log's lines are JSON objects; the storage's events carry no method.
+            const auto entry = nlohmann::json::parse(line, nullptr, false);
+            if (entry.is_object() && entry.contains("method"))
+                out.push_back(entry.value("method", "") + " " + entry.value("path", ""));
         }
         return out;
     }

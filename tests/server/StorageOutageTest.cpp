@@ -81,6 +81,8 @@ TEST_F(StorageOutage, AnswersRetryLaterAndLogsTheOutageOnceAtEachEnd) {
         EXPECT_EQ(server.Get("/api/v1/me", token).status, 503);
         EXPECT_EQ(server.Get("/api/v1/refresh_token", token).status, 503);
     }
+    EXPECT_EQ(server.Get("/readyz").status, 503) << "not ready without its storage";
+    EXPECT_EQ(server.Get("/healthz").status, 200) << "but alive";
     EXPECT_EQ(LinesWith("storage failed", 1), 1);
     EXPECT_EQ(LinesWith(words, 1), 1) << "the line gives the database's own words";
     EXPECT_EQ(LinesWith("storage works again", 0), 0);
@@ -88,6 +90,7 @@ TEST_F(StorageOutage, AnswersRetryLaterAndLogsTheOutageOnceAtEachEnd) {
     Restore();
     EXPECT_EQ(server.Post("/api/v1/users/login", LoginBody("1-5550103")).status, 200);
     EXPECT_EQ(server.Get("/api/v1/me", token).status, 200);
+    EXPECT_EQ(server.Get("/readyz").status, 200);
     EXPECT_EQ(LinesWith("storage works again", 1), 1);
     EXPECT_EQ(LinesWith("storage failed", 1), 1);
 }
