@@ -490,6 +490,32 @@ ApiResult BackendService::RefreshToken(std::string_view authorization) {
     return issued.answer;
 }
 
+ApiResult BackendService::DeleteMe(std::string_view authorization) {
+    const std::int64_t now = Now();
+    std::lock_guard lock(mutex_);
+    ServerDatabase::Transaction tx(*db_);
+    if (!tx.begun()) return StorageFailure();
+    const auto userId = Authenticate(*db_, authorization, now);
+    if (!userId) return userId.error();
+    // The phones' pending PINs go too; their send counts expire on their own within the send window.
+    std::vector<std::string> phones;
+    {
+        auto identities = db_->Prepare("SELECT platform_user_id FROM user_identities WHERE user_id = ?");
+        identities.Bind(1, *userId);
+        while (identities.Step())
+            phones.push_back(identities.Text(0));
+        if (!identities.ok()) return StorageFailure();
+    }
+    for (const std::string& phone : phones)
+        if (!db_->Prepare("DELETE FROM pins WHERE phone = ?").Bind(1, phone).Run()) return StorageFailure();
+    const bool deleted =
+        db_->Prepare("DELETE FROM tokens WHERE user_id = ?").Bind(1, *userId).Run() &&
+        db_->Prepare("DELETE FROM user_identities WHERE user_id = ?").Bind(1, *userId).Run() &&
+        db_->Prepare("DELETE FROM users WHERE id = ?").Bind(1, *userId).Run();
+    if (!deleted || !tx.Commit()) return StorageFailure();
+    return {204, {}};
+}
+
 bool BackendService::LoadProfile(ServerDatabase& db, std::int64_t userId, game::UserModel& out) {
     {
         auto user = db.Prepare(

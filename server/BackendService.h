@@ -70,6 +70,8 @@ class BackendService {
     void PutMe(std::string_view authorization, std::string_view body, Reply reply);
     /// The same, waiting for the answer.
     ApiResult PutMe(std::string_view authorization, std::string_view body);
+    /// DELETE /api/v1/me: the account, its tokens, its pending PINs and its profile are gone; 204.
+    ApiResult DeleteMe(std::string_view authorization);
     /// Commits and answers every upload already waiting, then answers any later one 503 at once. Called
     /// before the connections holding unanswered uploads go away.
     void StopWriting();

@@ -401,7 +401,7 @@ struct ServerApp::Impl {
     /// The methods a known path takes, or null for a path that is not one of the API's.
     static const char* AllowedMethods(const std::string& path) {
         static const std::regex VERSION_PATH(R"(/api/v1/app/version/[A-Za-z0-9_-]{1,32})");
-        if (path == "/api/v1/me") return "GET, HEAD, PUT";
+        if (path == "/api/v1/me") return "GET, HEAD, PUT, DELETE";
         if (path == "/api/v1/refresh_token" || std::regex_match(path, VERSION_PATH) || path == "/healthz" ||
             path == "/readyz" || path == "/metrics")
             return "GET, HEAD";
@@ -433,6 +433,8 @@ struct ServerApp::Impl {
             }
             if (path == "/api/v1/refresh_token") return service.RefreshToken(Header(c, "Authorization"));
             if (std::regex_match(path, version, VERSION_PATH)) return service.GetVersion(version[1].str());
+        } else if (method == "DELETE") {
+            if (path == "/api/v1/me") return service.DeleteMe(Header(c, "Authorization"));
         } else if (method == "POST") {
             if (path == "/api/v1/users/login") return service.StartLogin(request.body);
             if (path == "/api/v1/users/phone_pin") return service.SendPin(request.body);

@@ -116,7 +116,7 @@ TEST(HttpFraming, RefusesWhatTwoParsersCouldReadTwoWaysAndRoutesTheRestByTheStan
         {"a length alone",
          "POST /api/v1/users/login HTTP/1.1\r\nHost: x\r\n" + lengthOfLogin + "\r\n" + login, 200, false},
         {"OPTIONS on a known path", "OPTIONS /api/v1/me HTTP/1.1\r\nHost: x\r\n\r\n", 405, true,
-         "GET, HEAD, PUT"},
+         "GET, HEAD, PUT, DELETE"},
         {"DELETE on the refresh", "DELETE /api/v1/refresh_token HTTP/1.1\r\nHost: x\r\n\r\n", 405, true,
          "GET, HEAD"},
         {"TRACE on the PIN check", "TRACE /api/v1/auth HTTP/1.1\r\nHost: x\r\n\r\n", 405, true, "POST"},
