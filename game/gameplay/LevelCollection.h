@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -34,13 +35,19 @@ class LevelCollection {
     /// loop entry (s - 1) mod L whether it is reached in turn, chosen directly or started on after a
     /// relaunch. With an empty loop list the table stays as it is and the error is logged once.
     void PrepareStage(int stage);
-    /// The level of a stage; stages past the table use its last entry. nullptr only for an empty table.
+    /// The level of a stage, the same however long the table has grown: a linked stage plays its entry, a
+    /// stage s at or beyond the linked ones what entry s - 1 holds when the table is grown one stage at a
+    /// time (the last linked level for the first stage after them, then loop entry (s - 1) mod L), read
+    /// from the loop list where the table is not grown that far. With an empty loop list such a stage plays
+    /// the table's last entry. nullptr only for an empty table.
     const LevelSO* GetCurrentLevelSO(int currentLevel) const;
     /// Falling speed in units per second: stage / 20 + 5, clamped to 2.5 … 10.
     float CurrentLevelDropRate(int currentLevel) const;
 
   private:
     std::vector<LevelSOLink> levelSOLinks_;
+    /// Entries Init built from the links; the loop's entries come after them.
+    std::size_t linkedCount_ = 0;
 };
 
 }  // namespace game
