@@ -144,7 +144,8 @@ void NetworkManager::CloseBlocker() {
 template <typename Response>
 void NetworkManager::Send(engine::HttpMethod method, const std::string& path, bool withAuthorization,
                           std::string body, bool showBlocker, bool isPreloadInBackground,
-                          std::function<void(const Response&)> onSuccess, std::function<void()> onFinished) {
+                          std::function<void(const Response&, bool)> onSuccess,
+                          std::function<void()> onFinished, bool isLoadStep) {
     engine::HttpRequest request;
     request.method = method;
     request.url = basePath() + path;
@@ -157,66 +158,94 @@ void NetworkManager::Send(engine::HttpMethod method, const std::string& path, bo
     engine::HttpClient* client = Client();
     if (client == nullptr) {
         engine::Log::Error("NetworkManager: httpClient is not set");
+        if (isLoadStep) loadStepInFlight_ = false;
         HandleError(engine::HttpResponse{0, {}, "no HTTP client"}, isPreloadInBackground);
         CloseBlocker();
         if (onFinished) onFinished();
         return;
     }
     client->Send(std::move(request))
-        .Finally([this, alive = std::weak_ptr<bool>(alive_), isPreloadInBackground,
+        .Finally([this, alive = std::weak_ptr<bool>(alive_), isPreloadInBackground, isLoadStep,
                   onSuccess = std::move(onSuccess),
                   onFinished = std::move(onFinished)](const engine::HttpResponse& response) {
             const auto token = alive.lock();
             if (!token || !*token) return;
+            bool background = isPreloadInBackground;
+            if (isLoadStep) {
+                background = background && !loadStepJoinedInForeground_;
+                // Before the answer is handled: a success goes on with the load's next step at once.
+                loadStepInFlight_ = false;
+                // A background load taken over by a foreground request still ends as a background one
+                // for its loading label.
+                if (isPreloadInBackground && !background && !response.succeeded())
+                    networkPreloadFailEvent.Raise();
+            }
             if (!response.succeeded()) {
-                HandleError(response, isPreloadInBackground);
+                HandleError(response, background);
                 CloseBlocker();
                 if (onFinished) onFinished();
                 return;
             }
             if (engine::Result<Response> record = ReadAnswer<Response>(response.body)) {
-                onSuccess(*record);
+                onSuccess(*record, background);
             } else {
                 // A success whose body is not the record counts as a failure without a body.
                 engine::Log::Warning(std::string("The server's answer is not a ") + Answer<Response>::NAME +
                                      ": " + record.error().message);
+                if (isLoadStep && isPreloadInBackground && !background) networkPreloadFailEvent.Raise();
                 HandleError(
                     engine::HttpResponse{response.status, {}, std::string("not a ") + Answer<Response>::NAME},
-                    isPreloadInBackground);
+                    background);
             }
             CloseBlocker();
             if (onFinished) onFinished();
         });
 }
 
+template <typename Response>
+void NetworkManager::SendLoadStep(const std::string& path, bool withAuthorization, bool isLoadInBackground,
+                                  std::function<void(const Response&, bool)> onSuccess) {
+    if (loadStepInFlight_) {
+        if (!isLoadInBackground && !loadStepJoinedInForeground_) {
+            loadStepJoinedInForeground_ = true;
+            OpenBlocker();  // closed with the answer of the step in flight
+        }
+        return;
+    }
+    loadStepInFlight_ = true;
+    loadStepJoinedInForeground_ = false;
+    Send<Response>(engine::HttpMethod::Get, path, withAuthorization, {}, !isLoadInBackground,
+                   isLoadInBackground, std::move(onSuccess), {}, true);
+}
+
 void NetworkManager::GetVersion(bool isLoadInBackground) {
-    Send<VersionResponse>(
-        engine::HttpMethod::Get, VERSION_PATH + platformName, false, {}, !isLoadInBackground,
-        isLoadInBackground, [this, isLoadInBackground](const VersionResponse& response) {
+    SendLoadStep<VersionResponse>(
+        VERSION_PATH + platformName, false, isLoadInBackground,
+        [this](const VersionResponse& response, bool background) {
             // Without a version the load would ask again and again; it is an answer the game cannot use.
             if (!response.version) {
-                HandleError(engine::HttpResponse{0, {}, "no version in the answer"}, isLoadInBackground);
+                HandleError(engine::HttpResponse{0, {}, "no version in the answer"}, background);
                 return;
             }
             gameStateSO.serverRequiredVersion = response.version;
-            networkPreloadSuccessEvent.Raise(isLoadInBackground);
+            networkPreloadSuccessEvent.Raise(background);
         });
 }
 
 void NetworkManager::RefreshToken(bool isLoadInBackground) {
-    Send<TokenModel>(engine::HttpMethod::Get, REFRESH_TOKEN_PATH, true, {}, !isLoadInBackground,
-                     isLoadInBackground, [this, isLoadInBackground](const TokenModel& response) {
-                         playerPrefSO.SetAccessToken(&response);
-                         networkPreloadSuccessEvent.Raise(isLoadInBackground);
-                     });
+    SendLoadStep<TokenModel>(REFRESH_TOKEN_PATH, true, isLoadInBackground,
+                             [this](const TokenModel& response, bool background) {
+                                 playerPrefSO.SetAccessToken(&response);
+                                 networkPreloadSuccessEvent.Raise(background);
+                             });
 }
 
 void NetworkManager::GetMe(bool isLoadInBackground) {
-    Send<UserModel>(engine::HttpMethod::Get, ME_PATH, true, {}, !isLoadInBackground, isLoadInBackground,
-                    [this, isLoadInBackground](const UserModel& response) {
-                        gameStateSO.tempServerUserModel = std::make_shared<UserModel>(response);
-                        networkPreloadSuccessEvent.Raise(isLoadInBackground);
-                    });
+    SendLoadStep<UserModel>(ME_PATH, true, isLoadInBackground,
+                            [this](const UserModel& response, bool background) {
+                                gameStateSO.tempServerUserModel = std::make_shared<UserModel>(response);
+                                networkPreloadSuccessEvent.Raise(background);
+                            });
 }
 
 void NetworkManager::SaveMe(bool isSaveInBackground) {
@@ -240,7 +269,7 @@ void NetworkManager::Upload(bool isSaveInBackground) {
     Send<UserModel>(
         engine::HttpMethod::Put, ME_PATH, true, ToJson(playerPrefSO.userModel()), !isSaveInBackground,
         isSaveInBackground,
-        [this, isSaveInBackground, sentAt](const UserModel& response) {
+        [this, isSaveInBackground, sentAt](const UserModel& response, bool) {
             // The server's copy replaces the local one only if nothing changed on the device meanwhile;
             // otherwise the newer profile goes up next, and its answer is the one adopted.
             if (playerPrefSO.SaveCount() != sentAt) {
@@ -269,7 +298,7 @@ void NetworkManager::Login(const std::string& platform, const std::string& platf
     params.platform = platform;
     params.platform_user_id = platformUserId;
     Send<LoginResponse>(engine::HttpMethod::Post, LOGIN_PATH, false, ToJson(params), true, false,
-                        [this](const LoginResponse&) { networkSendPinSuccessEvent.Raise(); });
+                        [this](const LoginResponse&, bool) { networkSendPinSuccessEvent.Raise(); });
 }
 
 void NetworkManager::SendPin(const std::string& phone) {
@@ -277,7 +306,7 @@ void NetworkManager::SendPin(const std::string& phone) {
     SendPhonePinParams params;
     params.phone = phone;
     Send<LoginResponse>(engine::HttpMethod::Post, PHONE_PIN_PATH, false, ToJson(params), true, false,
-                        [this](const LoginResponse&) { networkSendPinSuccessEvent.Raise(); });
+                        [this](const LoginResponse&, bool) { networkSendPinSuccessEvent.Raise(); });
 }
 
 void NetworkManager::Auth(const std::string& platform, const std::string& platformUserId,
@@ -287,7 +316,7 @@ void NetworkManager::Auth(const std::string& platform, const std::string& platfo
     params.platform_user_id = platformUserId;
     params.pin = pin;
     Send<TokenModel>(engine::HttpMethod::Post, AUTH_PATH, false, ToJson(params), true, false,
-                     [this](const TokenModel& response) {
+                     [this](const TokenModel& response, bool) {
                          playerPrefSO.SetAccessToken(&response);
                          networkAuthSuccessEvent.Raise();
                      });

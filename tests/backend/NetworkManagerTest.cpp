@@ -579,3 +579,58 @@ TEST_F(NetworkManagerTest, ADestroyedManagerIsNotCalledBack) {
     EXPECT_EQ(events, (Events{"open:blocker"}));
     EXPECT_FALSE(gameState.serverRequiredVersion);
 }
+
+// A slow start: the load's refresh is still in flight when a save or a login asks for the load again. A
+// second refresh would present the token the first has just replaced and log the player out.
+TEST_F(NetworkManagerTest, ALoadStepAskedForAgainWhileInFlightIsSentOnceAndEndsInTheForegroundIfAskedSo) {
+    const struct Case {
+        const char* name;
+        TestHttpServer::Response answer;
+        bool foregroundJoins;
+        Events expected;
+    } cases[] = {
+        {"background, joined in the background",
+         TestHttpServer::Reply(200, TOKEN_JSON),
+         false,
+         {"preloadSuccess:true", "close:blocker"}},
+        {"background, joined in the foreground",
+         TestHttpServer::Reply(200, TOKEN_JSON),
+         true,
+         {"open:blocker", "preloadSuccess:false", "close:blocker"}},
+        {"refused, joined in the foreground",
+         TestHttpServer::Reply(500, R"({"err_code":500,"message":"db down"})"),
+         true,
+         {"open:blocker", "preloadFail", "message:message|db down|true", "close:blocker"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogIn();
+        TestHttpServer::Response held = c.answer;
+        held.held = true;
+        server.Answer("GET", "/api/v1/refresh_token", held);
+        const auto refreshes = [this] {
+            int n = 0;
+            for (const auto& r : server.requests())
+                n += r.path == "/api/v1/refresh_token";
+            return n;
+        };
+        const int before = refreshes();
+        events.clear();
+        manager->RefreshToken(true);
+        manager->RefreshToken(true);  // a save before the load completed
+        if (c.foregroundJoins) manager->RefreshToken(false);
+        Idle();
+        EXPECT_EQ(refreshes(), before + 1) << "the step in flight was sent again";
+        server.ReleaseOne();
+        Complete();
+        Idle();
+        EXPECT_EQ(events, c.expected);
+        EXPECT_EQ(refreshes(), before + 1);
+    }
+    // Once answered, the next load asks again.
+    server.Answer("GET", "/api/v1/refresh_token", TestHttpServer::Reply(200, TOKEN_JSON));
+    events.clear();
+    manager->RefreshToken(true);
+    Complete();
+    EXPECT_EQ(events, (Events{"preloadSuccess:true", "close:blocker"}));
+}
