@@ -16,7 +16,6 @@
 #include "game/framework/StringStringBoolGameEvent.h"
 #include "game/framework/StringVariable.h"
 #include "game/gameplay/GameStateSO.h"
-#include "game/gameplay/LevelCollection.h"
 #include "game/menus/MenuText.h"
 #include "game/profile/PlayerPrefSO.h"
 #include "game/profile/records/RecordJson.h"
@@ -71,10 +70,10 @@ struct Answer<UserModel> {
                                                               "unlocked_extreme_stage"};
     static std::string Problem(const UserModel& user) {
         if (user.id <= 0) return "id: not an account";
-        if (user.gold < 0) return "gold: below zero";
+        if (user.gold < 0 || user.gold > UserModel::MAX_GOLD) return "gold: out of range";
         for (const auto& [key, stage] : {std::pair{"unlocked_stage", user.unlocked_stage},
                                          std::pair{"unlocked_extreme_stage", user.unlocked_extreme_stage}})
-            if (stage < 0 || stage > LevelCollection::MAX_STAGE) return std::string(key) + ": out of range";
+            if (stage < 0 || stage > UserModel::MAX_STAGE) return std::string(key) + ": out of range";
         if (!user.updated_at.empty() && !engine::DateTime::Parse(user.updated_at))
             return "updated_at: not a time";
         return {};

@@ -6,6 +6,7 @@
 
 #include "game/gameplay/LevelSO.h"
 #include "game/gameplay/LevelSOLink.h"
+#include "game/profile/records/UserModel.h"
 
 namespace game {
 
@@ -15,7 +16,7 @@ class LevelCollection {
   public:
     /// The highest stage the table is grown to: far beyond any player, and a bound on what a corrupt profile
     /// or a wrong server answer can make it allocate.
-    static constexpr int MAX_STAGE = 999'999;
+    static constexpr int MAX_STAGE = UserModel::MAX_STAGE;
 
     /// The built table; entry n is the level of stage n.
     std::vector<std::shared_ptr<const LevelSO>> levelSOs;

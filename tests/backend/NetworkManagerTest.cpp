@@ -304,6 +304,8 @@ TEST_F(NetworkManagerTest, ASuccessThatIsNotTheExpectedRecordIsAFailureAndChange
          R"({"id":null,"gold":7,"unlocked_stage":3,"unlocked_extreme_stage":0,)" + profile + "}"},
         {"negative gold", "PUT", "/api/v1/me",
          R"({"id":9,"gold":-5,"unlocked_stage":3,"unlocked_extreme_stage":0,)" + profile + "}"},
+        {"gold beyond what JSON holds exactly", "GET", "/api/v1/me",
+         R"({"id":9,"gold":9007199254740992,"unlocked_stage":3,"unlocked_extreme_stage":0,)" + profile + "}"},
         {"negative stage", "GET", "/api/v1/me",
          R"({"id":9,"gold":7,"unlocked_stage":-1,"unlocked_extreme_stage":0,)" + profile + "}"},
         {"stage beyond the table", "PUT", "/api/v1/me",
