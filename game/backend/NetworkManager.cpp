@@ -30,6 +30,8 @@ constexpr const char* ME_PATH = "/api/v1/me";
 constexpr const char* LOGIN_PATH = "/api/v1/users/login";
 constexpr const char* PHONE_PIN_PATH = "/api/v1/users/phone_pin";
 constexpr const char* AUTH_PATH = "/api/v1/auth";
+// The one status the backend answers a success with; any other, a 2xx or 3xx among them, is a failure.
+constexpr int SUCCESS_STATUS = 200;
 
 // What a successful answer must hold to be the record asked for: the keys it cannot go without, and values
 // the record can have. An answer that fails either is a failure like any other, so nothing of it is adopted
@@ -174,27 +176,27 @@ void NetworkManager::Send(engine::HttpMethod method, const std::string& path, bo
                 background = background && !loadStepJoinedInForeground_;
                 // Before the answer is handled: a success goes on with the load's next step at once.
                 loadStepInFlight_ = false;
-                // A background load taken over by a foreground request still ends as a background one
-                // for its loading label.
-                if (isPreloadInBackground && !background && !response.succeeded())
-                    networkPreloadFailEvent.Raise();
             }
+            const auto fail = [&](const engine::HttpResponse& failure) {
+                // A background load taken over by a foreground request still ends as a background one for
+                // its loading label.
+                if (isPreloadInBackground && !background) networkPreloadFailEvent.Raise();
+                HandleError(failure, background);
+            };
             if (!response.succeeded()) {
-                HandleError(response, background);
-                CloseBlocker();
-                if (onFinished) onFinished();
-                return;
-            }
-            if (engine::Result<Response> record = ReadAnswer<Response>(response.body)) {
+                fail(response);
+            } else if (response.status != SUCCESS_STATUS) {
+                engine::Log::Warning("The server answered with status " + std::to_string(response.status) +
+                                     ", which is not a success");
+                fail(engine::HttpResponse{response.status, {}, "not a success status"});
+            } else if (engine::Result<Response> record = ReadAnswer<Response>(response.body)) {
                 onSuccess(*record, background);
             } else {
                 // A success whose body is not the record counts as a failure without a body.
                 engine::Log::Warning(std::string("The server's answer is not a ") + Answer<Response>::NAME +
                                      ": " + record.error().message);
-                if (isLoadStep && isPreloadInBackground && !background) networkPreloadFailEvent.Raise();
-                HandleError(
-                    engine::HttpResponse{response.status, {}, std::string("not a ") + Answer<Response>::NAME},
-                    background);
+                fail(engine::HttpResponse{
+                    response.status, {}, std::string("not a ") + Answer<Response>::NAME});
             }
             CloseBlocker();
             if (onFinished) onFinished();

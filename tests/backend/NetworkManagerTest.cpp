@@ -636,3 +636,29 @@ TEST_F(NetworkManagerTest, ALoadStepAskedForAgainWhileInFlightIsSentOnceAndEndsI
     Complete();
     EXPECT_EQ(events, (Events{"preloadSuccess:true", "close:blocker"}));
 }
+
+// The backend answers every success with 200; another 2xx, even with a good profile, is not one.
+TEST_F(NetworkManagerTest, AnyOtherSuccessStatusIsTheFailurePathAndChangesNothing) {
+    const std::string zeroGold =
+        R"({"id":9,"name":"Kim","gold":0,"unlocked_stage":0,"unlocked_extreme_stage":0,"save_id":"s-1",)"
+        R"("updated_at":"","user_identities":[],"user_equips":[]})";
+    for (int status : {201, 203, 204, 299}) {
+        SCOPED_TRACE(status);
+        LogIn();
+        prefs->userModel() = {};
+        prefs->userModel().gold = 123;
+        prefs->SetHasLocalUnsavedChanges(true);
+        const std::string storedBefore = store->GetString("user");
+        server.Answer("PUT", "/api/v1/me", TestHttpServer::Reply(status, zeroGold));
+        events.clear();
+        testsupport::LogCapture log;
+        manager->SaveMe(false);
+        Complete();
+        EXPECT_EQ(events,
+                  (Events{"open:blocker", "message:message|" + Text("Unable Connect Server") + "|true",
+                          "close:blocker"}));
+        EXPECT_EQ(prefs->userModel().gold, 123);
+        EXPECT_EQ(store->GetString("user"), storedBefore);
+        EXPECT_EQ(log.Count(LogLevel::Warning, "status " + std::to_string(status)), 1) << log.Dump();
+    }
+}
