@@ -340,6 +340,11 @@ void NetworkManager::HandleError(const engine::HttpResponse& err, bool isPreload
         playerPrefSO.SetAccessToken(nullptr);
     } else if (record->message.empty()) {
         text = MenuText::Localize("Server error has occured");
+    } else if (err.status >= 500) {
+        // The server's own trouble (its storage out, say): its words are for the log, in English; the player
+        // reads the game's text in their language.
+        engine::Log::Warning("The server reported: " + record->message);
+        text = MenuText::Localize("Server error has occured");
     } else {
         text = record->message;
     }

@@ -90,7 +90,8 @@ class NetworkManager : public engine::Component, public NetworkManagerWiring {
     /// POST the PIN check; a success stores the token.
     void Auth(const std::string& platform, const std::string& platformUserId, const std::string& pin);
 
-    /// The common failure path: picks the text from the error body (a NetworkError record), clears the token
+    /// The common failure path: picks the text from the error body (a NetworkError record; for a status of
+    /// 500 and above, the server's own failure, the localized server-error text instead), clears the token
     /// for an unauthorised answer, logs the text, and shows it in the message menu or, in the background,
     /// raises networkPreloadFailEvent. Only HTTP failures carry a body; any other failure is handled as one
     /// with an empty body.

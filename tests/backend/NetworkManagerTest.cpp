@@ -462,6 +462,9 @@ TEST_F(NetworkManagerTest, FailuresPickTheirTextFromTheErrorBody) {
         {"no message", 500, R"({"err_code":500})", Text("Server error has occured"), false},
         {"server's message", 422, R"({"err_code":7,"message":"Phone number is invalid"})",
          "Phone number is invalid", false},
+        // The server's own failure is told in the player's language, its words only logged.
+        {"storage outage", 503, R"({"err_code":503,"message":"Service unavailable"})",
+         Text("Server error has occured"), false},
         {"HTML error page", 502, "<html><body><h1>502 Bad Gateway</h1></body></html>",
          Text("Unable Connect Server"), false},
         {"empty body", 500, "", Text("Unable Connect Server"), false},
@@ -510,7 +513,7 @@ TEST_F(NetworkManagerTest, ABackgroundFailureRaisesTheFailChannelAndShowsNothing
     manager->GetMe(true);
     Complete();
     EXPECT_EQ(events, (Events{"preloadFail", "close:blocker"}));
-    EXPECT_EQ(log.Count(LogLevel::Error, "db down"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "db down"), 1);
 
     // A background unauthorised answer clears the token and, this once, tells the player the login expired.
     server.Answer("GET", "/api/v1/refresh_token",
@@ -602,7 +605,8 @@ TEST_F(NetworkManagerTest, ALoadStepAskedForAgainWhileInFlightIsSentOnceAndEndsI
         {"refused, joined in the foreground",
          TestHttpServer::Reply(500, R"({"err_code":500,"message":"db down"})"),
          true,
-         {"open:blocker", "preloadFail", "message:message|db down|true", "close:blocker"}},
+         {"open:blocker", "preloadFail", "message:message|" + Text("Server error has occured") + "|true",
+          "close:blocker"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
