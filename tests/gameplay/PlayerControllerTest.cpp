@@ -8,8 +8,8 @@ using Events = std::vector<std::string>;
 namespace {
 
 // The character stands at x = 1 on the bottom edge (y = -5); its open mouth (0.62 × 0.5, centred 0.77 above
-// the character's feet) catches a disc food of size 1 falling at x 0.19 … 1.81. A disc food at x = 2.05 misses
-// the mouth but its near-miss zone sweeps over it.
+// the character's feet) catches a disc food of size 1 falling at x 0.19 … 1.81. A disc food at x = 2.05
+// misses the mouth but its near-miss zone sweeps over it.
 constexpr engine::Vector2 INTO_MOUTH{1.0f, -2.5f};
 constexpr engine::Vector2 CLOSE_BY{2.05f, -2.5f};
 constexpr float MOUTH_Y = -5.0f + 0.77f;
