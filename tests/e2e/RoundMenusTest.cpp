@@ -195,13 +195,15 @@ TEST_F(RoundMenus, TheReviveOfferRunsOutAfterFiveSecondsAndClosingGoesBackToPend
     Open(a.gameOverMenuID);
     EXPECT_EQ(game.Label("GameOverMenu/Panel/ScoreText"), "4321");
     EXPECT_TRUE(game.IsShown("ReviveOffer"));
-    EXPECT_EQ(game.Label("GameOverCloseButton"), "No thanks");
+    EXPECT_EQ(game.Label("GameOverCloseButton"), "Home");
+    EXPECT_TRUE(game.IsShown("RetryButton")) << "Retry stands beside the offer";
     game.Advance(4.9);
     EXPECT_TRUE(game.IsShown("ReviveOffer"));
     game.Advance(0.2);
     EXPECT_FALSE(game.IsShown("ReviveOffer"));
     EXPECT_TRUE(game.IsShown("GameOverMenu"));
-    EXPECT_EQ(game.Label("GameOverCloseButton"), "Continue");
+    EXPECT_EQ(game.Label("GameOverCloseButton"), "Home");
+    EXPECT_TRUE(game.IsShown("RetryButton"));
     EXPECT_EQ(pendings, 0);
     game.Click("GameOverCloseButton");
     EXPECT_EQ(pendings, 1);
@@ -214,7 +216,7 @@ TEST_F(RoundMenus, ASecondGameOverInARoundOffersNoRevive) {
     a.gameStateSO.canRevive = false;
     Open(a.gameOverMenuID);
     EXPECT_FALSE(game.IsShown("ReviveOffer"));
-    EXPECT_EQ(game.Label("GameOverCloseButton"), "Continue");
+    EXPECT_EQ(game.Label("GameOverCloseButton"), "Home");
     game.Advance(5.5);
     EXPECT_FALSE(game.IsShown("ReviveOffer")) << "the offer never shows";
     // Alone on screen, the game-over menu is the last menu: the back key leaves it, the button closes it.
