@@ -103,6 +103,8 @@ class InGameUi : public Menu, public InGameUiWiring {
     /// The back key in a round pauses it.
     bool OnBackKey() override;
     void OnNearMiss(engine::Vector2 worldPosition, int score);
+    /// "+N" over the mouth for a right food (its points are in the score already).
+    void OnEatScore(engine::Vector2 worldPosition, int score);
     void OnDebugEndButtonClick();
 
   protected:

@@ -18,7 +18,7 @@ void LevelItem::Init(int level_, GameMode gameMode) {
     levelText.SetText(isUnlocked ? std::to_string(level + 1) : std::string());
     lockIcon.SetActive(!isUnlocked);
     button.SetInteractable(isUnlocked);
-    currentMarker.SetActive(gameStateSO.currentStage == level && gameStateSO.currentGameMode == gameMode);
+    currentMarker.SetActive(level == GameStateSO::FurthestStage(gameMode, playerPrefSO.userModel()));
     // Named after what it shows, so a page can be read (and tapped) by level number.
     gameObject().name = "Level " + std::to_string(level + 1);
     gameObject().SetActive(true);

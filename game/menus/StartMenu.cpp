@@ -26,18 +26,26 @@ void StartMenu::UpdatePlayerInfo() {
 }
 
 void StartMenu::ShowStage() {
-    MenuText::Show(stageText,
-                   MenuText::Captioned("Stage", GameUtil::FormatDouble(gameStateSO.currentStage + 1.0)));
+    const int furthest = GameStateSO::FurthestStage(gameStateSO.currentGameMode, playerPrefSO.userModel());
+    MenuText::Show(stageText, MenuText::Captioned("Stage", GameUtil::FormatDouble(furthest + 1.0)));
 }
 
 void StartMenu::CheckShowExtremeModeAvailable() {
     bool show = false;
     if (playerPrefSO.userModel().unlocked_stage >= GameStateSO::EXTREME_MODE_UNLOCKED_STAGE &&
-        !playerPrefSO.HasShownExtremeModeAvailable()) {
-        playerPrefSO.SetHasShownExtremeModeAvailable(true);
+        !playerPrefSO.HasShownExtremeModeAvailable())
         show = true;
-    }
+    extremeNoticeOnScreen_ = show;
     extremeModeAvailableDescription.SetActive(show);
+}
+
+void StartMenu::Update(float deltaTime) {
+    Menu::Update(deltaTime);
+    // Stored as shown once a frame has run with it open, so the notice is drawn before it counts as seen.
+    if (extremeNoticeOnScreen_) {
+        extremeNoticeOnScreen_ = false;
+        playerPrefSO.SetHasShownExtremeModeAvailable(true);
+    }
 }
 
 void StartMenu::UpdateLocalization() {
@@ -54,6 +62,10 @@ bool StartMenu::OnBackKey() {
 }
 
 void StartMenu::OnStartButtonClick() {
+    // Play goes on from the furthest stage of the mode, whatever stage was replayed last.
+    gameStateSO.SelectStage(
+        gameStateSO.currentGameMode,
+        GameStateSO::FurthestStage(gameStateSO.currentGameMode, playerPrefSO.userModel()));
     startGameEvent.Raise();
     CloseMenu();
 }
