@@ -516,49 +516,53 @@ ApiResult BackendService::DeleteMe(std::string_view authorization) {
     return {204, {}};
 }
 
-bool BackendService::LoadProfile(ServerDatabase& db, std::int64_t userId, game::UserModel& out) {
-    {
-        auto user = db.Prepare(
-            "SELECT name, gold, unlocked_stage, unlocked_extreme_stage, save_id, updated_at, equips FROM "
-            "users "
-            "WHERE id = ?");
-        user.Bind(1, userId);
-        if (!user.Step()) return false;
-        out.id = userId;
-        out.name = user.Text(0);
-        out.gold = user.Int64(1);
-        out.unlocked_stage = static_cast<std::int32_t>(user.Int64(2));
-        out.unlocked_extreme_stage = static_cast<std::int32_t>(user.Int64(3));
-        out.save_id = user.Text(4);
-        out.updated_at = user.Text(5);
-        if (!ReadEquips(user.Text(6), out.user_equips)) return false;
-    }
-    out.user_identities.clear();
-    {
-        auto identities =
-            db.Prepare("SELECT id, platform_user_id FROM user_identities WHERE user_id = ? ORDER BY id");
-        identities.Bind(1, userId);
-        while (identities.Step()) {
-            game::UserIdentityModel identity;
-            identity.id = identities.Int64(0);
-            identity.masked_platform_user_id = PhoneNumber::Mask(identities.Text(1));
-            out.user_identities.push_back(std::move(identity));
+engine::Result<game::UserModel, ApiResult> BackendService::ProfileOf(ServerDatabase& db,
+                                                                     std::string_view authorization,
+                                                                     std::int64_t now) {
+    if (!authorization.starts_with(BEARER_PREFIX)) return Unauthorized();
+    const std::string_view token = authorization.substr(BEARER_PREFIX.size());
+    if (token.size() != TOKEN_BYTES * 2) return Unauthorized();
+    // The token, the profile and its identities in one statement: one snapshot, one round trip.
+    ServerDatabase::Single single(db);
+    auto rows = db.Prepare(
+        "SELECT u.id, u.name, u.gold, u.unlocked_stage, u.unlocked_extreme_stage, u.save_id, u.updated_at, "
+        "u.equips, i.id, i.platform_user_id FROM tokens t JOIN users u ON u.id = t.user_id "
+        "LEFT JOIN user_identities i ON i.user_id = u.id "
+        "WHERE t.token_hash = ? AND t.successor IS NULL AND t.expires_at > ? ORDER BY i.id");
+    rows.BindBlob(1, ServerCrypto::AsText(ServerCrypto::Sha256(token))).Bind(2, now);
+    game::UserModel out;
+    bool found = false;
+    while (rows.Step()) {
+        if (!found) {
+            found = true;
+            out.id = rows.Int64(0);
+            out.name = rows.Text(1);
+            out.gold = rows.Int64(2);
+            out.unlocked_stage = static_cast<std::int32_t>(rows.Int64(3));
+            out.unlocked_extreme_stage = static_cast<std::int32_t>(rows.Int64(4));
+            out.save_id = rows.Text(5);
+            out.updated_at = rows.Text(6);
+            if (!ReadEquips(rows.Text(7), out.user_equips)) return Error(500, INTERNAL_ERROR);
         }
-        if (!identities.ok()) return false;
+        // No identity: the outer join's NULL id, read as 0 (identity ids start at 1).
+        if (const std::int64_t identity = rows.Int64(8); identity != 0) {
+            game::UserIdentityModel model;
+            model.id = identity;
+            model.masked_platform_user_id = PhoneNumber::Mask(rows.Text(9));
+            out.user_identities.push_back(std::move(model));
+        }
     }
-    return true;
+    if (!rows.ok()) return StorageFailure();
+    if (!found) return Unauthorized();
+    return out;
 }
 
 ApiResult BackendService::GetMe(std::string_view authorization) {
     const std::int64_t now = Now();
     ReaderLease reader(*this);
-    ServerDatabase::Snapshot snapshot(reader.db());
-    if (!snapshot.begun()) return StorageFailure();
-    const auto userId = Authenticate(reader.db(), authorization, now);
-    if (!userId) return userId.error();
-    game::UserModel profile;
-    if (!LoadProfile(reader.db(), *userId, profile)) return StorageFailure();
-    return {200, game::ToJson(profile)};
+    auto profile = ProfileOf(reader.db(), authorization, now);
+    if (!profile) return profile.error();
+    return {200, game::ToJson(*profile)};
 }
 
 ApiResult BackendService::PutMe(std::string_view authorization, std::string_view body) {
@@ -580,7 +584,7 @@ void BackendService::PutMe(std::string_view authorization, std::string_view body
     // What the server owns of the profile (id, name, identities: set when the account is made, never changed
     // after) is read here, beside the writer, so the writer's own time is the update alone.
     struct Upload {
-        std::string authorization;
+        std::string token;
         game::UserModel stored;
         game::UserModel incoming;
         std::string equips;
@@ -589,11 +593,9 @@ void BackendService::PutMe(std::string_view authorization, std::string_view body
     {
         // The token is checked before the body so that a stranger learns nothing about what a body needs.
         ReaderLease reader(*this);
-        ServerDatabase::Snapshot snapshot(reader.db());
-        if (!snapshot.begun()) return answerNow(StorageFailure());
-        const auto userId = Authenticate(reader.db(), authorization, now);
-        if (!userId) return answerNow(userId.error());
-        if (!LoadProfile(reader.db(), *userId, upload->stored)) return answerNow(StorageFailure());
+        auto stored = ProfileOf(reader.db(), authorization, now);
+        if (!stored) return answerNow(stored.error());
+        upload->stored = std::move(*stored);
     }
     auto incoming = ReadBody<game::UserModel>(body);
     if (!incoming) return answerNow(ApiResult(incoming.error()));
@@ -602,30 +604,32 @@ void BackendService::PutMe(std::string_view authorization, std::string_view body
         return answerNow(Error(400, "Invalid profile field: " + field));
     upload->incoming = std::move(*incoming);
     upload->equips = WriteEquips(upload->incoming.user_equips);
-    upload->authorization = authorization;
+    upload->token = std::string(authorization.substr(BEARER_PREFIX.size()));
 
     Write(
         [upload, now](ServerDatabase& db) {
-            // Checked again inside the transaction: a refresh may have revoked the token meanwhile.
-            const auto userId = Authenticate(db, upload->authorization, now);
-            if (!userId) return userId.error();
-            if (*userId != upload->stored.id) return Error(500, INTERNAL_ERROR);
             // id, name and identities belong to the server; only the game's own fields are taken from the
-            // body.
+            // body. The token is checked again in the same statement: a refresh or a deletion may have
+            // revoked it meanwhile.
             const game::UserModel& in = upload->incoming;
-            const bool ok =
-                db.Prepare(
-                      "UPDATE users SET gold = ?, unlocked_stage = ?, unlocked_extreme_stage = ?, "
-                      "save_id = ?, updated_at = ?, equips = ? WHERE id = ?")
-                    .Bind(1, in.gold)
-                    .Bind(2, in.unlocked_stage)
-                    .Bind(3, in.unlocked_extreme_stage)
-                    .Bind(4, in.save_id)
-                    .Bind(5, in.updated_at)
-                    .Bind(6, upload->equips)
-                    .Bind(7, *userId)
-                    .Run();
-            return ok ? ApiResult{200, {}} : StorageFailure();
+            auto updated = db.Prepare(
+                "UPDATE users SET gold = ?, unlocked_stage = ?, unlocked_extreme_stage = ?, save_id = ?, "
+                "updated_at = ?, equips = ? WHERE id = ? AND EXISTS (SELECT 1 FROM tokens WHERE token_hash = "
+                "? "
+                "AND user_id = ? AND successor IS NULL AND expires_at > ?) RETURNING id");
+            updated.Bind(1, in.gold)
+                .Bind(2, in.unlocked_stage)
+                .Bind(3, in.unlocked_extreme_stage)
+                .Bind(4, in.save_id)
+                .Bind(5, in.updated_at)
+                .Bind(6, upload->equips)
+                .Bind(7, upload->stored.id)
+                .BindBlob(8, ServerCrypto::AsText(ServerCrypto::Sha256(upload->token)))
+                .Bind(9, upload->stored.id)
+                .Bind(10, now);
+            const bool written = updated.Step();
+            if (!updated.ok()) return StorageFailure();
+            return written ? ApiResult{200, {}} : Unauthorized();
         },
         [upload, reply = std::move(reply)](ApiResult written) {
             if (written.status != 200) return reply([written = std::move(written)] { return written; });

@@ -100,7 +100,10 @@ class BackendService {
         std::string bytes;
     };
     Issued IssueToken(std::int64_t userId, std::int64_t now);
-    static bool LoadProfile(ServerDatabase& db, std::int64_t userId, game::UserModel& out);
+    /// The profile the bearer token opens, or the answer to give (401, 503).
+    static engine::Result<game::UserModel, ApiResult> ProfileOf(ServerDatabase& db,
+                                                                std::string_view authorization,
+                                                                std::int64_t now);
 
     /// Profile uploads go to one writing thread, which commits every upload that arrived while it committed
     /// the previous batch together, with one sync of the disk for all, and starts on the next batch as soon

@@ -75,7 +75,7 @@ ALTER TABLE tokens ADD COLUMN successor BYTEA;
 // Every write transaction of every server on the database takes this lock first, so writes follow each
 // other as they do in SQLite: a PIN is checked and spent, a token revoked, a send counted by one server at a
 // time. The number only has to be the same in every process.
-constexpr const char* WRITE_LOCK = "SELECT pg_advisory_xact_lock(4242001)";
+constexpr const char* BEGIN_WITH_WRITE_LOCK = "BEGIN; SELECT pg_advisory_xact_lock(4242001)";
 constexpr Oid BYTEA_OID = 17;
 
 std::string Trimmed(const char* message) {
@@ -229,10 +229,16 @@ class PostgresDatabase final : public ServerDatabase {
   protected:
     bool BeginWrite() override {
         Revive();
-        if (!Execute("BEGIN")) return false;
-        if (Execute(WRITE_LOCK)) return true;
-        Execute("ROLLBACK");
+        // Both in one round trip.
+        if (Execute(BEGIN_WITH_WRITE_LOCK)) return true;
+        // A lost connection has nothing to roll back, and trying would replace the server's words for what
+        // happened with libpq's "no connection".
+        if (PQstatus(conn_) == CONNECTION_OK) Execute("ROLLBACK");
         return false;
+    }
+    bool BeginSingle() override {
+        Revive();
+        return conn_ && PQstatus(conn_) == CONNECTION_OK;
     }
     // A snapshot: every statement of the transaction sees the same commits.
     bool BeginRead() override {

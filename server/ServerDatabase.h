@@ -121,6 +121,19 @@ class ServerDatabase {
         bool begun_;
     };
 
+    /// One statement as a unit of work of its own: it sees one snapshot by itself, so it needs no transaction
+    /// (on PostgreSQL that saves two round trips); its failure or success is reported like a transaction's.
+    class Single {
+      public:
+        explicit Single(ServerDatabase& db) : db_(db) { db_.BeginUnit(db_.BeginSingle()); }
+        ~Single() { db_.EndUnit(true); }
+        Single(const Single&) = delete;
+        Single& operator=(const Single&) = delete;
+
+      private:
+        ServerDatabase& db_;
+    };
+
     /// A PostgreSQL connection URI (`postgresql://` or `postgres://`); anything else names an SQLite file.
     static bool IsPostgresUri(std::string_view location);
     /// An unopened connection of the engine the location names.
@@ -155,6 +168,8 @@ class ServerDatabase {
   protected:
     virtual bool BeginWrite() = 0;
     virtual bool BeginRead() = 0;
+    /// Ready for a statement outside a transaction (a lost connection made again).
+    virtual bool BeginSingle() { return true; }
     /// Applies the engine's numbered schema steps that the database lacks, recording each.
     engine::Status Migrate(const char* const* steps, int count);
 
