@@ -127,6 +127,8 @@ void BuildStartMenu(MenuContext& c) {
     gift.onClick.AddListener([&menu] { menu.OnDailyGiftClick(); });
 
     Listen(root, a.refreshPlayerInfoEvent, [&menu] { menu.UpdatePlayerInfo(); });
+    // The load has told the server's clock, which a linked profile's daily gift goes by.
+    Listen(root, a.preloadCompleteEvent, [&menu] { menu.UpdatePlayerInfo(); });
     Listen(root, a.gameModeChangeEvent, [&menu] { menu.UpdatePlayerInfo(); });
 }
 

@@ -25,19 +25,29 @@ void StartMenu::UpdatePlayerInfo() {
     const bool normal = gameStateSO.currentGameMode == GameMode::Normal;
     MenuText::Show(gameModeText, MenuText::Localize(normal ? "-Normal Mode-" : "-Extreme Mode-"));
     playButton.color = normal ? normalModePlayButton : extremeModePlayButton;
-    const std::string today = DailyGift::DayOf(now());
-    const bool giftDue = playerPrefSO.IsDailyGiftDue(today);
+    const std::optional<std::string> today = GiftDay();
+    const bool giftDue = today && playerPrefSO.IsDailyGiftDue(*today);
     if (giftDue) {
         const UserModel& user = playerPrefSO.userModel();
         const std::int64_t gold =
-            dailyGift.GoldFor(dailyGift.StreakOn(user.gift_day, user.gift_streak, today));
+            dailyGift.GoldFor(dailyGift.StreakOn(user.gift_day, user.gift_streak, *today));
         MenuText::Show(dailyGiftText, "+" + GameUtil::FormatDouble(static_cast<double>(gold)));
     }
     dailyGiftButton.SetActive(giftDue);
 }
 
+std::optional<std::string> StartMenu::GiftDay() const {
+    if (playerPrefSO.IsAccessTokenValid()) {
+        const std::optional<engine::Instant> server = gameStateSO.ServerNow();
+        if (!server) return std::nullopt;
+        return DailyGift::DayOf(*server);
+    }
+    return DailyGift::DayOf(now());
+}
+
 void StartMenu::OnDailyGiftClick() {
-    if (playerPrefSO.TakeDailyGift(DailyGift::DayOf(now()), dailyGift) <= 0) return;
+    const std::optional<std::string> today = GiftDay();
+    if (!today || playerPrefSO.TakeDailyGift(*today, dailyGift) <= 0) return;
     playerPrefSO.SaveUserInPlayerPref();
     networkSaveMeEvent.Raise(true);
     UpdatePlayerInfo();

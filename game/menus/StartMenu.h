@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "engine/Color.h"
 #include "engine/DateTime.h"
@@ -47,7 +49,7 @@ class StartMenu : public Menu, public StartMenuWiring {
     using Wiring = StartMenuWiring;
     StartMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
 
-    /// The device's clock; the daily gift goes by its calendar day.
+    /// The device's clock; the daily gift of a profile that is not linked goes by its calendar day.
     std::function<engine::Instant()> now = &engine::DateTime::Now;
 
     /// The play button's look in each mode. The game has no art files, so a look is a colour.
@@ -76,6 +78,9 @@ class StartMenu : public Menu, public StartMenuWiring {
 
   private:
     void ShowStage();
+    /// The calendar day the daily gift goes by: a linked profile's by the server's clock (none until the
+    /// server has told it), so a device clock set ahead gains nothing; otherwise the device's.
+    std::optional<std::string> GiftDay() const;
 
     bool extremeNoticeOnScreen_ = false;
 };

@@ -216,8 +216,9 @@ TEST(RecordJson, VersionAbsentOrNullIsNotTheSameAsEmpty) {
         EXPECT_EQ(response->version, c.version);
         EXPECT_EQ(ParseRecord<VersionResponse>(ToJson(*response)), *response);
     }
-    EXPECT_EQ(ToJson(VersionResponse{}), R"({"version":null})");
-    EXPECT_EQ(ToJson(VersionResponse{""}), R"({"version":""})");
+    EXPECT_EQ(ToJson(VersionResponse{}), R"({"version":null,"server_time":""})");
+    EXPECT_EQ(ToJson(VersionResponse{"", "2027-01-02T06:40:00Z"}),
+              R"({"version":"","server_time":"2027-01-02T06:40:00Z"})");
     EXPECT_FALSE(ParseRecord<VersionResponse>(R"({"version":1.2})"));
 }
 

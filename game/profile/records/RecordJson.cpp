@@ -110,6 +110,7 @@ struct Fields<VersionResponse> {
     template <typename S, typename V>
     static void Visit(S& m, V& v) {
         v("version", m.version);
+        v("server_time", m.server_time);
     }
 };
 
