@@ -66,7 +66,8 @@ GameRuntime::~GameRuntime() {
     }
     p.bot.reset();
     if (p.ads) p.ads->OnShowingChanged = nullptr;  // it reaches into the scene's music player
-    p.canvas.reset();                              // lets go of the UI elements, which live in the scene
+    p.window.onSuspendedChanged = nullptr;
+    p.canvas.reset();  // lets go of the UI elements, which live in the scene
     // The objects go while the systems they leave (physics, input) still exist; then the systems; then the
     // scene; then the shared assets the objects listened to.
     if (p.scene) p.scene->DestroyAll();
@@ -103,6 +104,8 @@ engine::Result<std::unique_ptr<GameRuntime>> GameRuntime::Create(const Config& c
     engine::AudioDeviceSettings audioSettings;
     audioSettings.enabled = !config.headless;
     p.audio = std::make_unique<engine::AudioDevice>(audioSettings);
+    // Like a phone app's, the sound stops where it is while the game is in the background.
+    p.window.onSuspendedChanged = [&audio = *p.audio](bool suspended) { audio.SetPaused(suspended); };
     p.haptics = std::make_unique<engine::Haptics>(!config.headless);
 
     // The stand-in ads service sees pointer events before the game, so a video on screen swallows them.

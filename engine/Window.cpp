@@ -21,6 +21,7 @@ Window::~Window() {
 }
 
 void Window::Close() {
+    if (sdlStarted_) SDL_DelEventWatch(&Window::WatchEvent, this);
     renderer_.reset();
     pacer_.reset();
     if (window_) SDL_DestroyWindow(window_);
@@ -66,6 +67,8 @@ Status Window::Open(const WindowSettings& settings) {
         return Fail("cannot open a window: " + why + ". Without a display, run with --headless.");
     }
     sdlStarted_ = true;
+    toldSuspended_ = false;
+    SDL_AddEventWatch(&Window::WatchEvent, this);
     if (!settings.headless) {
         // Without a display SDL quietly falls back to drivers that draw nowhere; a window there would be a
         // game nobody sees. Only an explicit SDL_VIDEODRIVER may choose them.
@@ -181,47 +184,48 @@ void Window::RemoveEventHandler(HandlerId id) {
     }
 }
 
-void Window::DispatchEvent(const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_QUIT:
-            quit_ = true;
-            break;
-        case SDL_APP_WILLENTERBACKGROUND:
-            minimized_ = true;
-            break;
-        case SDL_APP_DIDENTERFOREGROUND:
-            minimized_ = false;
-            break;
-        case SDL_WINDOWEVENT:
-            switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE:
-                    quit_ = true;
-                    break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN:
-                    minimized_ = true;
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    minimized_ = false;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    focused_ = false;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    focused_ = true;
-                    break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    UpdateLetterbox();
-                    break;
-                default:
-                    break;
-            }
-            break;
-        default:
-            break;
+int Window::WatchEvent(void* window, SDL_Event* event) {
+    static_cast<Window*>(window)->TrackSuspension(*event);
+    return 0;
+}
+
+void Window::TrackSuspension(const SDL_Event& event) {
+    if (event.type == SDL_APP_WILLENTERBACKGROUND) minimized_ = true;
+    if (event.type == SDL_APP_DIDENTERFOREGROUND) minimized_ = false;
+    if (event.type == SDL_WINDOWEVENT) {
+        switch (event.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                minimized_ = true;
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
+                minimized_ = false;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                focused_ = false;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                focused_ = true;
+                break;
+            default:
+                break;
+        }
     }
+    if (suspended() != toldSuspended_) {
+        toldSuspended_ = suspended();
+        if (onSuspendedChanged) onSuspendedChanged(toldSuspended_);
+    }
+}
+
+void Window::DispatchEvent(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) quit_ = true;
+    if (event.type == SDL_WINDOWEVENT) {
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateLetterbox();
+    }
+    TrackSuspension(event);
     // Even a suspension that ends before the next frame resets the clock.
     if (suspended()) resumed_ = wasAway_ = true;
     // Handlers added during this dispatch wait for the next event.

@@ -93,6 +93,10 @@ class Window {
     bool headless() const { return settings_.headless; }
     /// Minimised or without focus.
     bool suspended() const { return minimized_ || !focused_; }
+    /// Told at once whenever the game goes into the background (true) or comes back (false), even where no
+    /// frame runs meanwhile (a page hidden by the browser gets none): what must stop at once, such as the
+    /// sound, stops here rather than at the next frame.
+    std::function<void(bool suspended)> onSuspendedChanged;
     /// True once after the window was minimised or lost focus and is back: the game may want to show that
     /// it waited (a round goes on hold) instead of carrying on.
     bool TakeReturn() {
@@ -120,6 +124,10 @@ class Window {
         bool removed = false;
     };
     void UpdateLetterbox();
+    /// Follows minimising and focus. Run as SDL queues each event (so a hidden page is told before its next
+    /// frame, which may never come) and again when it is dispatched; running twice changes nothing.
+    void TrackSuspension(const SDL_Event& event);
+    static int WatchEvent(void* window, SDL_Event* event);
     /// Paces the loop to the display's refresh where the renderer does not wait for it.
     void PaceFrames(SDL_Renderer* sdl);
     void Close();
@@ -140,6 +148,7 @@ class Window {
     bool focused_ = true;
     bool resumed_ = true;  // the next frame starts the clock afresh
     bool wasAway_ = false;
+    bool toldSuspended_ = false;
     std::uint64_t lastCounter_ = 0;
     std::optional<FramePacer> pacer_;
 };

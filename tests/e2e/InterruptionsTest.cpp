@@ -14,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/EditTimeData.h"
@@ -23,6 +24,7 @@
 #include "engine/Scene.h"
 #include "engine/Window.h"
 #include "engine/ads/AdsService.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/ui/Canvas.h"
 #include "game/ads/VideoAdsManager.h"
 #include "game/gameplay/Food.h"
@@ -384,4 +386,17 @@ TEST_F(NamedInterruptions, FocusLostOverSettingsFromThePauseKeepsSettingsOverThe
     EXPECT_EQ(FallingFoods(), 0) << "food falls under Settings";
     game.PressBack();
     EXPECT_EQ(Top(), "PauseMenu");
+}
+
+TEST_F(NamedInterruptions, TheSoundHoldsWhileTheGameIsAwayAndGoesOnWhenItIsBack) {
+    Round();
+    for (const auto& [away, back] : {std::pair{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+                                     std::pair{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+                                     std::pair{SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}}) {
+        game.SendWindowEvent(away);
+        EXPECT_TRUE(game.runtime().audio().paused()) << "at once, before any frame";
+        game.SendWindowEvent(back);
+        EXPECT_FALSE(game.runtime().audio().paused());
+        game.Frames(1);
+    }
 }
