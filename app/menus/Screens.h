@@ -29,5 +29,7 @@ void BuildGachaMenu(MenuContext& context);
 void BuildAccountMenu(MenuContext& context);
 /// The choice between this device's and the server's copy of the profile.
 void BuildSyncDataMenu(MenuContext& context);
+/// The digit keypad that types into the phone and PIN fields.
+void BuildKeypad(MenuContext& context);
 
 }  // namespace app::menus
