@@ -52,6 +52,7 @@ struct GameRuntime::Parts {
     std::unique_ptr<AutoplayBot> bot;
     float lastDeltaSeconds = 0.0f;
     bool frameOpen = false;
+    bool sideways = false;
 };
 
 GameRuntime::GameRuntime() = default;
@@ -160,6 +161,10 @@ bool GameRuntime::Step(bool draw) {
     p.lastDeltaSeconds = deltaSeconds;
     p.frameOpen = true;
     if (p.window.TakeReturn() && p.assets) p.assets->applicationResumedEvent.Raise();
+    if (p.window.sideways() != p.sideways && p.assets) {
+        p.sideways = p.window.sideways();
+        p.assets->phoneSidewaysEvent.Raise(p.sideways);
+    }
     // A video covers the game like another app: the scene gets no frames and no time while it shows.
     if (p.ads->IsShowing()) {
         p.ads->TickOverlay(deltaSeconds, draw ? &p.window.renderer() : nullptr);

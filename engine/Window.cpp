@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +46,7 @@ Status Window::Open(const WindowSettings& settings) {
     quit_ = false;
     minimized_ = false;
     focused_ = true;
+    sideways_ = false;
     // Headless frames are all equal, the first included, so N frames are N × HEADLESS_FRAME_TIME.
     resumed_ = !settings.headless;
     if (settings.headless) {
@@ -225,6 +229,12 @@ void Window::DispatchEvent(const SDL_Event& event) {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateLetterbox();
     }
+    // Sent by phones' systems when the device turns; desktops send none.
+    if (event.type == SDL_DISPLAYEVENT && event.display.event == SDL_DISPLAYEVENT_ORIENTATION) {
+        const auto orientation = static_cast<SDL_DisplayOrientation>(event.display.data1);
+        sideways_ =
+            orientation == SDL_ORIENTATION_LANDSCAPE || orientation == SDL_ORIENTATION_LANDSCAPE_FLIPPED;
+    }
     TrackSuspension(event);
     // Even a suspension that ends before the next frame resets the clock.
     if (suspended()) resumed_ = wasAway_ = true;
@@ -266,6 +276,13 @@ bool Window::BeginFrame(float& deltaSeconds) {
     // A page cannot wait inside a frame (the browser would hear nothing more): frames go on while it is in
     // the background, each with no time in it, and a hidden page gets none at all.
     if (suspended()) resumed_ = true;
+    // The page hears of no turn, so it looks: a finger for a pointer (a phone, a tablet) and a wide page.
+    sideways_ =
+        EM_ASM_INT({
+            return window.matchMedia('(pointer: coarse)').matches && window.innerWidth > window.innerHeight
+                       ? 1
+                       : 0;
+        }) != 0;
 #else
     // In the background nothing runs: block on events until the player comes back.
     while (!quit_ && suspended()) {

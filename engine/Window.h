@@ -91,6 +91,9 @@ class Window {
     bool drawing = true;
     bool quitRequested() const { return quit_; }
     bool headless() const { return settings_.headless; }
+    /// A phone turned on its side: the display reports a landscape orientation, or the page is on a touch
+    /// screen wider than tall. A desktop window of any shape is never sideways; it letterboxes.
+    bool sideways() const { return sideways_; }
     /// Minimised or without focus.
     bool suspended() const { return minimized_ || !focused_; }
     /// Told at once whenever the game goes into the background (true) or comes back (false), even where no
@@ -149,6 +152,7 @@ class Window {
     bool resumed_ = true;  // the next frame starts the clock afresh
     bool wasAway_ = false;
     bool toldSuspended_ = false;
+    bool sideways_ = false;
     std::uint64_t lastCounter_ = 0;
     std::optional<FramePacer> pacer_;
 };

@@ -31,5 +31,7 @@ void BuildAccountMenu(MenuContext& context);
 void BuildSyncDataMenu(MenuContext& context);
 /// The digit keypad that types into the phone and PIN fields.
 void BuildKeypad(MenuContext& context);
+/// "Turn your phone upright" over everything while a phone is held sideways.
+void BuildTurnPhoneNotice(MenuContext& context);
 
 }  // namespace app::menus

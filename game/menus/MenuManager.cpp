@@ -89,9 +89,9 @@ void MenuManager::CloseHighestMenu() {
     if (top && top->CanCloseWithAndroidBackButton()) top->CloseMenu();
 }
 
-void MenuManager::OnApplicationResumed() {
+void MenuManager::OnInterrupted() {
     if (allOpenedMenus.empty()) return;
-    if (Menu* top = FindMenu(allOpenedMenus.back())) top->OnApplicationResumed();
+    if (Menu* top = FindMenu(allOpenedMenus.back())) top->OnInterrupted();
 }
 
 void MenuManager::UpdateLocalization() {

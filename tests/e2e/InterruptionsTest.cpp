@@ -59,7 +59,7 @@ class SilentServer {
     int port_ = 0;
 };
 
-enum class Interruption { BackKey, FocusLost, Minimised, PauseButton };
+enum class Interruption { BackKey, FocusLost, Minimised, Sideways, PauseButton };
 
 const char* NameOf(Interruption i) {
     switch (i) {
@@ -69,6 +69,8 @@ const char* NameOf(Interruption i) {
             return "FocusLost";
         case Interruption::Minimised:
             return "Minimised";
+        case Interruption::Sideways:
+            return "Sideways";
         case Interruption::PauseButton:
             return "PauseButton";
     }
@@ -153,6 +155,15 @@ class Interruptions : public ::testing::TestWithParam<std::tuple<Moment, Interru
         return hit && hit->name == "PauseButton";
     }
 
+    // The phone turned, as its system tells; half a second passes in each position.
+    void Turn(SDL_DisplayOrientation orientation) {
+        SDL_Event e{};
+        e.type = SDL_DISPLAYEVENT;
+        e.display.event = SDL_DISPLAYEVENT_ORIENTATION;
+        e.display.data1 = orientation;
+        game.runtime().window().DispatchEvent(e);
+        game.Frames(30);
+    }
     void Interrupt(Interruption how) {
         switch (how) {
             case Interruption::BackKey:
@@ -165,6 +176,14 @@ class Interruptions : public ::testing::TestWithParam<std::tuple<Moment, Interru
                 game.SendWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
                 game.SendWindowEvent(SDL_WINDOWEVENT_RESTORED);
                 return game.Frames(2);
+            case Interruption::Sideways:
+                Turn(SDL_ORIENTATION_LANDSCAPE);
+                EXPECT_TRUE(game.IsShown("TurnPhoneNotice")) << "nothing asks to turn the phone back";
+                EXPECT_EQ(game.TopmostAt({540, 1700}), game.Find("TurnPhoneNotice"))
+                    << "the notice takes the taps";
+                Turn(SDL_ORIENTATION_PORTRAIT);
+                EXPECT_FALSE(game.IsShown("TurnPhoneNotice"));
+                return;
             case Interruption::PauseButton:
                 return game.Tap(PauseButtonCentre());
         }
@@ -202,7 +221,7 @@ class Interruptions : public ::testing::TestWithParam<std::tuple<Moment, Interru
         engine::AdsSettings settings = game.runtime().ads().settings();
         settings.outcome = engine::AdOutcome::Finish;
         settings.readyDelaySeconds = 0.0;
-        settings.videoSeconds = 2.0;
+        settings.videoSeconds = 4.0;
         game.runtime().ads().SetSettings(settings);
         if (!game::VideoAdsManager::Instance(scene()))
             scene()
@@ -298,7 +317,7 @@ std::vector<std::tuple<Moment, Interruption>> Cases() {
     std::vector<std::tuple<Moment, Interruption>> cases;
     for (const Moment& m : MOMENTS)
         for (Interruption i : {Interruption::BackKey, Interruption::FocusLost, Interruption::Minimised,
-                               Interruption::PauseButton})
+                               Interruption::Sideways, Interruption::PauseButton})
             if (i != Interruption::PauseButton || m.pauseButtonShown) cases.emplace_back(m, i);
     return cases;
 }
@@ -347,7 +366,7 @@ TEST_P(Interruptions, ComeBackToTheSameMomentOrToThePauseMenuOverIt) {
     }
     if (moment.top == std::string("Video")) {
         // The video plays on to its end, and the revive it pays for comes once.
-        ASSERT_TRUE(AdvanceUntil(5.0, [&] { return !game.runtime().ads().IsShowing(); }));
+        ASSERT_TRUE(AdvanceUntil(6.0, [&] { return !game.runtime().ads().IsShowing(); }));
         game.Frames(2);
         EXPECT_EQ(revives, 1);
         EXPECT_EQ(Top(), "InGameUi");
