@@ -54,7 +54,8 @@ void BuildKeypad(MenuContext& c) {
         Bold(Text(s, key.gameObject(), typed, 72, palette::INK), palette::INK);
         keypad.AddKey(key, typed);
     }
-    panel.SetActive(false);
+    // Left shown: its labels take their texts as the scene starts, and the keypad hides it before the first
+    // frame is drawn.
 }
 
 }  // namespace app::menus

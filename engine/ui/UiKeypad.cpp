@@ -20,10 +20,6 @@ UiInputField* UiKeypad::target() const {
     return input;
 }
 
-void UiKeypad::Start() {
-    Show();
-}
-
 void UiKeypad::Update(float) {
     Show();
 }

@@ -18,6 +18,7 @@ class UiInputField;
 /// when none has; its keys type into that input and leave the focus on it. The component sits on an object
 /// that stays active, with `panel` under it; it raises that object above its siblings (the screens) when the
 /// panel shows. Make the panel's own hit target `keepsFocus`, so a touch between the keys keeps the focus.
+/// Build the panel shown: its first Update hides it until a field wants it.
 class UiKeypad : public Component {
   public:
     UiKeypad(Canvas& canvas, GameObject& panel) : canvas_(canvas), panel_(panel) {}
@@ -28,7 +29,6 @@ class UiKeypad : public Component {
     UiInputField* target() const;
 
   protected:
-    void Start() override;
     void Update(float deltaTime) override;
 
   private:
