@@ -15,6 +15,27 @@
 #include "engine/Renderer.h"
 #include "engine/SystemInfo.h"
 
+#ifdef __EMSCRIPTEN__
+extern "C" {
+// web/history.js
+void chompchain_keep_back_in_page();
+void chompchain_leave_page();
+
+// The page's answer to the phone's back gesture: the back key, as the phone's system would send it.
+EMSCRIPTEN_KEEPALIVE void chompchain_back_gesture() {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+    e.key.keysym.sym = SDLK_AC_BACK;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+}
+#endif
+
 namespace engine {
 
 Window::Window() = default;
@@ -85,6 +106,9 @@ Status Window::Open(const WindowSettings& settings) {
         }
     }
     IMG_Init(IMG_INIT_PNG);
+#ifdef __EMSCRIPTEN__
+    chompchain_keep_back_in_page();
+#endif
 
     if (settings.headless) {
         auto software = Renderer::CreateSoftware(CANVAS_WIDTH, CANVAS_HEIGHT);
@@ -254,7 +278,10 @@ void Window::DispatchEvent(const SDL_Event& event) {
 }
 
 void Window::RequestQuit() {
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+    // A page cannot close itself; it goes back to the page before the game.
+    chompchain_leave_page();
+#else
     quit_ = true;
 #endif
 }

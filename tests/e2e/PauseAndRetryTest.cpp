@@ -191,3 +191,11 @@ TEST_F(PauseAndRetry, TheBackKeyOnTheStartMenuAsksWhetherToQuit) {
     game.Click("QuitButton");
     EXPECT_TRUE(game.runtime().window().quitRequested());
 }
+
+TEST_F(PauseAndRetry, ASecondBackKeyAtTheStartMenuLeavesTheGameAsOnAPhone) {
+    game.PressBack();
+    ASSERT_TRUE(game.IsShown("QuitMenu"));
+    EXPECT_FALSE(game.runtime().window().quitRequested());
+    game.PressBack();
+    EXPECT_TRUE(game.runtime().window().quitRequested());
+}
