@@ -190,6 +190,9 @@ void BuildInGameUi(MenuContext& c) {
     Listen(root, a.nearMissEvent, [&menu](const engine::Vector2& position, const std::int32_t& score) {
         menu.OnNearMiss(position, score);
     });
+    Listen(root, a.eatScoreEvent, [&menu](const engine::Vector2& position, const std::int32_t& score) {
+        menu.OnEatScore(position, score);
+    });
 }
 
 }  // namespace app::menus

@@ -172,6 +172,11 @@ void InGameUi::OnNearMiss(engine::Vector2 worldPosition, int score) {
     ShowScore();
 }
 
+void InGameUi::OnEatScore(engine::Vector2 worldPosition, int score) {
+    dynamicPoolSO.GetObjectFromPool(scorePopUpTextTemplate, &gameObject().transform(), POOL_LIMIT)
+        .InitEat(worldPosition, score);
+}
+
 void InGameUi::OnDebugEndButtonClick() {
     levelCompleteEvent.Raise();
 }

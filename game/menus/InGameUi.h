@@ -107,6 +107,8 @@ class InGameUi : public Menu, public InGameUiWiring {
     /// The HUD's pause button: what the back key does in a round.
     void OnPauseButtonClick() { Pause(); }
     void OnNearMiss(engine::Vector2 worldPosition, int score);
+    /// "+N" over the mouth for a right food (its points are in the score already).
+    void OnEatScore(engine::Vector2 worldPosition, int score);
     void OnDebugEndButtonClick();
 
   protected:

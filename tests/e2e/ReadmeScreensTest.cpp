@@ -94,12 +94,14 @@ TEST_P(ReadmeScreens, TheNewScreensOfARoundAndTheSettings) {
     game.Click("TutorialTapArea");
     game.Advance(2.0);
 
-    // Lost to a wrong food, with Retry once the revive offer is over.
+    // Lost to a wrong food: the revive offer running, with Retry and Home beside it.
     a().playerStateSO.wrongFoodId = a().gameStateSO.foodList().back();
     a().gameOverEvent.Raise();
     ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("GameOverMenu"); }));
-    game.Advance(5.5);
+    game.Advance(1.0);
+    ASSERT_TRUE(game.IsShown("ReviveOffer"));
     ASSERT_TRUE(game.IsShown("RetryButton"));
+    EXPECT_EQ(game.Label("GameOverCloseButton"), Text("Home"));
     EXPECT_EQ(game.Label("RetryButton"), Text("Retry"));
     game.Snapshot(Name("game-over"));
     game.Click("GameOverCloseButton");

@@ -89,6 +89,29 @@ TEST_F(RoundMenus, TheExtremeNoticeShowsOnceWhenTenStagesAreDone) {
     EXPECT_FALSE(game.IsShown("ExtremeModeAvailable"));
 }
 
+// Retry passes through the start menu in one call; the notice waits for an opening the player sees.
+TEST_F(RoundMenus, RetryDoesNotUseUpTheExtremeNotice) {
+    a.playerPrefSO.userModel().unlocked_stage = 10;
+    a.gameStateSO.SelectStage(game::GameMode::Normal, 9);
+    a.startGameEvent.Raise();
+    game.Click("TutorialTapArea");
+    game.Advance(1.0);
+    a.gameOverEvent.Raise();
+    game.Advance(6.0);  // past the revive offer
+    game.Click("RetryButton");
+    game.Frames(2);
+    EXPECT_FALSE(game.IsShown("StartMenu"));
+    EXPECT_FALSE(a.playerPrefSO.HasShownExtremeModeAvailable()) << "stored as shown, never seen";
+
+    a.gameOverEvent.Raise();
+    game.Advance(6.0);
+    game.Click("GameOverCloseButton");
+    game.Frames(2);
+    ASSERT_TRUE(game.IsShown("StartMenu"));
+    EXPECT_TRUE(game.IsShown("ExtremeModeAvailable"));
+    EXPECT_TRUE(a.playerPrefSO.HasShownExtremeModeAvailable());
+}
+
 TEST_F(RoundMenus, ExtremeModeStaysLockedInTheModeChoiceUntilTenStagesAreDone) {
     for (const int unlocked : {9, 10}) {
         SCOPED_TRACE("unlocked_stage " + std::to_string(unlocked));
@@ -159,13 +182,15 @@ TEST_F(RoundMenus, TheReviveOfferRunsOutAfterFiveSecondsAndClosingGoesBackToPend
     Open(a.gameOverMenuID);
     EXPECT_EQ(game.Label("GameOverMenu/Panel/ScoreText"), "4321");
     EXPECT_TRUE(game.IsShown("ReviveOffer"));
-    EXPECT_EQ(game.Label("GameOverCloseButton"), "No thanks");
+    EXPECT_EQ(game.Label("GameOverCloseButton"), "Home");
+    EXPECT_TRUE(game.IsShown("RetryButton")) << "Retry stands beside the offer";
     game.Advance(4.9);
     EXPECT_TRUE(game.IsShown("ReviveOffer"));
     game.Advance(0.2);
     EXPECT_FALSE(game.IsShown("ReviveOffer"));
     EXPECT_TRUE(game.IsShown("GameOverMenu"));
-    EXPECT_EQ(game.Label("GameOverCloseButton"), "Continue");
+    EXPECT_EQ(game.Label("GameOverCloseButton"), "Home");
+    EXPECT_TRUE(game.IsShown("RetryButton"));
     EXPECT_EQ(pendings, 0);
     game.Click("GameOverCloseButton");
     EXPECT_EQ(pendings, 1);
@@ -178,7 +203,7 @@ TEST_F(RoundMenus, ASecondGameOverInARoundOffersNoRevive) {
     a.gameStateSO.canRevive = false;
     Open(a.gameOverMenuID);
     EXPECT_FALSE(game.IsShown("ReviveOffer"));
-    EXPECT_EQ(game.Label("GameOverCloseButton"), "Continue");
+    EXPECT_EQ(game.Label("GameOverCloseButton"), "Home");
     game.Advance(5.5);
     EXPECT_FALSE(game.IsShown("ReviveOffer")) << "the offer never shows";
     // Alone on screen, the game-over menu is the last menu: the back key leaves it, the button closes it.

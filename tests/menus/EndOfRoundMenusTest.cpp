@@ -66,9 +66,6 @@ class EndOfRoundTest : public profiletest::ProfileFixture {
                                           game::VideoAdsButton::Wiring{.loadingText = object("Loading")}),
                 .scoreText = object("Score").AddComponent<engine::UiText>(),
                 .videoAdsCountdownText = object("Seconds").AddComponent<engine::UiText>(),
-                .declineText = object("Decline"),
-                .continueText = object("Continue"),
-                .retryButton = object("Retry"),
                 .wrongFood = object("WrongFood"),
                 .wrongFoodImage = object("WrongFoodPicture").AddComponent<engine::UiImage>(),
             });

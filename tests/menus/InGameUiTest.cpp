@@ -312,4 +312,23 @@ TEST_F(InGameUiTest, ANearMissPopUpStandsOverTheFoodWhollyOnScreenAndGoesBackToT
         << "pop-ups are reused, not made anew";
 }
 
+TEST_F(InGameUiTest, ARightFoodsPointsRiseFromJustAboveTheMouth) {
+    hud->OpenMenu();
+    // Where the mouth stands: 0.77 above the bottom edge of a view 10 high.
+    const engine::Vector2 mouth{camera.ViewWidth() * 0.25f, -4.23f};
+    hud->OnEatScore(mouth, 3);
+    const engine::GameObject& root = hud->gameObject();
+    const game::ScorePopUpText* shown = nullptr;
+    for (int i = root.childCount() - 1; i >= 0 && !shown; --i)
+        if (root.GetChild(i)->activeSelf()) shown = root.GetChild(i)->GetComponent<game::ScorePopUpText>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->displayScore.text(), "+3");
+    const engine::Vector2 at = engine::UiRect::Of(shown->gameObject()).anchoredPosition;
+    const float mouthDown = (4.23f / 5.0f) * 960.0f;  // canvas pixels below the centre
+    EXPECT_NEAR(at.x, 270.0f, 0.01f) << "over the mouth";
+    EXPECT_NEAR(at.y, mouthDown - game::ScorePopUpText::EAT_POP_UP_LIFT, 0.5f) << "just above it";
+    Run(1.1f);
+    EXPECT_EQ(ShownPopUps(), 0);
+}
+
 }  // namespace
