@@ -26,7 +26,6 @@
 #include "engine/ads/AdsService.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/ui/Canvas.h"
-#include "game/ads/VideoAdsManager.h"
 #include "game/gameplay/Food.h"
 #include "game/menus/MenuManager.h"
 #include "tests/support/GameHarness.h"
@@ -155,13 +154,9 @@ class Interruptions : public ::testing::TestWithParam<std::tuple<Moment, Interru
         return hit && hit->name == "PauseButton";
     }
 
-    // The phone turned, as its system tells; half a second passes in each position.
+    // The phone turned; half a second passes in each position.
     void Turn(SDL_DisplayOrientation orientation) {
-        SDL_Event e{};
-        e.type = SDL_DISPLAYEVENT;
-        e.display.event = SDL_DISPLAYEVENT_ORIENTATION;
-        e.display.data1 = orientation;
-        game.runtime().window().DispatchEvent(e);
+        game.SendOrientation(orientation);
         game.Frames(30);
     }
     void Interrupt(Interruption how) {
@@ -217,16 +212,13 @@ class Interruptions : public ::testing::TestWithParam<std::tuple<Moment, Interru
         a().gameOverEvent.Raise();
         ASSERT_TRUE(AdvanceUntil(2.0, [&] { return game.IsShown("GameOverMenu"); }));
     }
+    // Videos ready at once, watched to the end in four seconds (the scene's ads front is the assembly's).
     void WithAds() {
         engine::AdsSettings settings = game.runtime().ads().settings();
         settings.outcome = engine::AdOutcome::Finish;
         settings.readyDelaySeconds = 0.0;
         settings.videoSeconds = 4.0;
         game.runtime().ads().SetSettings(settings);
-        if (!game::VideoAdsManager::Instance(scene()))
-            scene()
-                .CreateObject("VideoAdsManager")
-                .AddComponent<game::VideoAdsManager>(game.runtime().ads(), game.runtime().data().ads.gameId);
         game.Frames(2);
     }
     void Video() {

@@ -68,11 +68,7 @@ class TouchOnly : public ::testing::TestWithParam<const char*> {
         return b && b->interactable() && o->activeInHierarchy();
     }
     void Turn(SDL_DisplayOrientation orientation) {
-        SDL_Event e{};
-        e.type = SDL_DISPLAYEVENT;
-        e.display.event = SDL_DISPLAYEVENT_ORIENTATION;
-        e.display.data1 = orientation;
-        game.runtime().window().DispatchEvent(e);
+        game.SendOrientation(orientation);
         game.Frames(2);
     }
 

@@ -165,6 +165,14 @@ void GameHarness::SendWindowEvent(std::uint8_t windowEvent) {
     runtime_->window().DispatchEvent(e);
 }
 
+void GameHarness::SendOrientation(int orientation) {
+    SDL_Event e{};
+    e.type = SDL_DISPLAYEVENT;
+    e.display.event = SDL_DISPLAYEVENT_ORIENTATION;
+    e.display.data1 = orientation;
+    runtime_->window().DispatchEvent(e);
+}
+
 void GameHarness::Type(std::string_view text) {
     // One text event carries at most 31 bytes; split between UTF-8 characters.
     while (!text.empty() && runtime_) {
