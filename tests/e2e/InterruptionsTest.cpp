@@ -58,7 +58,7 @@ class SilentServer {
     int port_ = 0;
 };
 
-enum class Interruption { BackKey, FocusLost, Minimised, Sideways, PauseButton };
+enum class Interruption { BackKey, FocusLost, Minimised, PageHidden, Sideways, PauseButton };
 
 const char* NameOf(Interruption i) {
     switch (i) {
@@ -68,6 +68,8 @@ const char* NameOf(Interruption i) {
             return "FocusLost";
         case Interruption::Minimised:
             return "Minimised";
+        case Interruption::PageHidden:
+            return "PageHidden";
         case Interruption::Sideways:
             return "Sideways";
         case Interruption::PauseButton:
@@ -170,6 +172,10 @@ class Interruptions : public ::testing::TestWithParam<std::tuple<Moment, Interru
             case Interruption::Minimised:
                 game.SendWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
                 game.SendWindowEvent(SDL_WINDOWEVENT_RESTORED);
+                return game.Frames(2);
+            case Interruption::PageHidden:  // what the browser's page tells when another tab comes in front
+                game.SendWindowEvent(SDL_WINDOWEVENT_HIDDEN);
+                game.SendWindowEvent(SDL_WINDOWEVENT_SHOWN);
                 return game.Frames(2);
             case Interruption::Sideways:
                 Turn(SDL_ORIENTATION_LANDSCAPE);
@@ -309,7 +315,7 @@ std::vector<std::tuple<Moment, Interruption>> Cases() {
     std::vector<std::tuple<Moment, Interruption>> cases;
     for (const Moment& m : MOMENTS)
         for (Interruption i : {Interruption::BackKey, Interruption::FocusLost, Interruption::Minimised,
-                               Interruption::Sideways, Interruption::PauseButton})
+                               Interruption::PageHidden, Interruption::Sideways, Interruption::PauseButton})
             if (i != Interruption::PauseButton || m.pauseButtonShown) cases.emplace_back(m, i);
     return cases;
 }

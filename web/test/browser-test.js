@@ -121,6 +121,13 @@ async function touchAlone({ page, browser, tap, shown, locate, waitFor, step }) 
   await back();  // in the round: pause
   await shown("ResumeButton", 3);
   step("history.back() is the game's back key and stays on the page");
+  // Turned sideways, the phone is asked to turn back while the round waits; upright, the pause menu is there.
+  await page.setViewport({ ...PHONE, width: PHONE.height, height: PHONE.width });
+  await shown("TurnPhoneNotice", 3);
+  await page.setViewport(PHONE);
+  await waitFor("the notice gone upright", 3, async () => !(await locate("TurnPhoneNotice")));
+  await shown("ResumeButton", 3);
+  step("sideways, the phone was asked to turn upright");
   await tap("PauseHomeButton");
   await shown("StartMenu/PlayButton", 5);
 }
@@ -282,7 +289,9 @@ async function main() {
     await page.goto(url + "?autoplay", { waitUntil: "load" });
     const syncsBefore = await waitFor("the game running", 20, () =>
       page.evaluate(() => (typeof Module !== "undefined" && Module.calledRun ? String(Module.chompchainProfileSyncs) : "")));
-    await waitFor("a level won by the bot", 180, async () => Number(await label("StartMenu/GoldPill/GoldText").catch(() => "0")) > 0 &&
+    // Gold is shown grouped ("1,250"): its digits are the amount.
+    const amount = (text) => Number(String(text).replace(/[^0-9]/g, ""));
+    await waitFor("a level won by the bot", 180, async () => amount(await label("StartMenu/GoldPill/GoldText").catch(() => "0")) > 0 &&
       (await page.evaluate((n) => Module.chompchainProfileSyncs > Number(n), syncsBefore)));
     await page.goto(url, { waitUntil: "load" });
     await shown("StartMenu/PlayButton", 5);
@@ -292,7 +301,7 @@ async function main() {
     await shown("StartMenu/PlayButton", 5);
     const goldAgain = await label("StartMenu/GoldPill/GoldText");
     const stageAgain = await label("StartMenu/StageCard/StageText");
-    if (!(Number(gold) > 0) || gold !== goldAgain || stage !== stageAgain)
+    if (!(amount(gold) > 0) || gold !== goldAgain || stage !== stageAgain)
       throw new Error("the reload lost progress: " + JSON.stringify({ gold, stage, goldAgain, stageAgain }));
     step("a reload keeps " + gold + " gold and " + stage);
 
