@@ -25,7 +25,8 @@ namespace {
 // Extreme mode's darker palette.
 const Color EXTREME_BG = Color::FromBytes(44, 30, 66);
 const Color EXTREME_TILE = Color::FromBytes(168, 92, 226);
-const Color NORMAL_TILE = Color::FromBytes(255, 170, 70);
+// Dark enough for the white numbers on them.
+const Color NORMAL_TILE = Color::FromBytes(206, 106, 0);
 
 void BuildLevelItem(GameObject& root, SharedAssets& a) {
     engine::Scene& scene = root.scene();

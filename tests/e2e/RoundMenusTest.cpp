@@ -13,8 +13,10 @@
 #include "engine/Window.h"
 #include "engine/ads/AdsService.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiRect.h"
 #include "game/ads/VideoAdsManager.h"
 #include "game/menus/AskReviewMenu.h"
+#include "game/menus/LevelCompleteMenu.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/TestData.h"
 
@@ -263,6 +265,8 @@ TEST_F(RoundMenusWithAds, ASkippedVideoGivesNothing) {
 }
 
 TEST_F(RoundMenus, AfterStageThreeTheReviewPromptComesASecondLaterAndTheNextStageWaitsForIt) {
+    auto* levelComplete = game.Find("LevelCompleteMenu")->GetComponent<game::LevelCompleteMenu>();
+    levelComplete->hasStoreApp = [] { return true; };  // a phone's store app takes the link
     auto* review = game.Find("AskReviewMenu")->GetComponent<game::AskReviewMenu>();
     std::vector<std::string> urls;
     review->openUrl = [&urls](const std::string& url) {
@@ -282,6 +286,14 @@ TEST_F(RoundMenus, AfterStageThreeTheReviewPromptComesASecondLaterAndTheNextStag
     game.Advance(1.0);
     ASSERT_TRUE(game.IsShown("AskReviewMenu"));
     EXPECT_EQ(OpenedMenus().back(), "AskReviewMenu");
+    // A tap meant for the menu below as the prompt comes up lands on no answer of the prompt.
+    for (const char* answer : {"RateUsButton", "NoThanksButton"})
+        for (const char* below : {"NextStageButton", "LevelCompleteHomeButton"}) {
+            const engine::Rect a = engine::UiRect::Of(*game.Find(answer)).rect();
+            const engine::Rect b = engine::UiRect::Of(*game.Find(below)).rect();
+            const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+            EXPECT_TRUE(apart) << answer << " overlaps " << below;
+        }
     game.Click("RateUsButton");
     EXPECT_EQ(urls, (std::vector<std::string>{"market://details?id=com.chompchain.game"}));
     EXPECT_FALSE(a.playerPrefSO.CanAskToReview());
