@@ -27,6 +27,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/ui/Canvas.h"
 #include "game/gameplay/Food.h"
+#include "game/menus/LevelCompleteMenu.h"
 #include "game/menus/MenuManager.h"
 #include "tests/support/GameHarness.h"
 
@@ -246,6 +247,10 @@ class Interruptions : public ::testing::TestWithParam<std::tuple<Moment, Interru
         game.Frames(6);  // the gold is counting up, the coins are in flight
     }
     void ReviewPrompt() {
+        // A phone whose store app takes the review link.
+        game.Find("LevelCompleteMenu")->GetComponent<game::LevelCompleteMenu>()->hasStoreApp = [] {
+            return true;
+        };
         user().unlocked_stage = 2;
         a().gameStateSO.SelectStage(game::GameMode::Normal, 2);
         Round();
