@@ -291,7 +291,12 @@ async function main() {
       page.evaluate(() => (typeof Module !== "undefined" && Module.calledRun ? String(Module.chompchainProfileSyncs) : "")));
     // Gold is shown grouped ("1,250"): its digits are the amount.
     const amount = (text) => Number(String(text).replace(/[^0-9]/g, ""));
-    await waitFor("a level won by the bot", 180, async () => amount(await label("StartMenu/GoldPill/GoldText").catch(() => "0")) > 0 &&
+    // A won level shows as a later stage in the HUD (a bot that keeps winning never sees the start menu again).
+    const firstStage = await waitFor("the start menu's stage", 10, async () =>
+      amount(await label("StartMenu/StageCard/StageText")) || null);
+    await waitFor("a level won by the bot", 180, async () =>
+      (amount(await label("StartMenu/GoldPill/GoldText").catch(() => "0")) > 0 ||
+       amount(await label("InGameUi/TopBar/StageText").catch(() => "0")) > firstStage) &&
       (await page.evaluate((n) => Module.chompchainProfileSyncs > Number(n), syncsBefore)));
     await page.goto(url, { waitUntil: "load" });
     await shown("StartMenu/PlayButton", 5);
