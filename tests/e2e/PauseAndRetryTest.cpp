@@ -124,8 +124,7 @@ TEST_F(PauseAndRetry, HomeFromThePauseEndsTheRoundWithNoGoldPaid) {
 }
 
 TEST_F(PauseAndRetry, RetryAfterAGameOverStartsTheSameStageThroughTheRoundFlow) {
-    a().playerPrefSO.userModel().unlocked_stage = 5;
-    a().gameStateSO.SelectStage(game::GameMode::Normal, 4);
+    a().playerPrefSO.userModel().unlocked_stage = 4;
     StartRound();
     a().gameOverEvent.Raise();
     ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("GameOverMenu"); }));

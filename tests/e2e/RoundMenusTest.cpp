@@ -68,7 +68,8 @@ class RoundMenus : public ::testing::Test {
 
 TEST_F(RoundMenus, TheStartMenuShowsGoldStageAndModeAndItsPlayButtonStartsARound) {
     a.playerPrefSO.userModel().gold = 1234567;
-    a.gameStateSO.currentStage = 4;
+    a.playerPrefSO.userModel().unlocked_stage = 4;
+    a.gameStateSO.currentStage = 1;  // a replay of stage 2 ended: Play goes on from the furthest
     Open(a.startMenuID);
     ASSERT_TRUE(game.IsShown("StartMenu"));
     EXPECT_EQ(game.Label("StartMenu/GoldPill/GoldText"), "1,234,567");
