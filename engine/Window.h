@@ -82,9 +82,9 @@ class Window {
     /// for), waits out the rest of the refresh period.
     void EndFrame();
 
-    /// Ends the frame loop at the next BeginFrame. A page cannot close itself: in a browser the page goes back
-    /// to the one before the game instead (where there is one). There, the phone's back gesture reaches the
-    /// game as its back key and leaves the page only this way.
+    /// Ends the frame loop at the next BeginFrame. A page cannot close itself: in a browser the page goes
+    /// back to the one before the game instead (where there is one). There, the phone's back gesture reaches
+    /// the game as its back key and leaves the page only this way.
     void RequestQuit();
 
     /// Headless runs draw only the frames someone will look at (a screenshot); the others skip clearing and
