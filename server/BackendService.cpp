@@ -691,13 +691,11 @@ void BackendService::CommitTogether(const std::vector<std::unique_ptr<PendingWri
     ServerDatabase::Transaction tx(*db_);
     bool committed = false;
     if (tx.begun()) {
-        for (const auto& write : batch) {
-            // A write that fails is undone alone; the others of the batch stay.
-            const bool saved = db_->Control("SAVEPOINT one_write");
-            write->result = saved ? write->work(*db_) : StorageFailure();
-            if (saved && write->result.status != 200) db_->Control("ROLLBACK TO SAVEPOINT one_write");
-            if (saved) db_->Control("RELEASE SAVEPOINT one_write");
-        }
+        // Each write is one statement, so none needs a savepoint of its own: one refused for its token changed
+        // nothing, and a statement that fails is undone by the engine (SQLite goes on with the others;
+        // PostgreSQL then refuses the rest and the commit, and every upload of the batch is answered 503).
+        for (const auto& write : batch)
+            write->result = write->work(*db_);
         committed = tx.Commit();
     }
     // Nothing is answered as written before the commit is on the disk.

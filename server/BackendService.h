@@ -107,9 +107,8 @@ class BackendService {
 
     /// Profile uploads go to one writing thread, which commits every upload that arrived while it committed
     /// the previous batch together, with one sync of the disk for all, and starts on the next batch as soon
-    /// as one is done. Each runs in a savepoint of the shared transaction, so one that fails is undone
-    /// alone. `done` gets `work`'s answer once the commit holding it is done (500 if it failed), on the
-    /// writing thread.
+    /// as one is done. Each is one statement of the shared transaction. `done` gets `work`'s answer once
+    /// the commit holding it is done (503 if it failed), on the writing thread.
     using WriteWork = std::function<ApiResult(ServerDatabase&)>;
     using WriteDone = std::function<void(ApiResult)>;
     struct PendingWrite {
