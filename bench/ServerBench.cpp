@@ -365,6 +365,14 @@ struct CappedServer {
         thread = std::thread([this] { app->Run(); });
     }
     ~CappedServer() {
+        // The event loop's library can hang in its stop while it still closes a thousand connections itself.
+        for (int i = 0; app && i < 400; ++i) {
+            httplib::Client client("127.0.0.1", app->Port());
+            const auto metrics = client.Get("/metrics");
+            if (metrics && metrics->body.find("\nchompchain_open_connections 1\n") != std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         if (app) app->Stop();
         if (thread.joinable()) thread.join();
         fs::remove_all(dir);

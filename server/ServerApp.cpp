@@ -826,11 +826,15 @@ struct ServerApp::Impl {
             if (listenFd >= 0) ::close(listenFd);
             listenFd = -1;
         }
+        // Until every connection is closed, not only the requests answered: this library's stop can hang when
+        // its threads are still closing many connections of their own as it begins.
         const auto until = SteadyClock::now() + DRAIN_TIME;
         for (bool first = true;; first = false) {
             busy = 0;
+            bool anyOpen = false;
             {
                 std::lock_guard lock(connectionsMutex);
+                anyOpen = !open.empty();
                 for (Connection* connection : open)
                     if (connection->inRequest)
                         ++busy;
@@ -838,7 +842,7 @@ struct ServerApp::Impl {
                         ShutDown(connection);
             }
             if (first) LogEvent("stopping: " + std::to_string(busy) + " requests in progress to finish");
-            if (busy == 0 || SteadyClock::now() >= until) break;
+            if (!anyOpen || SteadyClock::now() >= until) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (busy > 0)

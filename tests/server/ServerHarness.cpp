@@ -84,6 +84,16 @@ HttpReply ServerHarness::Send(const std::string& method, const std::string& path
     return {result->status, result->body, result->get_header_value("Retry-After")};
 }
 
+bool ServerHarness::WaitUntilConnectionsClosed() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+        const HttpReply metrics = Get("/metrics");
+        if (metrics.body.find("\nchompchain_open_connections 1\n") != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 HttpReply ServerHarness::PutChunked(const std::string& path, const std::string& body,
                                     const std::string& token) {
     httplib::Client client("127.0.0.1", port_);

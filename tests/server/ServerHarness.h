@@ -45,6 +45,9 @@ class ServerHarness {
     HttpReply Send(const std::string& method, const std::string& path, const std::string& body,
                    const std::vector<std::pair<std::string, std::string>>& headers);
 
+    /// Waits (up to 20 s) until the server holds no connection but the one asking: the event loop's library
+    /// can hang in its stop while it is still closing a thousand connections of its own.
+    bool WaitUntilConnectionsClosed();
     /// Stops the server now, keeping its database for a later one; the destructor does it too.
     void Stop();
 
