@@ -35,11 +35,22 @@ class GameSounds {
     AudioSO gachaRoll;
     AudioSO menuOpen;
     AudioSO menuClose;
+    /// A button's tap.
+    AudioSO tap;
+    /// The gacha's won item shown.
+    AudioSO reveal;
+    /// The daily gift received.
+    AudioSO gift;
     /// The background music; for PlayBgm.
     AudioSO music;
 
-    static constexpr std::size_t COUNT = 12;
+    static constexpr std::size_t COUNT = 15;
     std::array<AudioSO*, COUNT> All();
+
+    /// The eat sound a step higher for each right food of a chain: the first food's is `eat` itself's clip,
+    /// the last step holds for a longer chain than the recipe has steps. Named "eat" like it.
+    static constexpr std::size_t EAT_CHAIN_STEPS = 8;
+    std::array<AudioSO, EAT_CHAIN_STEPS> eatChain;
 };
 
 }  // namespace game
