@@ -118,7 +118,8 @@ TEST_F(RoundSounds, EachRightFoodOfTheChainSoundsAStepHigher) {
         ASSERT_NE(eats[i]->audioClip, nullptr);
     }
     EXPECT_EQ(eats[0]->audioClip, a.sounds.eat.audioClip) << "the chain starts on the plain eat sound";
-    EXPECT_NE(eats[1]->audioClip, eats[0]->audioClip);
+    EXPECT_NE(eats[1]->audioClip->samples(), eats[0]->audioClip->samples())
+        << "the second food sounds higher";
 }
 
 // What a captured run would show: every effect of a won round (the taps and menus before it, the countdown,
