@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/EditTimeData.h"
 #include "app/SharedAssets.h"
 #include "app/Wiring.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/SoundSynth.h"
 #include "game/audio/AudioSO.h"
 #include "tests/support/GameHarness.h"
 
@@ -115,6 +117,7 @@ TEST_F(RoundSounds, EachRightFoodOfTheChainSoundsAStepHigher) {
     for (std::size_t i = 0; i < eats.size(); ++i) {
         const std::size_t step = std::min(i, a.sounds.eatChain.size() - 1);
         EXPECT_EQ(eats[i], &a.sounds.eatChain[step]) << "food " << i;
+        EXPECT_EQ(eats[i]->audioClip, a.data.sounds.Find("eat", static_cast<int>(step))) << "food " << i;
         ASSERT_NE(eats[i]->audioClip, nullptr);
     }
     EXPECT_EQ(eats[0]->audioClip, a.sounds.eat.audioClip) << "the chain starts on the plain eat sound";
