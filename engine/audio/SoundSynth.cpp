@@ -396,8 +396,9 @@ std::vector<float> Steps(const json& recipe, const std::string& where) {
     return out;
 }
 
-std::unique_ptr<AudioClip> BuildClip(const std::string& name, const json& recipe, const std::string& where,
-                                     int sampleRate, float semitones) {
+// `name` is the recipe's: its steps share their noise.
+std::unique_ptr<AudioClip> BuildClip(const std::string& name, const std::string& clipName, const json& recipe,
+                                     const std::string& where, int sampleRate, float semitones) {
     Fields f(recipe, where);
     f.AllowOnly({"parts", "gain", "loop", "length", "steps"});
     const float gain = f.Number("gain", 1.0f, 0.0f, 4.0f);
@@ -444,7 +445,7 @@ std::unique_ptr<AudioClip> BuildClip(const std::string& name, const json& recipe
             mix.samples[mix.samples.size() - 1 - i] *= k;
         }
     }
-    return std::make_unique<AudioClip>(name, sampleRate, std::move(mix.samples));
+    return std::make_unique<AudioClip>(clipName, sampleRate, std::move(mix.samples));
 }
 
 }  // namespace
@@ -529,7 +530,7 @@ bool SoundSynth::LoadRecipesFromText(std::string_view text, std::string_view fil
                         continue;
                     }
                 }
-                clips.push_back(BuildClip(clipName, recipe, stepWhere, sampleRate_, steps[step]));
+                clips.push_back(BuildClip(name, clipName, recipe, stepWhere, sampleRate_, steps[step]));
                 if (!cached.empty()) {
                     // A failed write only costs the next start the time to build the clip.
                     const std::vector<float>& samples = clips.back()->samples();
