@@ -114,13 +114,28 @@ void BuildInGameUi(MenuContext& c) {
     grid.constraintCount = game::InGameUi::POOL_LIMIT;
 
     UiText& foodLeft =
-        TextAt(s, bar, "FoodLeft", "", TOP_LEFT, {30, 268}, {480, 70}, 40, palette::MUTED, TextAlignH::Left);
+        TextAt(s, bar, "FoodLeft", "", TOP_LEFT, {30, 268}, {300, 70}, 40, palette::MUTED, TextAlignH::Left);
     engine::UiRect::Of(*bar.Find("FoodLeft")).pivot = {0, 0.5f};
+    UiText& bestText =
+        TextAt(s, bar, "BestText", "", TOP_LEFT, {340, 268}, {320, 70}, 40, palette::MUTED, TextAlignH::Left);
+    engine::UiRect::Of(*bar.Find("BestText")).pivot = {0, 0.5f};
     // The star sits on the score's own label, so it hides and shows with the score.
     GameObject& scoreBox = Box(s, bar, "ScoreText", {1, 0}, {-30, 268}, {360, 70}, {1, 0.5f});
     UiText& scoreText = Bold(Text(s, scoreBox, "", 50, palette::INK, TextAlignH::Left), palette::INK);
     engine::UiRect::Of(scoreText.gameObject()).SetStretch(80, 0, 0, 0);
     Emoji(s, scoreText.gameObject(), "Star", "⭐", {0, 0.5f}, {-40, 0}, 56);
+
+    // The pause button: a phone has no back key to pause with. A thumb's width, on the card of the bar above
+    // it, in the corner where it covers the least of the falling food.
+    constexpr float PAUSE_SIZE = 150.0f;
+    engine::UiButton& pauseButton =
+        Button(s, root, "PauseButton", "", {1, 0}, {-30 - PAUSE_SIZE * 0.5f, 370 + PAUSE_SIZE * 0.5f},
+               {PAUSE_SIZE, PAUSE_SIZE}, palette::CARD);
+    for (const float x : {-22.0f, 22.0f}) {
+        GameObject& bar =
+            Box(s, pauseButton.gameObject(), x < 0 ? "LeftBar" : "RightBar", CENTRE, {x, 0}, {24, 62});
+        Card(bar, palette::INK, 10).raycastTarget = false;
+    }
 
     // The countdown stands in the upper half, well above the character.
     GameObject& countdown = Box(s, root, "Countdown", TOP, {0, 700}, {820, 240});
@@ -159,6 +174,8 @@ void BuildInGameUi(MenuContext& c) {
             .foodSequenceItemHolder = strip.transform(),
             .foodLeft = foodLeft,
             .scoreText = scoreText,
+            .bestText = bestText,
+            .playerPrefSO = a.playerPrefSO,
             .debugEndButton = debugEnd.gameObject(),
             .countdownNumberText = countdownNumber,
             .countdownText = countdown,
@@ -170,12 +187,11 @@ void BuildInGameUi(MenuContext& c) {
         });
     menu.sequenceCellMaxSize = CELL;
     debugEnd.onClick.AddListener([&menu] { menu.OnDebugEndButtonClick(); });
+    pauseButton.onClick.AddListener([&menu] { menu.OnPauseButtonClick(); });
 
     Listen(root, a.updateSequenceEvent, [&menu] { menu.UpdateSequence(); });
     Listen(root, a.startCountdownEvent, [&menu] { menu.Countdown(); });
     Listen(root, a.pauseGameEvent, [&menu] { menu.StopCountdown(); });
-    // Coming back to the window mid-round shows the pause menu, not falling food.
-    Listen(root, a.applicationResumedEvent, [&menu] { menu.Pause(); });
     Listen(root, a.nearMissEvent, [&menu](const engine::Vector2& position, const std::int32_t& score) {
         menu.OnNearMiss(position, score);
     });

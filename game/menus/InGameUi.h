@@ -21,6 +21,7 @@ class FoodSequenceItem;
 class GameEvent;
 class StringVariable;
 class GameStateSO;
+class PlayerPrefSO;
 class ScorePopUpText;
 struct PlayerStateSO;
 
@@ -40,6 +41,9 @@ struct InGameUiWiring {
     engine::Transform& foodSequenceItemHolder;
     engine::UiText& foodLeft;
     engine::UiText& scoreText;
+    /// The stage's best score to beat, hidden while the stage has none.
+    engine::UiText& bestText;
+    const PlayerPrefSO& playerPrefSO;
     engine::GameObject& debugEndButton;
     engine::UiText& countdownNumberText;
     engine::GameObject& countdownText;
@@ -102,6 +106,10 @@ class InGameUi : public Menu, public InGameUiWiring {
     void StopCountdown();
     /// The back key in a round pauses it.
     bool OnBackKey() override;
+    /// Coming back to the game mid-round shows the pause menu, not falling food; so does turning the phone.
+    void OnInterrupted() override { Pause(); }
+    /// The HUD's pause button: what the back key does in a round.
+    void OnPauseButtonClick() { Pause(); }
     void OnNearMiss(engine::Vector2 worldPosition, int score);
     /// "+N" over the mouth for a right food (its points are in the score already).
     void OnEatScore(engine::Vector2 worldPosition, int score);

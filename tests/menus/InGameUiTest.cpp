@@ -27,6 +27,7 @@
 #include "game/menus/FoodSequenceItem.h"
 #include "game/menus/InGameUi.h"
 #include "game/menus/ScorePopUpText.h"
+#include "tests/profile/ProfileFixture.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ constexpr float WINDOW = 6 * CELL + 5 * GAP;
 
 // A HUD with just what its logic touches: the strip with its grid, the labels, both pooled templates and the
 // channels, over a scene without a window (no localization service, so keys stand for their texts).
-class InGameUiTest : public ::testing::Test {
+class InGameUiTest : public profiletest::ProfileFixture {
   protected:
     InGameUiTest() : gameState(foods, levels) {
         engine::GameObject& root = scene.CreateObject("InGameUi");
@@ -98,6 +99,8 @@ class InGameUiTest : public ::testing::Test {
                 .foodSequenceItemHolder = strip.transform(),
                 .foodLeft = Label(root, "FoodLeft"),
                 .scoreText = Label(root, "ScoreText"),
+                .bestText = Label(root, "BestText"),
+                .playerPrefSO = *prefs,
                 .debugEndButton = scene.CreateObject("DebugEndButton", &root),
                 .countdownNumberText = countdownNumber,
                 .countdownText = countdownNumber.gameObject(),
@@ -329,6 +332,20 @@ TEST_F(InGameUiTest, ARightFoodsPointsRiseFromJustAboveTheMouth) {
     EXPECT_NEAR(at.y, mouthDown - game::ScorePopUpText::EAT_POP_UP_LIFT, 0.5f) << "just above it";
     Run(1.1f);
     EXPECT_EQ(ShownPopUps(), 0);
+}
+
+TEST_F(InGameUiTest, TheHudShowsTheStagesBestScoreToBeatOnlyOnceThereIsOne) {
+    gameState.currentStage = 4;
+    hud->OpenMenu();
+    EXPECT_FALSE(hud->bestText.gameObject().activeSelf()) << "a stage never completed has no best";
+    prefs->RecordStageBest(0, 4, 1234);
+    prefs->RecordStageBest(1, 4, 99);  // the other mode's
+    hud->OpenMenu();
+    ASSERT_TRUE(hud->bestText.gameObject().activeSelf());
+    EXPECT_EQ(hud->bestText.text(), "Best 1,234");
+    gameState.currentGameMode = game::GameMode::Extreme;
+    hud->OpenMenu();
+    EXPECT_EQ(hud->bestText.text(), "Best 99");
 }
 
 }  // namespace

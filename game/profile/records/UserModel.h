@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/profile/records/Model.h"
+#include "game/profile/records/StageBestModel.h"
 #include "game/profile/records/UserEquipModel.h"
 #include "game/profile/records/UserIdentityModel.h"
 
@@ -26,6 +27,11 @@ struct UserModel : Model {
     std::string updated_at;                   // round-trip local time of the last local save
     std::vector<UserIdentityModel> user_identities;
     std::vector<UserEquipModel> user_equips;
+    /// Best scores of the completed stages, one entry per mode and stage. Absent from older profiles and
+    /// servers, where it reads as none.
+    std::vector<StageBestModel> stage_bests;
+    std::string gift_day;           // calendar day ("yyyy-MM-dd") the last daily gift was taken; "" for never
+    std::int32_t gift_streak = 0;   // days in a row of that gift
 
     bool operator==(const UserModel&) const = default;
 };
