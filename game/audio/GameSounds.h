@@ -39,7 +39,7 @@ class GameSounds {
     AudioSO tap;
     /// The gacha's won item shown.
     AudioSO reveal;
-    /// The daily gift received.
+    /// The daily gift received; no screen plays it yet.
     AudioSO gift;
     /// The background music; for PlayBgm.
     AudioSO music;
@@ -47,8 +47,8 @@ class GameSounds {
     static constexpr std::size_t COUNT = 15;
     std::array<AudioSO*, COUNT> All();
 
-    /// The eat sound a step higher for each right food of a chain: the first food's is `eat` itself's clip,
-    /// the last step holds for a longer chain than the recipe has steps. Named "eat" like it.
+    /// The eat sound a step higher for each right food of a chain, named "eat" and as loud as `eat`: the
+    /// first has `eat`'s own clip, and the last holds for a longer chain.
     static constexpr std::size_t EAT_CHAIN_STEPS = 8;
     std::array<AudioSO, EAT_CHAIN_STEPS> eatChain;
 };
