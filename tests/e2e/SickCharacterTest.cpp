@@ -111,10 +111,13 @@ TEST_F(SickCharacter, TheGameOverCardShowsTheCharacterSick) {
     game.Click("TutorialTapArea");
     game.Advance(2.0);
     ASSERT_EQ(a.gameStateSO.currentGameState, game::GameState::InGame);
-    a.gameOverEvent.Raise();  // what a wrong food at the mouth raises
+    // What the character notes and raises when a wrong food reaches its mouth.
+    a.playerStateSO.wrongFoodId = a.gameStateSO.foodList().back();
+    a.gameOverEvent.Raise();
     game.Advance(0.8);
     ASSERT_TRUE(game.IsShown("GameOverMenu"));
     ExpectSickCharacter(*game.Find("GameOverMenu/Panel"));
+    EXPECT_TRUE(game.IsShown("WrongFood")) << "what made it sick, beside it";
     game.Snapshot("game_over");
 }
 
