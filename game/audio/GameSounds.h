@@ -39,7 +39,7 @@ class GameSounds {
     AudioSO tap;
     /// The gacha's won item shown.
     AudioSO reveal;
-    /// The daily gift received; no screen plays it yet.
+    /// The daily gift taken on the start menu.
     AudioSO gift;
     /// The background music; for PlayBgm.
     AudioSO music;
