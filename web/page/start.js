@@ -27,12 +27,11 @@ var Module = {
         removeRunDependency("backend");
       });
   }, () => {
-    // The profile lives in IndexedDB: read back before the game starts, written back after every save.
-    FS.mkdir("/profile");
-    FS.mount(IDBFS, {}, "/profile");
+    // The profile lives in IndexedDB: read back before the game starts, written back after every save
+    // (web/storage.js).
     addRunDependency("profile");
-    FS.syncfs(true, (error) => {
-      if (error) console.warn("The saved profile could not be read: " + error);
+    Module.chompchainProfile.load((error) => {
+      if (error) console.warn("The saved profile could not be read: " + Module.chompchainProfile.describe(error));
       removeRunDependency("profile");
     });
   }],
@@ -44,33 +43,6 @@ var Module = {
       navigator.serviceWorker.register("sw.js").catch((error) => console.warn("No offline copy: " + error));
   },
 };
-
-// Saves reach IndexedDB one at a time; a save asked for meanwhile runs right after.
-(() => {
-  let syncing = false;
-  let again = false;
-  Module.chompchainProfileSyncs = 0;
-  Module.chompchainSyncProfile = () => {
-    if (syncing) {
-      again = true;
-      return;
-    }
-    syncing = true;
-    FS.syncfs(false, (error) => {
-      syncing = false;
-      if (error) console.warn("The profile could not be saved in the browser: " + error);
-      else Module.chompchainProfileSyncs++;
-      // In a task of its own: the storage may answer at once, from inside the save that asked, and the game
-      // hears of a save's fate between frames only.
-      const kept = error ? 0 : 1;
-      setTimeout(() => Module._chompchain_profile_copied(kept), 0);
-      if (again) {
-        again = false;
-        Module.chompchainSyncProfile();
-      }
-    });
-  };
-})();
 
 // Browsers start sound only after a touch or a key.
 (() => {

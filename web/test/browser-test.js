@@ -209,11 +209,12 @@ async function main() {
 
     // 4. Progress survives a reload: the bot wins a level, the save reaches the browser's storage, and a
     //    reload shows the same gold and stage.
+    const syncs = () => page.evaluate(() => Module.chompchainProfileSyncs || 0);
+    const failures = () => page.evaluate(() => Module.chompchainProfile.failures);
     await page.goto(url + "?autoplay", { waitUntil: "load" });
-    const syncsBefore = await waitFor("the game running", 20, () =>
-      page.evaluate(() => (typeof Module !== "undefined" && Module.calledRun ? String(Module.chompchainProfileSyncs) : "")));
-    await waitFor("a level won by the bot", 180, async () => Number(await label("StartMenu/GoldPill/GoldText").catch(() => "0")) > 0 &&
-      (await page.evaluate((n) => Module.chompchainProfileSyncs > Number(n), syncsBefore)));
+    await waitFor("the game running", 20, () => page.evaluate(() => typeof Module !== "undefined" && !!Module.calledRun));
+    await waitFor("a level won by the bot", 180, async () =>
+      Number(await label("StartMenu/GoldPill/GoldText").catch(() => "0")) > 0 && (await syncs()) > 0);
     await page.goto(url, { waitUntil: "load" });
     await shown("StartMenu/PlayButton", 5);
     const gold = await label("StartMenu/GoldPill/GoldText");
@@ -226,27 +227,61 @@ async function main() {
       throw new Error("the reload lost progress: " + JSON.stringify({ gold, stage, goldAgain, stageAgain }));
     step("a reload keeps " + gold + " gold and " + stage);
 
-    // 5. A save the browser's storage refuses is a failed save: the player is told as soon as the storage
-    //    answers, and a save that reaches the storage again stands.
-    await tap("StartMenu/SettingsButton");
+    // 5. A full storage (the origin's quota at 64 kB, below what the offline copy of the build holds already):
+    //    the won level's save is refused and the player told at once; with the quota lifted, the page being
+    //    hidden copies that change at once, and a reload keeps it.
+    const storage = await page.createCDPSession();
+    const origin = new URL(url).origin;
+    await storage.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 64 * 1024 });
+    await page.goto(url + "?autoplay", { waitUntil: "load" });
+    await waitFor("the game running", 20, () => page.evaluate(() => typeof Module !== "undefined" && !!Module.calledRun));
+    // The bot dismisses messages as a player would: the notice is caught by watching for it every frame.
     await page.evaluate(() => {
-      window.realSyncfs = FS.syncfs;
-      FS.syncfs = (populate, done) =>
-        populate ? window.realSyncfs(populate, done) : setTimeout(() => done(new Error("QuotaExceededError")), 0);
+      window.noticesSeen = [];
+      const look = () => {
+        const text = Module.ccall("chompchain_label", "string", ["string"], ["MessageText"]);
+        if (text && Module.ccall("chompchain_locate", "string", ["string"], ["MessageText"]) &&
+            window.noticesSeen[window.noticesSeen.length - 1] !== text)
+          window.noticesSeen.push(text);
+        requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
     });
-    await tap("SoundToggle");  // saved in the page, its copy refused
-    await shown("MessageText", 5);
-    const notice = await label("MessageText");
-    if (!notice) throw new Error("the refused save was not reported");
-    await page.evaluate(() => { FS.syncfs = window.realSyncfs; });
-    await tap("MessageCloseButton");
-    const syncsNow = await page.evaluate(() => Module.chompchainProfileSyncs);
-    await tap("SoundToggle");
-    await waitFor("the save copied again", 5, () => page.evaluate((n) => Module.chompchainProfileSyncs > n, syncsNow));
-    step("a save the browser's storage refused was reported (\"" + notice + "\") and the next one was kept");
-    await tap("SettingsCloseButton");
+    const goldBefore = Number(gold);
+    await waitFor("a won level's save refused and told", 180, async () =>
+      (await failures()) > 0 && (await page.evaluate(() => window.noticesSeen.length)) > 0);
+    const notices = await page.evaluate(() => window.noticesSeen);
+    await storage.send("Storage.overrideQuotaForOrigin", { origin });
+    const keptBefore = await syncs();
+    const elsewhere = await browser.newPage();
+    await elsewhere.bringToFront();
+    await waitFor("the unsynced change copied when the page was hidden", 5, async () => (await syncs()) > keptBefore);
+    await page.bringToFront();
+    await elsewhere.close();
+    await page.goto(url, { waitUntil: "load" });
+    await shown("StartMenu/PlayButton", 5);
+    const goldKept = Number(await label("StartMenu/GoldPill/GoldText"));
+    if (!(goldKept > goldBefore))
+      throw new Error("the level won while the storage was full was lost: " + goldBefore + " gold before, " + goldKept + " after");
+    step("with a 64 kB quota a won level's save was refused and told (\"" + notices[0] + "\"); with the quota lifted, " +
+         "hiding the page kept it (" + goldBefore + " → " + goldKept + " gold)");
 
-    // 6. No network at all: the cached build starts and a round begins.
+    // 6. The site's data cleared while the game runs: the next save makes the store again and is kept.
+    await storage.send("Storage.clearDataForOrigin", { origin, storageTypes: "indexeddb" });
+    await tap("StartMenu/SettingsButton");
+    const syncsNow = await syncs();
+    await tap("SoundToggle");
+    await waitFor("the save after the site's data was cleared kept", 5, async () => (await syncs()) > syncsNow);
+    await tap("SoundToggle");
+    await tap("SettingsCloseButton");
+    await page.reload({ waitUntil: "load" });
+    await shown("StartMenu/PlayButton", 5);
+    const goldAfterClear = Number(await label("StartMenu/GoldPill/GoldText"));
+    if (goldAfterClear !== goldKept)
+      throw new Error("the save after the site's data was cleared did not keep the profile: " + goldAfterClear + " gold, not " + goldKept);
+    step("after the site's data was cleared the next save made the store again and kept " + goldAfterClear + " gold");
+
+    // 7. No network at all: the cached build starts and a round begins.
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.setOfflineMode(true);
     await startMenu("offline");
@@ -256,7 +291,7 @@ async function main() {
     step("offline: a round started");
     await page.setOfflineMode(false);
 
-    // 7. The phone login against the development backend, with the PIN from its outbox.
+    // 8. The phone login against the development backend, with the PIN from its outbox.
     await startMenu("online again");
     await tap("StartMenu/AccountButton");
     await tap("MobileInput");
