@@ -9,19 +9,11 @@
 //     [--chromium PATH] [--screenshots DIR]
 "use strict";
 
-const childProcess = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const puppeteer = require("puppeteer-core");
-
-const ROOT = path.resolve(__dirname, "..", "..");
-const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
-
-function option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
+const { ROOT, PHONE, option, sleep, serve, probe } = require("./common");
 
 function findChromium() {
   const given = option("--chromium", process.env.CHOMPCHAIN_CHROMIUM);
@@ -33,28 +25,6 @@ function findChromium() {
     }
   }
   throw new Error("no chromium on PATH (set CHOMPCHAIN_CHROMIUM)");
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Starts a program and resolves with the first match of `pattern` in what it prints.
-function start(command, args, pattern, what) {
-  return new Promise((resolve, reject) => {
-    const child = childProcess.spawn(command, args, { stdio: ["ignore", "pipe", "pipe"] });
-    let seen = "";
-    const timer = setTimeout(() => reject(new Error(what + " did not start: " + seen)), 15000);
-    const look = (chunk) => {
-      seen += chunk.toString();
-      const match = seen.match(pattern);
-      if (match) {
-        clearTimeout(timer);
-        resolve({ child, match });
-      }
-    };
-    child.stdout.on("data", look);
-    child.stderr.on("data", look);
-    child.on("exit", (code) => reject(new Error(what + " exited with " + code + ": " + seen)));
-  });
 }
 
 async function main() {
@@ -69,17 +39,10 @@ async function main() {
   let page;
   const step = (text) => console.log("browser: " + text);
   try {
-    const backend = await start(serverBinary, ["--port", "0", "--db", path.join(work, "dev.db"), "--outbox", outbox],
-                                /listening on (http:\/\/[0-9.]+:[0-9]+)/, "the development backend");
-    children.push(backend.child);
-    const served = await start("/usr/bin/python3", [path.join(ROOT, "web/serve.py"), "--site", site, "--port", "0",
-                                                    "--backend", backend.match[1]],
-                               /serving .* on (http:\/\/[0-9.]+:[0-9]+\/)/, "web/serve.py");
-    children.push(served.child);
-    const url = served.match[1];
+    const { url, server } = await serve(site, serverBinary, work, children);
     // Which files the server sent whole (200), from its log.
     const sentWhole = [];
-    served.child.stderr.on("data", (chunk) => {
+    server.stderr.on("data", (chunk) => {
       for (const match of chunk.toString().matchAll(/"GET (\S+) HTTP\/1\.1" 200/g)) sentWhole.push(match[1]);
     });
 
@@ -99,24 +62,7 @@ async function main() {
     await network.send("Network.enable");
     network.on("Network.loadingFinished", (event) => { transferred += event.encodedDataLength; });
 
-    const locate = (name) => page.evaluate((n) => {
-      if (typeof Module === "undefined" || !Module.calledRun) return null;
-      const text = Module.ccall("chompchain_locate", "string", ["string"], [n]);
-      if (!text) return null;
-      const [x, y, w, h] = text.split(" ").map(Number);
-      return { x, y, w, h, cx: x + w / 2, cy: y + h / 2 };
-    }, name);
-    const label = (name) => page.evaluate((n) => Module.ccall("chompchain_label", "string", ["string"], [n]), name);
-    const waitFor = async (what, seconds, test) => {
-      const end = Date.now() + seconds * 1000;
-      for (;;) {
-        const value = await test();
-        if (value) return value;
-        if (Date.now() > end) throw new Error(what + " within " + seconds + " s\n" + log.slice(-15).join("\n"));
-        await sleep(100);
-      }
-    };
-    const shown = (name, seconds) => waitFor(name + " shown", seconds, () => locate(name));
+    const { locate, label, waitFor, shown } = probe(page, log);
     const tap = async (name, seconds = 5) => {
       const at = await shown(name, seconds);
       await page.touchscreen.tap(at.cx, at.cy);
