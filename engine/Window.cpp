@@ -12,12 +12,34 @@
 #include "engine/Renderer.h"
 #include "engine/SystemInfo.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+namespace {
+// A page holds one window.
+engine::Window* pageWindow = nullptr;
+}  // namespace
+
+// Called by the page (web/platform.js) when the browser brings it back from its back-forward cache: the game
+// was away without hearing of it.
+extern "C" EMSCRIPTEN_KEEPALIVE void chompchain_page_restored() {
+    if (pageWindow) pageWindow->NoteReturn();
+}
+#endif
+
 namespace engine {
 
-Window::Window() = default;
+Window::Window() {
+#ifdef __EMSCRIPTEN__
+    pageWindow = this;
+#endif
+}
 
 Window::~Window() {
     Close();
+#ifdef __EMSCRIPTEN__
+    if (pageWindow == this) pageWindow = nullptr;
+#endif
 }
 
 void Window::Close() {

@@ -45,13 +45,19 @@ var Module = {
 };
 
 // Browsers start sound only after a touch or a key.
-(() => {
-  const resume = () => {
-    const context = Module.SDL2 && Module.SDL2.audioContext;
-    if (context && context.state === "suspended") context.resume();
-  };
-  for (const type of ["touchend", "pointerup", "keydown"]) window.addEventListener(type, resume, { capture: true });
-})();
+function resumeSound() {
+  const context = Module.SDL2 && Module.SDL2.audioContext;
+  if (context && context.state === "suspended") context.resume();
+}
+for (const type of ["touchend", "pointerup", "keydown"]) window.addEventListener(type, resumeSound, { capture: true });
+
+// A page brought back from the browser's back-forward cache goes on as after a return from the background: a
+// round waits on its pause menu, and the sound runs again.
+window.addEventListener("pageshow", (event) => {
+  if (!event.persisted || !Module.calledRun) return;
+  Module._chompchain_page_restored();
+  resumeSound();
+});
 
 // No page scroll, zoom or long-press menu while playing.
 for (const type of ["touchmove", "gesturestart", "contextmenu"])

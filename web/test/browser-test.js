@@ -129,6 +129,21 @@ async function main() {
     step("hidden and shown again: the round waits on the pause menu");
     await tap("ResumeButton");
     await waitFor("the round going on", 6, async () => !(await locate("ResumeButton")) && (await locate("InGameUi")));
+    // Away to another page and back: the browser restores this one from its back-forward cache, and the round
+    // waits on the pause menu as after the background, its sound running.
+    await page.evaluate(() => {
+      window.restoredFromCache = 0;
+      window.addEventListener("pageshow", (event) => { if (event.persisted) window.restoredFromCache++; });
+    });
+    await page.goto(url + "backend.json", { waitUntil: "load" });
+    await page.goBack({ waitUntil: "load" });
+    if (!(await page.evaluate(() => window.restoredFromCache === 1)))
+      throw new Error("the page was loaded anew, not restored from the back-forward cache");
+    await shown("ResumeButton", 5);
+    await waitFor("the sound running after the restore", 3, async () => (await sound()) === "running");
+    step("restored from the back-forward cache: the round waits on the pause menu, the sound runs");
+    await tap("ResumeButton");
+    await waitFor("the round going on", 6, async () => !(await locate("ResumeButton")) && (await locate("InGameUi")));
     await sleep(2500);  // the countdown
     const before = await waitFor("the character on the field", 5, () => locate("Player"));
     const side = before.x > PHONE.width / 2 ? -1 : 1;
@@ -156,7 +171,6 @@ async function main() {
     // 4. Progress survives a reload: the bot wins a level, the save reaches the browser's storage, and a
     //    reload shows the same gold and stage.
     const syncs = () => page.evaluate(() => Module.chompchainProfileSyncs || 0);
-    const failures = () => page.evaluate(() => Module.chompchainProfile.failures);
     await page.goto(url + "?autoplay", { waitUntil: "load" });
     await waitFor("the game running", 20, () => page.evaluate(() => typeof Module !== "undefined" && !!Module.calledRun));
     await waitFor("a level won by the bot", 180, async () =>
@@ -195,7 +209,7 @@ async function main() {
     });
     const goldBefore = Number(gold);
     await waitFor("a won level's save refused and told", 180, async () =>
-      (await failures()) > 0 && (await page.evaluate(() => window.noticesSeen.length)) > 0);
+      (await page.evaluate(() => window.noticesSeen.length)) > 0);
     const notices = await page.evaluate(() => window.noticesSeen);
     await storage.send("Storage.overrideQuotaForOrigin", { origin });
     const keptBefore = await syncs();

@@ -1,7 +1,8 @@
 // The browser build's short round in the other engines a phone uses: Firefox (headless, over WebDriver BiDi)
 // and WebKit (the engine of every iPhone browser; WebKitGTK's MiniBrowser through its WebDriver, under Xvfb).
 // The start menu is drawn, a tap on Play leads through the tutorial, a drag moves the character, the bot wins a
-// round, a reload keeps the gold, and with the page's server stopped the game still starts and a round begins.
+// round, a reload keeps the gold, with the page's server stopped the game still starts and a round begins, and
+// a round restored from the back-forward cache waits on the pause menu.
 // Exits 1 with the failed step's reason.
 //
 //   node web/test/engines-test.js --engine firefox|webkit --site build/web/site
@@ -175,6 +176,22 @@ async function main() {
     await tap("TutorialTapArea", 5);
     await waitFor("the offline round under way", 5, async () => (await locate("InGameUi")) && !(await locate("TutorialTapArea")));
     step("offline: the game started and a round began");
+    // Away to another page and back (last: the driver may lose its way after a restore): restored from the
+    // back-forward cache, the round waits on the pause menu.
+    await driver.evaluate(() => {
+      window.restoredFromCache = 0;
+      window.addEventListener("pageshow", (event) => { if (event.persisted) window.restoredFromCache++; });
+    });
+    await driver.goto(url + "icon.svg");
+    // A restored page sends no load event: the way back is the page's own.
+    await driver.evaluate(() => { setTimeout(() => history.back(), 0); });
+    await waitFor("the page back", 10, () => driver.evaluate(() =>
+      !location.pathname.endsWith(".json") && typeof Module !== "undefined" && !!Module.calledRun).catch(() => false));
+    if (!(await driver.evaluate(() => window.restoredFromCache === 1)))
+      throw new Error("the page was loaded anew, not restored from the back-forward cache");
+    await shown("ResumeButton", 5);
+    step("restored from the back-forward cache: the round waits on the pause menu");
+
     console.log(engine + ": all passed");
   } catch (error) {
     if (driver) {
