@@ -6,14 +6,74 @@
 const startArguments = ["--profile-dir", "/profile"];
 if (new URLSearchParams(location.search).has("autoplay")) startArguments.push("--autoplay");
 
+// The loading screen: the bytes of the game's two large files received so far, of their sizes at build time
+// (stamped in by web/StampWorker.cmake).
+const loading = (() => {
+  const expected = { wasm: Number("@WASM_BYTES@") || 0, data: Number("@DATA_BYTES@") || 0 };
+  const received = { wasm: 0, data: 0 };
+  const screen = document.getElementById("loading");
+  const show = () => {
+    if (!screen) return;
+    const total = expected.wasm + expected.data;
+    const got = Math.min(received.wasm, expected.wasm) + Math.min(received.data, expected.data);
+    const percent = total > 0 ? Math.round((100 * got) / total) : 0;
+    screen.setAttribute("aria-valuenow", String(percent));
+    screen.querySelector(".fill").style.width = percent + "%";
+    screen.querySelector(".bytes").textContent = (got / 1e6).toFixed(1) + " of " + (total / 1e6).toFixed(1) + " MB";
+  };
+  return {
+    received: (file, bytes) => {
+      received[file] = bytes;
+      show();
+    },
+    failed: (text) => {
+      if (screen) screen.querySelector(".bytes").textContent = text;
+    },
+    done: () => {
+      if (screen) screen.remove();
+    },
+  };
+})();
+
 var Module = {
   canvas: document.getElementById("canvas"),
   arguments: startArguments,
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
+  // The data file's download reports its progress here, as "(received/total)".
   setStatus: (text) => {
-    const status = document.getElementById("status");
-    if (status) status.textContent = text ? "Loading…" : "";
+    const progress = /\((\d+)\/(\d+)\)/.exec(text || "");
+    if (progress) loading.received("data", Number(progress[1]));
+  },
+  // The game's code, fetched here rather than by the loader so that its bytes can be counted as they come.
+  instantiateWasm: (imports, done) => {
+    fetch("chompchain.wasm")
+      .then(async (reply) => {
+        if (!reply.ok) throw new Error("the server answered " + reply.status);
+        const reader = reply.body.getReader();
+        const parts = [];
+        let size = 0;
+        for (;;) {
+          const part = await reader.read();
+          if (part.done) break;
+          parts.push(part.value);
+          size += part.value.length;
+          loading.received("wasm", size);
+        }
+        const bytes = new Uint8Array(size);
+        let at = 0;
+        for (const part of parts) {
+          bytes.set(part, at);
+          at += part.length;
+        }
+        return WebAssembly.instantiate(bytes, imports);
+      })
+      .then((result) => done(result.instance, result.module))
+      .catch((error) => {
+        console.error("The game could not be loaded: " + error);
+        loading.failed("The game could not be loaded (" + error.message + "). Check the connection and reload.");
+      });
+    return {};
   },
   preRun: [() => {
     // With a development backend behind the page's own origin (web/serve.py --backend), the game logs in
@@ -36,8 +96,7 @@ var Module = {
     });
   }],
   onRuntimeInitialized: () => {
-    const status = document.getElementById("status");
-    if (status) status.remove();
+    loading.done();
     // Only now: the worker's copies of the build are then answered from what the page has just loaded.
     if ("serviceWorker" in navigator && location.protocol !== "file:")
       navigator.serviceWorker.register("sw.js").catch((error) => console.warn("No offline copy: " + error));

@@ -61,6 +61,10 @@ async function main() {
     const network = await page.createCDPSession();
     await network.send("Network.enable");
     network.on("Network.loadingFinished", (event) => { transferred += event.encodedDataLength; });
+    let pageEncoding = "";
+    network.on("Network.responseReceived", (event) => {
+      if (event.response.url === url) pageEncoding = event.response.headers["Content-Encoding"] || event.response.headers["content-encoding"] || "none";
+    });
 
     const { locate, label, waitFor, shown } = probe(page, log);
     const tap = async (name, seconds = 5) => {
@@ -92,9 +96,31 @@ async function main() {
       step(why + ": the start menu is up after " + (Date.now() - began) + " ms");
     };
 
-    // 1. The first visit draws the start menu within 5 s.
+    // 1. The first visit shows the loading screen with the bytes received (on a slow network, so that it
+    //    lasts) and then draws the start menu within 5 s of the network's return to full speed.
+    await network.send("Network.emulateNetworkConditions", { offline: false, latency: 40, downloadThroughput: 1e6,
+                                                             uploadThroughput: 1e6 });
+    const loaded = page.goto(url, { waitUntil: "load" });
+    const progress = () => page.evaluate(() => {
+      const screen = document.getElementById("loading");
+      return screen ? { percent: Number(screen.getAttribute("aria-valuenow")), text: screen.innerText } : null;
+    }).catch(() => null);
+    const midway = await waitFor("the loading screen a third of the way", 30, async () => {
+      const now = await progress();
+      return now && now.percent >= 33 && now.percent < 100 ? now : null;
+    });
+    await page.screenshot({ path: path.join(shots, "phone-loading.png") });
+    if (!/Chomp Chain/.test(midway.text) || !/[0-9.]+ of [0-9.]+ MB/.test(midway.text))
+      throw new Error("the loading screen shows neither the game's name nor the bytes received: " + midway.text);
+    const later = await waitFor("the loading screen going on", 10, async () => {
+      const now = await progress();
+      return !now || now.percent > midway.percent ? now || { percent: 100 } : null;
+    });
+    step("loading screen: " + midway.percent + "% (\"" + midway.text.replace(/\s+/g, " ") + "\"), then " + later.percent + "%");
+    await network.send("Network.emulateNetworkConditions", { offline: false, latency: 0, downloadThroughput: -1,
+                                                             uploadThroughput: -1 });
+    await loaded;
     let began = Date.now();
-    await page.goto(url, { waitUntil: "load" });
     await shown("StartMenu/PlayButton", 5);
     step("first visit: the start menu is up after " + (Date.now() - began) + " ms");
     await sleep(500);  // the menu's fade
@@ -107,6 +133,7 @@ async function main() {
     if (twice.length) throw new Error("the first visit downloaded " + twice.join(", ") + " twice");
     step("first visit: " + (transferred / 1e6).toFixed(2) + " MB transferred (the offline copy revalidated, not sent again)");
     if (transferred > 8e6) throw new Error("the first visit transferred more than 8 MB");
+    if (pageEncoding !== "gzip") throw new Error("the page itself (/) was sent with encoding " + pageEncoding + ", not gzip");
 
     // 2. Touch: Play, the tutorial, the countdown; a drag moves the character. The sound runs after the first
     //    tap (a phone's browser holds it until then; headless Chromium may not).
