@@ -30,8 +30,8 @@ UiImage& Shape(engine::Scene& scene, GameObject& parent, const char* name, Vecto
 
 }  // namespace
 
-GameObject& CharacterPicture(engine::Scene& scene, GameObject& parent, std::string_view name, Vector2 anchor,
-                             Vector2 position, float size, SharedAssets& a) {
+GameObject& CharacterShapes(engine::Scene& scene, GameObject& parent, std::string_view name, Vector2 anchor,
+                            Vector2 position, float size) {
     const float s = size / 400.0f;
     GameObject& character = Box(scene, parent, name, anchor, position, Vector2{400.0f, 420.0f} * s);
     const auto R = engine::UiShape::RoundedRectangle;
@@ -50,6 +50,13 @@ GameObject& CharacterPicture(engine::Scene& scene, GameObject& parent, std::stri
     }
     UiImage& mouth = Shape(scene, body, "Mouth", {0, 48}, {110, 60}, s, MOUTH, R, 30);
     Shape(scene, mouth.gameObject(), "Tongue", {0, 14}, {64, 26}, s, TONGUE, R, 13);
+    return character;
+}
+
+GameObject& CharacterPicture(engine::Scene& scene, GameObject& parent, std::string_view name, Vector2 anchor,
+                             Vector2 position, float size, SharedAssets& a) {
+    const float s = size / 400.0f;
+    GameObject& character = CharacterShapes(scene, parent, name, anchor, position, size);
 
     struct SlotPlace {
         game::EquipType type;

@@ -45,28 +45,28 @@ var Module = {
     const progress = /\((\d+)\/(\d+)\)/.exec(text || "");
     if (progress) loading.received("data", Number(progress[1]));
   },
-  // The game's code, fetched here rather than by the loader so that its bytes can be counted as they come.
+  // The game's code, fetched here rather than by the loader so that its bytes are counted as they pass on to
+  // the compiler, which still compiles while they come.
   instantiateWasm: (imports, done) => {
     fetch("chompchain.wasm")
-      .then(async (reply) => {
+      .then((reply) => {
         if (!reply.ok) throw new Error("the server answered " + reply.status);
-        const reader = reply.body.getReader();
-        const parts = [];
+        // A return visit is answered by the offline copy at once, and the compiler reuses its earlier work
+        // only when handed that answer itself.
+        const returning = "serviceWorker" in navigator && navigator.serviceWorker.controller;
+        if (returning && WebAssembly.instantiateStreaming) return WebAssembly.instantiateStreaming(reply, imports);
         let size = 0;
-        for (;;) {
-          const part = await reader.read();
-          if (part.done) break;
-          parts.push(part.value);
-          size += part.value.length;
-          loading.received("wasm", size);
-        }
-        const bytes = new Uint8Array(size);
-        let at = 0;
-        for (const part of parts) {
-          bytes.set(part, at);
-          at += part.length;
-        }
-        return WebAssembly.instantiate(bytes, imports);
+        const counted = reply.body.pipeThrough(new TransformStream({
+          transform: (part, onward) => {
+            size += part.length;
+            loading.received("wasm", size);
+            onward.enqueue(part);
+          },
+        }));
+        const code = new Response(counted, { headers: { "Content-Type": "application/wasm" } });
+        return WebAssembly.instantiateStreaming
+                   ? WebAssembly.instantiateStreaming(code, imports)
+                   : code.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
       })
       .then((result) => done(result.instance, result.module))
       .catch((error) => {

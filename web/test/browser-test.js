@@ -133,6 +133,27 @@ async function main() {
     if (twice.length) throw new Error("the first visit downloaded " + twice.join(", ") + " twice");
     step("first visit: " + (transferred / 1e6).toFixed(2) + " MB transferred (the offline copy revalidated, not sent again)");
     if (transferred > 8e6) throw new Error("the first visit transferred more than 8 MB");
+    // The icons a phone asks for, drawn at build time: PNGs of the sizes the manifest and the page state.
+    const icons = await page.evaluate(async () => {
+      const manifest = await (await fetch(document.querySelector("link[rel=manifest]").href)).json();
+      const wanted = manifest.icons.map((icon) => ({ src: icon.src, sizes: icon.sizes, purpose: icon.purpose }));
+      const touch = document.querySelector("link[rel=apple-touch-icon]");
+      wanted.push({ src: touch.getAttribute("href"), sizes: "180x180", purpose: "apple-touch-icon" });
+      const found = [];
+      for (const icon of wanted) {
+        const image = new Image();
+        image.src = icon.src;
+        await image.decode().catch(() => {});
+        found.push({ ...icon, got: image.naturalWidth + "x" + image.naturalHeight, png: /\.png$/.test(icon.src) });
+      }
+      return { found, splash: manifest.background_color };
+    });
+    const badIcons = icons.found.filter((icon) => !icon.png || icon.got !== icon.sizes);
+    const purposes = icons.found.map((icon) => icon.purpose + " " + icon.sizes);
+    for (const need of ["any 192x192", "any 512x512", "maskable 512x512", "apple-touch-icon 180x180"])
+      if (!purposes.includes(need)) badIcons.push({ missing: need });
+    if (badIcons.length || !icons.splash) throw new Error("the icons are not as stated: " + JSON.stringify(badIcons) + ", splash " + icons.splash);
+    step("icons: " + purposes.join(", ") + "; splash colour " + icons.splash);
     if (pageEncoding !== "gzip") throw new Error("the page itself (/) was sent with encoding " + pageEncoding + ", not gzip");
 
     // 2. Touch: Play, the tutorial, the countdown; a drag moves the character. The sound runs after the first

@@ -182,7 +182,7 @@ async function main() {
       window.restoredFromCache = 0;
       window.addEventListener("pageshow", (event) => { if (event.persisted) window.restoredFromCache++; });
     });
-    await driver.goto(url + "icon.svg");
+    await driver.goto(url + "icon-192.png");
     // A restored page sends no load event: the way back is the page's own.
     await driver.evaluate(() => { setTimeout(() => history.back(), 0); });
     await waitFor("the page back", 10, () => driver.evaluate(() =>
