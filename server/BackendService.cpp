@@ -57,9 +57,9 @@ engine::Result<Record, ApiResult> ReadBody(std::string_view body) {
 
 // The platforms the version endpoint serves.
 constexpr std::string_view PLATFORMS[] = {"android", "ios"};
-// The highest stage the game's level table reaches, and the largest gold a JSON peer still holds exactly.
-constexpr std::int32_t MAX_STAGE = 999'999;
-constexpr std::int64_t MAX_GOLD = 9'007'199'254'740'991;
+// The ranges the game itself holds a profile to.
+constexpr std::int32_t MAX_STAGE = game::UserModel::MAX_STAGE;
+constexpr std::int64_t MAX_GOLD = game::UserModel::MAX_GOLD;
 
 bool IsDigits(std::string_view text) {
     return !text.empty() &&
@@ -202,6 +202,13 @@ ApiResult BackendService::GetVersion(std::string_view platform) const {
         return Error(404, "Unknown platform");
     game::VersionResponse response;
     response.version = minVersion_;
+    // The game goes by this clock for what a day gives a linked player, whatever the device's says.
+    const std::time_t now = static_cast<std::time_t>(Now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    response.server_time = text;
     return {200, game::ToJson(response)};
 }
 

@@ -1,5 +1,8 @@
 #include "game/profile/PlayerPrefSO.h"
 
+#include <algorithm>
+#include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "game/framework/EquipCollection.h"
 #include "game/framework/GameUtil.h"
 #include "game/menus/localization/LocalizationService.h"
+#include "game/profile/DailyGift.h"
 #include "game/profile/records/RecordJson.h"
 
 namespace game {
@@ -42,6 +46,7 @@ void PlayerPrefSO::ResetState() {
     if (auto parsed = ParseRecord<UserModel>(userText)) {
         userModel_ = std::move(*parsed);
         unreadableUserText_.clear();
+        KeepInRange(userModel_);
     } else {
         // The text may hold the player's gold in a form a later build reads; it stays on disk, and the first
         // save keeps a copy of it beside the new profile. Its content is the player's, not the log's.
@@ -193,12 +198,95 @@ void PlayerPrefSO::SaveUserInPlayerPref() {
     SetHasLocalUnsavedChanges(true);
 }
 
+const StageBestModel* PlayerPrefSO::StageBest(std::int32_t mode, std::int32_t stage) const {
+    for (const StageBestModel& best : userModel_.stage_bests)
+        if (best.mode == mode && best.stage == stage) return &best;
+    return nullptr;
+}
+
+bool PlayerPrefSO::RecordStageBest(std::int32_t mode, std::int32_t stage, std::int64_t score) {
+    return KeepBest(userModel_.stage_bests, {mode, stage, std::max<std::int64_t>(score, 0)});
+}
+
+bool PlayerPrefSO::IsDailyGiftDue(const std::string& today) const {
+    return DailyGift::IsDue(userModel_.gift_day, today);
+}
+
+std::int64_t PlayerPrefSO::TakeDailyGift(const std::string& today, const DailyGift& gift) {
+    if (!IsDailyGiftDue(today)) return 0;
+    userModel_.gift_streak = gift.StreakOn(userModel_.gift_day, userModel_.gift_streak, today);
+    userModel_.gift_day = today;
+    return EarnGold(gift.GoldFor(userModel_.gift_streak));
+}
+
+std::int64_t PlayerPrefSO::EarnGold(std::int64_t amount) {
+    if (amount <= 0) return 0;
+    const std::int64_t room =
+        UserModel::MAX_GOLD - std::clamp<std::int64_t>(userModel_.gold, 0, UserModel::MAX_GOLD);
+    if (amount > room) {
+        engine::Log::Warning("The gold is at its highest; " + std::to_string(amount - room) +
+                             " earned gold could not be added.");
+        amount = room;
+    }
+    userModel_.gold += amount;
+    return amount;
+}
+
+void PlayerPrefSO::KeepInRange(UserModel& user) {
+    // A profile stored by a build that let gold wrap would be refused by the server on every upload.
+    const auto clamp = [](auto& value, auto high, const char* name) {
+        using T = std::remove_reference_t<decltype(value)>;
+        if (value >= 0 && value <= high) return;
+        engine::Log::Warning(std::string("The stored profile's ") + name + " was out of range (" +
+                             std::to_string(value) + "); it is kept at the nearest value the game allows.");
+        value = std::clamp<T>(value, 0, high);
+    };
+    clamp(user.gold, UserModel::MAX_GOLD, "gold");
+    clamp(user.unlocked_stage, UserModel::MAX_STAGE, "unlocked_stage");
+    clamp(user.unlocked_extreme_stage, UserModel::MAX_STAGE, "unlocked_extreme_stage");
+    KeepValidBests(user);
+    if (user.gift_streak < 0) user.gift_streak = 0;
+}
+
+void PlayerPrefSO::KeepValidBests(UserModel& user) {
+    std::vector<StageBestModel> kept;
+    std::size_t dropped = 0;
+    for (const StageBestModel& best : user.stage_bests) {
+        if (best.mode < 0 || best.mode > 1 || best.stage < 0 || best.stage > UserModel::MAX_STAGE ||
+            best.score < 0) {
+            ++dropped;
+            continue;
+        }
+        KeepBest(kept, best);
+    }
+    if (dropped > 0)
+        engine::Log::Warning(std::to_string(dropped) +
+                             " best score(s) of no stage the game has were dropped.");
+    user.stage_bests = std::move(kept);
+}
+
 void PlayerPrefSO::InitUserWithServerData(const UserModel& serverUserModel) {
     const std::string localSaveId = userModel_.save_id;
     const std::string& keptSaveId =
         !serverUserModel.save_id.empty() && localSaveId.empty() ? serverUserModel.save_id : localSaveId;
     UserModel adopted = serverUserModel;
     adopted.save_id = keptSaveId;
+    // Best scores only ever grow, and a server that does not know them answers none: whichever copy is
+    // kept, each stage keeps the better of the two.
+    KeepValidBests(adopted);
+    for (const StageBestModel& best : userModel_.stage_bests)
+        KeepBest(adopted.stage_bests, best);
+    // The later daily gift stands, so a gift taken on one copy is not taken again from the other.
+    if (DailyGift::IsDue(adopted.gift_day, userModel_.gift_day)) {
+        adopted.gift_day = userModel_.gift_day;
+        adopted.gift_streak = userModel_.gift_streak;
+    }
+    const auto unknown = std::erase_if(adopted.user_equips, [this](const UserEquipModel& record) {
+        return CatalogueEntry(record.equip_id) == nullptr;
+    });
+    if (unknown > 0)
+        engine::Log::Warning("The server's profile names " + std::to_string(unknown) +
+                             " item(s) the catalogue does not have; they were dropped.");
     userModel_ = std::move(adopted);
     InitEquips();
     // The save sets HasLocalUnsavedChanges, which also covers a save id that differs from the local one.

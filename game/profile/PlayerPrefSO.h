@@ -18,6 +18,7 @@ class PreferenceStore;
 
 namespace game {
 
+class DailyGift;
 class EquipCollection;
 struct EquipModel;
 struct TokenModel;
@@ -94,6 +95,20 @@ class PlayerPrefSO {
     /// through AddEquip and Equip, which keep the index in step.
     const UserModel& userModel() const { return userModel_; }
     UserModel& userModel() { return userModel_; }
+    /// The best score kept for a completed stage of a mode (0 Normal, 1 Extreme), or nullptr when it was
+    /// never completed.
+    const StageBestModel* StageBest(std::int32_t mode, std::int32_t stage) const;
+    /// Keeps `score` as the stage's best when it beats the one kept (or none is); returns whether it did.
+    /// Nothing is stored.
+    bool RecordStageBest(std::int32_t mode, std::int32_t stage, std::int64_t score);
+    /// Whether the daily gift is due on `today` ("yyyy-MM-dd"): a day later than the last one taken.
+    bool IsDailyGiftDue(const std::string& today) const;
+    /// Takes the daily gift of `today` when it is due: the days in a row and the gold by `gift`; returns the
+    /// gold added (0 when not due). Nothing is stored.
+    std::int64_t TakeDailyGift(const std::string& today, const DailyGift& gift);
+    /// Adds earned gold, saturating at UserModel::MAX_GOLD with a warning rather than wrapping (a negative
+    /// amount adds nothing). Nothing is stored; returns the gold added.
+    std::int64_t EarnGold(std::int64_t amount);
     /// Replaces the in-memory profile (nothing is stored) and re-indexes its equipment.
     void SetUserModel(UserModel value);
 
@@ -104,7 +119,7 @@ class PlayerPrefSO {
     /// changed after the upload was sent.
     std::uint64_t SaveCount() const { return saveCount_; }
     /// Adopts the server's profile: every field but the save id, which stays the local one unless only the
-    /// server has one. Re-indexes and saves.
+    /// server has one. Items that are not in the catalogue are dropped with a warning. Re-indexes and saves.
     void InitUserWithServerData(const UserModel& serverUserModel);
 
     // Equipment -----------------------------------------------------------------------------------------
@@ -132,6 +147,9 @@ class PlayerPrefSO {
 
   private:
     bool ReadFlag(const char* key, bool defaultValue) const;
+    static void KeepInRange(UserModel& user);
+    /// Drops best scores of no mode or stage the game has, and merges repeated ones.
+    static void KeepValidBests(UserModel& user);
     void WriteFlag(const char* key, bool value);
     /// Flushes the store and reports the first failure of a run of failures through onSaveFailed.
     bool Commit();
