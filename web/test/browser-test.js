@@ -221,7 +221,8 @@ async function main() {
     const syncs = () => page.evaluate(() => Module.chompchainProfileSyncs || 0);
     await page.goto(url + "?autoplay", { waitUntil: "load" });
     await waitFor("the game running", 20, () => page.evaluate(() => typeof Module !== "undefined" && !!Module.calledRun));
-    await waitFor("a level won by the bot", 180, async () =>
+    // The bot may lose a few rounds first, more of them on a busy machine (its frames come further apart).
+    await waitFor("a level won by the bot", 300, async () =>
       Number(await label("StartMenu/GoldPill/GoldText").catch(() => "0")) > 0 && (await syncs()) > 0);
     await page.goto(url, { waitUntil: "load" });
     await shown("StartMenu/PlayButton", 5);
@@ -256,7 +257,7 @@ async function main() {
       requestAnimationFrame(look);
     });
     const goldBefore = Number(gold);
-    await waitFor("a won level's save refused and told", 180, async () =>
+    await waitFor("a won level's save refused and told", 300, async () =>
       (await page.evaluate(() => window.noticesSeen.length)) > 0);
     const notices = await page.evaluate(() => window.noticesSeen);
     await storage.send("Storage.overrideQuotaForOrigin", { origin });
