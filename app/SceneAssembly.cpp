@@ -50,6 +50,10 @@ game::MenuManager& BuildMenuManager(engine::Scene& scene, SharedAssets& a) {
     Listen(object, a.onCloseMenuEvent,
            [&manager](const game::NullableString& id) { manager.OnCloseMenu(id.View()); });
     Listen(object, a.updateLocaleEvent, [&manager] { manager.UpdateLocalization(); });
+    Listen(object, a.applicationResumedEvent, [&manager] { manager.OnInterrupted(); });
+    Listen(object, a.phoneSidewaysEvent, [&manager](const bool& sideways) {
+        if (sideways) manager.OnInterrupted();
+    });
     return manager;
 }
 

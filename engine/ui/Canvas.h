@@ -127,6 +127,8 @@ class Canvas : public SceneSystem {
     void HandlePointers();
     Pointer* PointerFor(int fingerId, bool create);
     UiElement* HandlerAbove(UiElement* hit, bool press) const;
+    /// Whether `hit` or an element above it keeps the focus where it is (see UiElement::keepsFocus).
+    bool KeepsFocus(const UiElement* hit) const;
     static GameObject* FindByName(const GameObject& object, std::string_view name, bool activeOnly);
 
     Scene& scene_;

@@ -16,6 +16,9 @@ class UiElement : public Component {
     /// Whether touches can hit this element. A hit target blocks everything beneath it (an input blocker is
     /// an image with raycastTarget and nothing else).
     bool raycastTarget = true;
+    /// A touch on this element or anything under it leaves a text input's focus where it is (an on-screen
+    /// keypad).
+    bool keepsFocus = false;
 
     /// The layout box; nullptr when the object has no UiRect.
     UiRect* rectTransform() const;

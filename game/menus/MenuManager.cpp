@@ -89,6 +89,11 @@ void MenuManager::CloseHighestMenu() {
     if (top && top->CanCloseWithAndroidBackButton()) top->CloseMenu();
 }
 
+void MenuManager::OnInterrupted() {
+    if (allOpenedMenus.empty()) return;
+    if (Menu* top = FindMenu(allOpenedMenus.back())) top->OnInterrupted();
+}
+
 void MenuManager::UpdateLocalization() {
     for (Menu* menu : menus)
         if (menu) menu->UpdateLocalization();

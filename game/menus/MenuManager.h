@@ -39,6 +39,10 @@ class MenuManager : public engine::Component, public MenuManagerWiring {
     void OnCloseMenu(std::string_view id);
     /// The back key's action on the top menu.
     void CloseHighestMenu();
+    /// The player is back from another app, or turned the phone sideways: only the top menu hears it, so a
+    /// round in play goes on hold while a screen over it (the tutorial, Settings over the pause) stays as it
+    /// was.
+    void OnInterrupted();
     /// Every menu, open or not, refreshes its texts.
     void UpdateLocalization();
 
