@@ -154,15 +154,21 @@ async function main() {
     await driver.goto(url + "?autoplay");
     await running();
     began = Date.now();
+    // Gold is shown grouped ("1,250"): its digits are the amount.
+    const amount = (text) => Number(String(text).replace(/[^0-9]/g, ""));
+    // A won round shows as a later stage in the HUD (a bot that keeps winning never sees the start menu again).
+    const firstStage = await waitFor("the start menu's stage", 10, async () =>
+      amount(await label("StartMenu/StageCard/StageText")) || null);
     // The bot may lose a few rounds first; WebKit under Xvfb draws slowest.
     await waitFor("a round won by the bot", 300, async () =>
-      Number(await label("StartMenu/GoldPill/GoldText").catch(() => "0")) > 0 &&
+      (amount(await label("StartMenu/GoldPill/GoldText").catch(() => "0")) > 0 ||
+       amount(await label("InGameUi/TopBar/StageText").catch(() => "0")) > firstStage) &&
       (await driver.evaluate(() => Module.chompchainProfileSyncs || 0)) > 0);
     step("the bot won a round after " + Math.round((Date.now() - began) / 1000) + " s");
     await driver.goto(url);
     await shown("StartMenu/PlayButton", 30);
     const gold = await label("StartMenu/GoldPill/GoldText");
-    if (!(Number(gold) > 0)) throw new Error("the reload lost the gold: " + gold);
+    if (!(amount(gold) > 0)) throw new Error("the reload lost the gold: " + gold);
     step("a reload keeps " + gold + " gold");
 
     // With the page's server gone, the offline copy starts the game and a round begins.
