@@ -213,7 +213,13 @@ async function main() {
   }
 }
 
+// WebKitGTK's driver gives up on a page its web process left hanging on a busy machine ("page crash or hang"):
+// that one failure, which is the browser's, is tried once more from the start; any other fails at once.
 main().catch((error) => {
+  if (!/page crash or hang/.test(String(error && error.message))) throw error;
+  console.error("browser: the browser's page crashed or hung (" + error.message + "); once more from the start");
+  return main();
+}).catch((error) => {
   console.error("browser: FAILED: " + (error && error.stack ? error.stack : error));
   process.exit(1);
 });
