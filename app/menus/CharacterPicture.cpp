@@ -57,8 +57,8 @@ void SickFace(engine::Scene& scene, GameObject& body, float s) {
 
 }  // namespace
 
-GameObject& CharacterPicture(engine::Scene& scene, GameObject& parent, std::string_view name, Vector2 anchor,
-                             Vector2 position, float size, SharedAssets& a, CharacterFace face) {
+GameObject& CharacterShapes(engine::Scene& scene, GameObject& parent, std::string_view name, Vector2 anchor,
+                            Vector2 position, float size, CharacterFace face) {
     const bool sick = face == CharacterFace::Sick;
     const float s = size / 400.0f;
     GameObject& character = Box(scene, parent, name, anchor, position, Vector2{400.0f, 420.0f} * s);
@@ -86,6 +86,13 @@ GameObject& CharacterPicture(engine::Scene& scene, GameObject& parent, std::stri
         UiImage& mouth = Shape(scene, body, "Mouth", {0, 48}, {110, 60}, s, MOUTH, R, 30);
         Shape(scene, mouth.gameObject(), "Tongue", {0, 14}, {64, 26}, s, TONGUE, R, 13);
     }
+    return character;
+}
+
+GameObject& CharacterPicture(engine::Scene& scene, GameObject& parent, std::string_view name, Vector2 anchor,
+                             Vector2 position, float size, SharedAssets& a, CharacterFace face) {
+    const float s = size / 400.0f;
+    GameObject& character = CharacterShapes(scene, parent, name, anchor, position, size, face);
 
     struct SlotPlace {
         game::EquipType type;
