@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "engine/FontCache.h"
+#include "engine/RenderSpans.h"
 #include "engine/Shape.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteCache.h"
@@ -22,6 +23,11 @@ struct Renderer::Scratch {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     std::vector<Vector2> outline;
+    // A one-colour fan in software is filled as rows (`FanSpans`): the fan's points, the rows, and the
+    // rows' arithmetic's own room.
+    std::vector<Vector2> fan;
+    std::vector<SDL_FRect> rows;
+    FanSpans spans;
 
     bool software = false;
     std::uint64_t frame = 0;
@@ -613,14 +619,9 @@ void Renderer::FillRoundedRect(const Rect& rect, float cornerRadius, Color color
         return;
     }
     const SDL_Color c = ToSdl(color);
-    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
-    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     const SDL_FRect bands[3] = {{x0 + r, y0, x1 - x0 - 2.0f * r, r},
                                 {x0, y0 + r, x1 - x0, y1 - y0 - 2.0f * r},
                                 {x0 + r, y1 - r, x1 - x0 - 2.0f * r, r}};
-    SDL_RenderFillRectsF(sdl_, bands, 3);
-    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-    ++drawCalls_;
     // Each corner is a fan around its own centre, so its straight sides lie exactly on the bands' edges.
     const int segments = SegmentsPerQuarter(r);
     const Vector2 centres[4] = {{x0 + r, y0 + r}, {x1 - r, y0 + r}, {x1 - r, y1 - r}, {x0 + r, y1 - r}};
@@ -652,6 +653,31 @@ void Renderer::FillRoundedRect(const Rect& rect, float cornerRadius, Color color
             is.push_back(first + 2 + i);
         }
     }
+    if (scratch_->software) {
+        // The bands and the corners' own pixels as rows, in one fill.
+        auto& rows = scratch_->rows;
+        rows.assign(std::begin(bands), std::end(bands));
+        const SDL_Rect clip = OutputClip();
+        bool all = true;
+        auto& fan = scratch_->fan;
+        for (int k = 0; k < 4 && all; ++k) {
+            fan.clear();
+            for (int i = 0; i <= segments + 1; ++i) {
+                const SDL_FPoint p = vs[static_cast<std::size_t>(k * (segments + 2) + i)].position;
+                fan.push_back({p.x, p.y});
+            }
+            all = scratch_->spans.Append(fan, false, c.a < 255, clip, rows);
+        }
+        if (all) {
+            FillRows(color);
+            return;
+        }
+    }
+    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRectsF(sdl_, bands, 3);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    ++drawCalls_;
     if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     Geometry(nullptr, static_cast<int>(vs.size()), static_cast<int>(is.size()));
     if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
@@ -712,6 +738,29 @@ void Renderer::FillShape(const Shape& shape, const Affine2& localToCanvas, Color
     FillFan(color);
 }
 
+SDL_Rect Renderer::OutputClip() const {
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(sdl_, &viewport);
+    viewport.x = viewport.y = 0;  // drawing is in the viewport's own pixels
+    if (SDL_RenderIsClipEnabled(sdl_) != SDL_TRUE) return viewport;
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(sdl_, &clip);
+    SDL_Rect both{};
+    if (!SDL_IntersectRect(&viewport, &clip, &both)) return {0, 0, 0, 0};
+    return both;
+}
+
+void Renderer::FillRows(Color color) {
+    const auto& rows = scratch_->rows;
+    if (rows.empty()) return;
+    const SDL_Color c = ToSdl(color);
+    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRectsF(sdl_, rows.data(), static_cast<int>(rows.size()));
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    ++drawCalls_;
+}
+
 void Renderer::FillFan(Color color) {
     const auto& outline = scratch_->outline;
     if (outline.size() < 3) return;
@@ -719,6 +768,19 @@ void Renderer::FillFan(Color color) {
     for (Vector2 p : outline)
         centre += p;
     centre = centre / static_cast<float>(outline.size());
+    if (scratch_->software) {
+        // The same pixels as the triangles below, filled row by row: the software renderer tests every
+        // pixel of each triangle's box, a hundred boxes for a disc.
+        auto& fan = scratch_->fan;
+        fan.clear();
+        fan.push_back(centre);
+        fan.insert(fan.end(), outline.begin(), outline.end());
+        scratch_->rows.clear();
+        if (scratch_->spans.Append(fan, true, ToSdl(color).a < 255, OutputClip(), scratch_->rows)) {
+            FillRows(color);
+            return;
+        }
+    }
     const SDL_Color c = ToSdl(color);
     auto& vs = scratch_->vertices;
     auto& is = scratch_->indices;

@@ -12,6 +12,7 @@
 #include "engine/Math.h"
 #include "engine/Result.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -138,6 +139,10 @@ class Renderer {
     struct Scratch;
     void Geometry(SDL_Texture* texture, int vertexCount, int indexCount);
     void FillFan(Color color);
+    /// Fills the scratch rows in `color`.
+    void FillRows(Color color);
+    /// Where drawing lands in the current target, in its pixels.
+    SDL_Rect OutputClip() const;
     Vector2 Out(Vector2 canvas) const { return letterbox_.CanvasToOutput(canvas); }
 
     SDL_Renderer* sdl_;
