@@ -756,7 +756,10 @@ void Renderer::FillRows(Color color) {
     const SDL_Color c = ToSdl(color);
     SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
     if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_RenderFillRectsF(sdl_, rows.data(), static_cast<int>(rows.size()));
+    // SDL copies the rectangles of one call on its stack up to seven of them and into a new allocation beyond.
+    constexpr std::size_t CHUNK = 7;
+    for (std::size_t i = 0; i < rows.size(); i += CHUNK)
+        SDL_RenderFillRectsF(sdl_, rows.data() + i, static_cast<int>(std::min(CHUNK, rows.size() - i)));
     if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     ++drawCalls_;
 }
