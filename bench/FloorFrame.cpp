@@ -45,13 +45,14 @@ void AddFloorFrame(benchmark::State& state, int width, int height, int frames) {
             const int dy = 2 * y - side;
             disc[static_cast<std::size_t>(y * side + x)] = dx * dx + dy * dy < side * side ? 0xffd04020u : 0u;
         }
-    SDL_Texture* sprite = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, side, side);
+    SDL_Texture* sprite =
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, side, side);
     SDL_UpdateTexture(sprite, nullptr, disc.data(), side * 4);
     SDL_SetTextureBlendMode(sprite, SDL_BLENDMODE_BLEND);
     std::vector<SDL_Texture*> texts;
     std::vector<SDL_Rect> textRects;
-    if (TTF_Font* font =
-            TTF_OpenFont("/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", std::max(8, outW / 30))) {
+    if (TTF_Font* font = TTF_OpenFont("/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf",
+                                      std::max(8, outW / 30))) {
         for (int i = 0; i < 40; ++i) {
             const std::string label = "Score " + std::to_string(1000 + 37 * i);
             SDL_Surface* s = TTF_RenderUTF8_Blended(font, label.c_str(), {40, 40, 40, 255});
@@ -73,7 +74,8 @@ void AddFloorFrame(benchmark::State& state, int width, int height, int frames) {
         }
         SDL_RenderCopy(sdl, background, nullptr, nullptr);
         for (int i = 0; i < 12; ++i) {
-            const SDL_Rect at{(i * 97 + f * 3) % (outW - side), (i * 211 + f * 5) % (outH - side), side, side};
+            const SDL_Rect at{(i * 97 + f * 3) % (outW - side), (i * 211 + f * 5) % (outH - side), side,
+                              side};
             SDL_RenderCopy(sdl, sprite, nullptr, &at);
         }
         for (std::size_t i = 0; i < texts.size(); ++i)
@@ -91,7 +93,8 @@ void AddFloorFrame(benchmark::State& state, int width, int height, int frames) {
     std::sort(ms.begin(), ms.end());
     state.counters["floor_median_ms"] = ms[ms.size() / 2];
     state.counters["floor_p99_ms"] = ms[ms.size() * 99 / 100];
-    state.counters["floor_allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(ms.size());
+    state.counters["floor_allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(ms.size());
 }
 
 }  // namespace bench

@@ -39,7 +39,7 @@ struct Renderer::Scratch {
     ~Scratch() {
         for (auto& [key, entry] : textureCopies)
             SDL_DestroyTexture(entry.texture);
-        for (TurnedCopy& c : turned)
+        for (auto& [key, c] : turned)
             SDL_DestroyTexture(c.texture);
         if (white) SDL_DestroyTexture(white);
     }
@@ -137,7 +137,9 @@ struct Renderer::Scratch {
     // It also makes and frees a rotated surface on every turned draw. A falling food keeps its turn, so a
     // texture drawn at the same size and turn in two frames running is rotated once, by SDL's own rotation,
     // into a copy with room around it, and the copy is blitted 1:1 where SDL would have put the rotated
-    // pixels. Something turning all the time never gets a copy; a copy not drawn for a second goes.
+    // pixels. Something turning all the time never gets a copy. The copies have room for eight screens'
+    // worth of pixels, whatever the screen's size; a copy not drawn for a second goes, and one not drawn in
+    // this frame or the last goes sooner when a new one needs its room.
     struct TurnKey {
         SDL_Texture* source = nullptr;
         void* stamp = nullptr;
@@ -147,38 +149,76 @@ struct Renderer::Scratch {
         int flip = 0;
         bool operator==(const TurnKey&) const = default;
     };
+    struct TurnKeyHash {
+        std::size_t operator()(const TurnKey& k) const {
+            std::size_t h = std::hash<const void*>{}(k.source);
+            const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+            mix(std::hash<const void*>{}(k.stamp));
+            mix(static_cast<std::size_t>(k.width) << 32 | static_cast<std::size_t>(k.height));
+            mix(std::hash<double>{}(k.angle));
+            mix(static_cast<std::size_t>(k.flip));
+            return h;
+        }
+    };
     struct TurnedCopy {
-        TurnKey key;
         SDL_Texture* texture = nullptr;
         SDL_Point pad{};  // room on each side of the unturned rectangle, across and down
         std::uint64_t lastUsedFrame = 0;
         long pixels = 0;
     };
-    // At most 16 MB of turned copies (a few dozen foods on a phone's screen take a tenth of it).
-    static constexpr long MAX_TURNED_PIXELS = 4L * 1024 * 1024;
-    static constexpr std::size_t MAX_SEEN = 256;
-    std::vector<TurnedCopy> turned;
+    static constexpr long SCREENS_OF_TURNED_COPIES = 8;
+    long maxTurnedPixels = 4L * 1024 * 1024;
+    std::unordered_map<TurnKey, TurnedCopy, TurnKeyHash> turned;
     long turnedPixels = 0;
-    // The turns drawn without a copy, in the previous frame and in this one.
-    std::array<std::array<TurnKey, MAX_SEEN>, 2> seen{};
-    std::array<std::size_t, 2> seenCount{};
+    std::uint64_t lastMakeRoomFrame = ~0ull;
+    // The turns drawn without a copy, with the frame after the one they were last drawn in (0: a free slot);
+    // one drawn in the previous frame gets its copy now. A table of its own size, so looking costs nothing.
+    struct Seen {
+        TurnKey key;
+        std::uint64_t stamp = 0;
+    };
+    static constexpr std::size_t SEEN_SLOTS = 1 << 13;
+    static constexpr std::size_t SEEN_PROBES = 16;
+    std::vector<Seen> seen = std::vector<Seen>(SEEN_SLOTS);
+
+    // True when `key` was drawn without a copy in the previous frame; notes it as drawn in this one.
+    bool SeenBefore(const TurnKey& key) {
+        const std::size_t at = TurnKeyHash{}(key);
+        Seen* free = nullptr;
+        for (std::size_t i = 0; i < SEEN_PROBES; ++i) {
+            Seen& slot = seen[(at + i) & (SEEN_SLOTS - 1)];
+            if (slot.stamp != 0 && slot.key == key) {
+                const bool before = slot.stamp == frame;
+                slot.stamp = frame + 1;
+                return before;
+            }
+            if (!free && slot.stamp < frame) free = &slot;  // free, or not drawn since before the last frame
+        }
+        if (free) *free = {key, frame + 1};
+        return false;
+    }
+
+    // Frees copies not drawn in this frame or the last, once a frame at most.
+    void MakeRoom() {
+        if (lastMakeRoomFrame == frame) return;
+        lastMakeRoomFrame = frame;
+        std::erase_if(turned, [this](const auto& entry) {
+            if (entry.second.lastUsedFrame + 1 >= frame) return false;
+            SDL_DestroyTexture(entry.second.texture);
+            turnedPixels -= entry.second.pixels;
+            return true;
+        });
+    }
 
     SDL_Texture* TurnedTexture(SDL_Renderer* renderer, SDL_Texture* source, int width, int height,
                                double angle, int flip, SDL_Point& pad) {
         const TurnKey key{source, StampOf(source), width, height, angle, flip};
-        for (TurnedCopy& c : turned) {
-            if (c.key == key) {
-                c.lastUsedFrame = frame;
-                pad = c.pad;
-                return c.texture;
-            }
+        if (auto it = turned.find(key); it != turned.end()) {
+            it->second.lastUsedFrame = frame;
+            pad = it->second.pad;
+            return it->second.texture;
         }
-        const std::size_t now = frame % 2;
-        const auto& before = seen[1 - now];
-        const bool seenBefore =
-            std::find(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(seenCount[1 - now]),
-                      key) != before.begin() + static_cast<std::ptrdiff_t>(seenCount[1 - now]);
-        // Room for the rotated rectangle, whatever the turn.
+        if (!SeenBefore(key)) return nullptr;
         // Room around the unturned rectangle for the turned one, and two pixels for SDL's rounding.
         const double c = std::abs(std::cos(angle * std::numbers::pi / 180.0));
         const double s = std::abs(std::sin(angle * std::numbers::pi / 180.0));
@@ -187,10 +227,8 @@ struct Renderer::Scratch {
         const int roomY =
             static_cast<int>(std::ceil(std::max(0.0, 0.5 * (width * s + height * c - height)))) + 2;
         const long pixels = static_cast<long>(width + 2 * roomX) * (height + 2 * roomY);
-        if (!seenBefore || turnedPixels + pixels > MAX_TURNED_PIXELS) {
-            if (seenCount[now] < MAX_SEEN) seen[now][seenCount[now]++] = key;
-            return nullptr;
-        }
+        if (turnedPixels + pixels > maxTurnedPixels) MakeRoom();
+        if (turnedPixels + pixels > maxTurnedPixels) return nullptr;
         Uint32 format = SDL_PIXELFORMAT_ARGB8888;
         SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr);
         SDL_Texture* copy = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, width + 2 * roomX,
@@ -211,7 +249,7 @@ struct Renderer::Scratch {
             SDL_DestroyTexture(copy);
             return nullptr;
         }
-        turned.push_back({key, copy, {roomX, roomY}, frame, pixels});
+        turned.emplace(key, TurnedCopy{copy, {roomX, roomY}, frame, pixels});
         turnedPixels += pixels;
         pad = {roomX, roomY};
         return copy;
@@ -219,13 +257,14 @@ struct Renderer::Scratch {
 
     void EndFrame() {
         ++frame;
-        seenCount[frame % 2] = 0;
-        std::erase_if(turned, [this](const TurnedCopy& c) {
-            if (frame - c.lastUsedFrame <= 60) return false;
-            SDL_DestroyTexture(c.texture);
-            turnedPixels -= c.pixels;
-            return true;
-        });
+        if (frame % 15 == 0) {
+            std::erase_if(turned, [this](const auto& entry) {
+                if (frame - entry.second.lastUsedFrame <= 60) return false;
+                SDL_DestroyTexture(entry.second.texture);
+                turnedPixels -= entry.second.pixels;
+                return true;
+            });
+        }
         if (frame % 60 != 0) return;
         for (auto it = textureCopies.begin(); it != textureCopies.end();) {
             if (frame - it->second.lastUsedFrame > 300) {
@@ -318,6 +357,8 @@ void Renderer::SetLetterbox(const Letterbox& letterbox) {
 
 void Renderer::BeginFrame() {
     drawCalls_ = 0;
+    scratch_->maxTurnedPixels = std::max(
+        1L << 20, Scratch::SCREENS_OF_TURNED_COPIES * letterbox_.outputWidth * letterbox_.outputHeight);
     SDL_RenderSetClipRect(sdl_, nullptr);
     const SDL_Rect area{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
     // Only the bars need the bar colour: a canvas that fills the output is not filled twice.
@@ -756,7 +797,8 @@ void Renderer::FillRows(Color color) {
     const SDL_Color c = ToSdl(color);
     SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
     if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    // SDL copies the rectangles of one call on its stack up to seven of them and into a new allocation beyond.
+    // SDL copies the rectangles of one call on its stack up to seven of them and into a new allocation
+    // beyond.
     constexpr std::size_t CHUNK = 7;
     for (std::size_t i = 0; i < rows.size(); i += CHUNK)
         SDL_RenderFillRectsF(sdl_, rows.data() + i, static_cast<int>(std::min(CHUNK, rows.size() - i)));
