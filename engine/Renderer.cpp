@@ -137,7 +137,7 @@ struct Renderer::Scratch {
     // It also makes and frees a rotated surface on every turned draw. A falling food keeps its turn, so a
     // texture drawn at the same size and turn in two frames running is rotated once, by SDL's own rotation,
     // into a copy with room around it, and the copy is blitted 1:1 where SDL would have put the rotated
-    // pixels. Something turning all the time never gets a copy. The copies have room for eight screens'
+    // pixels. Something turning all the time never gets a copy. The copies have room for twelve screens'
     // worth of pixels, whatever the screen's size; a copy not drawn for a second goes, and one not drawn in
     // this frame or the last goes sooner when a new one needs its room.
     struct TurnKey {
@@ -166,7 +166,7 @@ struct Renderer::Scratch {
         std::uint64_t lastUsedFrame = 0;
         long pixels = 0;
     };
-    static constexpr long SCREENS_OF_TURNED_COPIES = 8;
+    static constexpr long SCREENS_OF_TURNED_COPIES = 12;
     long maxTurnedPixels = 4L * 1024 * 1024;
     std::unordered_map<TurnKey, TurnedCopy, TurnKeyHash> turned;
     long turnedPixels = 0;
@@ -511,7 +511,15 @@ void Renderer::DrawSprite(const Sprite& sprite, const Affine2& quadToCanvas, Col
         // Upright images have a negative determinant here (canvas y runs down).
         const bool mirrored = (m.a * m.d - m.b * m.c) > 0.0f;
         const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | ((mirrored != flipY) ? SDL_FLIP_VERTICAL : 0);
-        const double angle = std::atan2(m.b, m.a) * 180.0 / std::numbers::pi;
+        double angle = std::atan2(m.b, m.a) * 180.0 / std::numbers::pi;
+        // In software a turn within a hundredth of a degree of a quarter degree is drawn at the quarter
+        // degree: the float noise of a kept turn (a food's whole degrees), which moves with the sprite, then
+        // makes no new turned copy, and the same turn of one picture is one copy. Other turns (the
+        // character's) are drawn as they are; a coarser step changed the README's pictures by up to 7/255.
+        if (scratch_->software) {
+            const double steps = std::round(angle * 4.0);
+            if (std::abs(angle * 4.0 - steps) < 0.04) angle = steps / 4.0;
+        }
         SDL_Texture* copy = texture;
         SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
         if (scratch_->software) {
