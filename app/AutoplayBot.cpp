@@ -29,7 +29,9 @@ constexpr float TAP_INTERVAL = 0.45f;  // a person needs a moment between two ta
 constexpr float MOVE_SPEED = 11.0f;    // world units per second the bot's finger can follow
 constexpr float FINGER_Y = 1550.0f;    // where the bot drags, below the HUD and the buttons
 constexpr float DANGER_HEIGHT = 3.2f;  // how far above the mouth a wrong food is worth dodging
-constexpr float MOUTH_HALF_WIDTH = 0.75f;
+// How far beside a wrong food the mouth's middle keeps, beyond the food's half-width: a berth wider than the
+// mouth itself, for a finger that cannot stop at once.
+constexpr float DODGE_HALF_WIDTH = 0.75f;
 
 bool Contains(const std::string& s, std::span<const std::string_view> words) {
     for (std::string_view w : words)
@@ -181,7 +183,7 @@ float AutoplayBot::ChooseTargetX(float playerX) const {
         float cost = haveTarget ? std::fabs(c - targetX) : 0.2f * std::fabs(c - playerX);
         cost += 0.05f * std::fabs(c - playerX);
         for (const Threat& t : threats) {
-            const float reach = MOUTH_HALF_WIDTH + t.halfWidth + 0.15f;
+            const float reach = DODGE_HALF_WIDTH + t.halfWidth + 0.15f;
             if (std::fabs(c - t.x) < reach) cost += 50.0f * (DANGER_HEIGHT - t.height) + 10.0f;
         }
         if (cost < bestCost) {

@@ -14,9 +14,7 @@ engine::Status EditTimeData::Load(const engine::Resources& resources, const std:
     if (engine::Status s = game::CatalogueLoader::LoadEquips(resources, equipCollection); !s) return s;
     if (engine::Status s = game::LevelTableLoader::Load(resources, levelCollection); !s) return s;
     if (engine::Status s = game::AdsSettingsLoader::Load(resources, ads); !s) return s;
-    for (const char* language : Localization::LocalizationService::LANGUAGES)
-        if (engine::Status s = Localization::LocalizationService::CheckTable(resources, language); !s)
-            return s;
+    if (engine::Status s = Localization::LocalizationService::CheckTables(resources); !s) return s;
     game::BackendSettings::LoadResult loaded = game::BackendSettings::Load(resources);
     if (!loaded.error.empty()) engine::Log::Error(loaded.error);
     settings = std::move(loaded.settings);

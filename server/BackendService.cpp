@@ -57,9 +57,9 @@ engine::Result<Record, ApiResult> ReadBody(std::string_view body) {
 
 // The platforms the version endpoint serves.
 constexpr std::string_view PLATFORMS[] = {"android", "ios"};
-// The highest stage the game's level table reaches, and the largest gold a JSON peer still holds exactly.
-constexpr std::int32_t MAX_STAGE = 999'999;
-constexpr std::int64_t MAX_GOLD = 9'007'199'254'740'991;
+// The ranges the game itself holds a profile to.
+constexpr std::int32_t MAX_STAGE = game::UserModel::MAX_STAGE;
+constexpr std::int64_t MAX_GOLD = game::UserModel::MAX_GOLD;
 
 bool IsDigits(std::string_view text) {
     return !text.empty() &&

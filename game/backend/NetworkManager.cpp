@@ -16,7 +16,6 @@
 #include "game/framework/StringStringBoolGameEvent.h"
 #include "game/framework/StringVariable.h"
 #include "game/gameplay/GameStateSO.h"
-#include "game/gameplay/LevelCollection.h"
 #include "game/menus/MenuText.h"
 #include "game/profile/PlayerPrefSO.h"
 #include "game/profile/records/RecordJson.h"
@@ -31,6 +30,8 @@ constexpr const char* ME_PATH = "/api/v1/me";
 constexpr const char* LOGIN_PATH = "/api/v1/users/login";
 constexpr const char* PHONE_PIN_PATH = "/api/v1/users/phone_pin";
 constexpr const char* AUTH_PATH = "/api/v1/auth";
+// The one status the backend answers a success with; any other, a 2xx or 3xx among them, is a failure.
+constexpr int SUCCESS_STATUS = 200;
 
 // What a successful answer must hold to be the record asked for: the keys it cannot go without, and values
 // the record can have. An answer that fails either is a failure like any other, so nothing of it is adopted
@@ -71,10 +72,10 @@ struct Answer<UserModel> {
                                                               "unlocked_extreme_stage"};
     static std::string Problem(const UserModel& user) {
         if (user.id <= 0) return "id: not an account";
-        if (user.gold < 0) return "gold: below zero";
+        if (user.gold < 0 || user.gold > UserModel::MAX_GOLD) return "gold: out of range";
         for (const auto& [key, stage] : {std::pair{"unlocked_stage", user.unlocked_stage},
                                          std::pair{"unlocked_extreme_stage", user.unlocked_extreme_stage}})
-            if (stage < 0 || stage > LevelCollection::MAX_STAGE) return std::string(key) + ": out of range";
+            if (stage < 0 || stage > UserModel::MAX_STAGE) return std::string(key) + ": out of range";
         if (!user.updated_at.empty() && !engine::DateTime::Parse(user.updated_at))
             return "updated_at: not a time";
         return {};
@@ -144,7 +145,8 @@ void NetworkManager::CloseBlocker() {
 template <typename Response>
 void NetworkManager::Send(engine::HttpMethod method, const std::string& path, bool withAuthorization,
                           std::string body, bool showBlocker, bool isPreloadInBackground,
-                          std::function<void(const Response&)> onSuccess, std::function<void()> onFinished) {
+                          std::function<void(const Response&, bool)> onSuccess,
+                          std::function<void()> onFinished, bool isLoadStep) {
     engine::HttpRequest request;
     request.method = method;
     request.url = basePath() + path;
@@ -157,66 +159,94 @@ void NetworkManager::Send(engine::HttpMethod method, const std::string& path, bo
     engine::HttpClient* client = Client();
     if (client == nullptr) {
         engine::Log::Error("NetworkManager: httpClient is not set");
+        if (isLoadStep) loadStepInFlight_ = false;
         HandleError(engine::HttpResponse{0, {}, "no HTTP client"}, isPreloadInBackground);
         CloseBlocker();
         if (onFinished) onFinished();
         return;
     }
     client->Send(std::move(request))
-        .Finally([this, alive = std::weak_ptr<bool>(alive_), isPreloadInBackground,
+        .Finally([this, alive = std::weak_ptr<bool>(alive_), isPreloadInBackground, isLoadStep,
                   onSuccess = std::move(onSuccess),
                   onFinished = std::move(onFinished)](const engine::HttpResponse& response) {
             const auto token = alive.lock();
             if (!token || !*token) return;
-            if (!response.succeeded()) {
-                HandleError(response, isPreloadInBackground);
-                CloseBlocker();
-                if (onFinished) onFinished();
-                return;
+            bool background = isPreloadInBackground;
+            if (isLoadStep) {
+                background = background && !loadStepJoinedInForeground_;
+                // Before the answer is handled: a success goes on with the load's next step at once.
+                loadStepInFlight_ = false;
             }
-            if (engine::Result<Response> record = ReadAnswer<Response>(response.body)) {
-                onSuccess(*record);
+            const auto fail = [&](const engine::HttpResponse& failure) {
+                // A background load taken over by a foreground request still ends as a background one for
+                // its loading label.
+                if (isPreloadInBackground && !background) networkPreloadFailEvent.Raise();
+                HandleError(failure, background);
+            };
+            if (!response.succeeded()) {
+                fail(response);
+            } else if (response.status != SUCCESS_STATUS) {
+                engine::Log::Warning("The server answered with status " + std::to_string(response.status) +
+                                     ", which is not a success");
+                fail(engine::HttpResponse{response.status, {}, "not a success status"});
+            } else if (engine::Result<Response> record = ReadAnswer<Response>(response.body)) {
+                onSuccess(*record, background);
             } else {
                 // A success whose body is not the record counts as a failure without a body.
                 engine::Log::Warning(std::string("The server's answer is not a ") + Answer<Response>::NAME +
                                      ": " + record.error().message);
-                HandleError(
-                    engine::HttpResponse{response.status, {}, std::string("not a ") + Answer<Response>::NAME},
-                    isPreloadInBackground);
+                fail(engine::HttpResponse{
+                    response.status, {}, std::string("not a ") + Answer<Response>::NAME});
             }
             CloseBlocker();
             if (onFinished) onFinished();
         });
 }
 
+template <typename Response>
+void NetworkManager::SendLoadStep(const std::string& path, bool withAuthorization, bool isLoadInBackground,
+                                  std::function<void(const Response&, bool)> onSuccess) {
+    if (loadStepInFlight_) {
+        if (!isLoadInBackground && !loadStepJoinedInForeground_) {
+            loadStepJoinedInForeground_ = true;
+            OpenBlocker();  // closed with the answer of the step in flight
+        }
+        return;
+    }
+    loadStepInFlight_ = true;
+    loadStepJoinedInForeground_ = false;
+    Send<Response>(engine::HttpMethod::Get, path, withAuthorization, {}, !isLoadInBackground,
+                   isLoadInBackground, std::move(onSuccess), {}, true);
+}
+
 void NetworkManager::GetVersion(bool isLoadInBackground) {
-    Send<VersionResponse>(
-        engine::HttpMethod::Get, VERSION_PATH + platformName, false, {}, !isLoadInBackground,
-        isLoadInBackground, [this, isLoadInBackground](const VersionResponse& response) {
+    SendLoadStep<VersionResponse>(
+        VERSION_PATH + platformName, false, isLoadInBackground,
+        [this](const VersionResponse& response, bool background) {
             // Without a version the load would ask again and again; it is an answer the game cannot use.
             if (!response.version) {
-                HandleError(engine::HttpResponse{0, {}, "no version in the answer"}, isLoadInBackground);
+                HandleError(engine::HttpResponse{0, {}, "no version in the answer"}, background);
                 return;
             }
             gameStateSO.serverRequiredVersion = response.version;
-            networkPreloadSuccessEvent.Raise(isLoadInBackground);
+            networkPreloadSuccessEvent.Raise(background);
         });
 }
 
 void NetworkManager::RefreshToken(bool isLoadInBackground) {
-    Send<TokenModel>(engine::HttpMethod::Get, REFRESH_TOKEN_PATH, true, {}, !isLoadInBackground,
-                     isLoadInBackground, [this, isLoadInBackground](const TokenModel& response) {
-                         playerPrefSO.SetAccessToken(&response);
-                         networkPreloadSuccessEvent.Raise(isLoadInBackground);
-                     });
+    SendLoadStep<TokenModel>(REFRESH_TOKEN_PATH, true, isLoadInBackground,
+                             [this](const TokenModel& response, bool background) {
+                                 playerPrefSO.SetAccessToken(&response);
+                                 networkPreloadSuccessEvent.Raise(background);
+                             });
 }
 
 void NetworkManager::GetMe(bool isLoadInBackground) {
-    Send<UserModel>(engine::HttpMethod::Get, ME_PATH, true, {}, !isLoadInBackground, isLoadInBackground,
-                    [this, isLoadInBackground](const UserModel& response) {
-                        gameStateSO.tempServerUserModel = std::make_shared<UserModel>(response);
-                        networkPreloadSuccessEvent.Raise(isLoadInBackground);
-                    });
+    SendLoadStep<UserModel>(ME_PATH, true, isLoadInBackground,
+                            [this](const UserModel& response, bool background) {
+                                gameStateSO.tempServerUserModel = std::make_shared<UserModel>(response);
+                                networkPreloadSuccessEvent.Raise(background);
+                            });
 }
 
 void NetworkManager::SaveMe(bool isSaveInBackground) {
@@ -240,7 +270,7 @@ void NetworkManager::Upload(bool isSaveInBackground) {
     Send<UserModel>(
         engine::HttpMethod::Put, ME_PATH, true, ToJson(playerPrefSO.userModel()), !isSaveInBackground,
         isSaveInBackground,
-        [this, isSaveInBackground, sentAt](const UserModel& response) {
+        [this, isSaveInBackground, sentAt](const UserModel& response, bool) {
             // The server's copy replaces the local one only if nothing changed on the device meanwhile;
             // otherwise the newer profile goes up next, and its answer is the one adopted.
             if (playerPrefSO.SaveCount() != sentAt) {
@@ -269,7 +299,7 @@ void NetworkManager::Login(const std::string& platform, const std::string& platf
     params.platform = platform;
     params.platform_user_id = platformUserId;
     Send<LoginResponse>(engine::HttpMethod::Post, LOGIN_PATH, false, ToJson(params), true, false,
-                        [this](const LoginResponse&) { networkSendPinSuccessEvent.Raise(); });
+                        [this](const LoginResponse&, bool) { networkSendPinSuccessEvent.Raise(); });
 }
 
 void NetworkManager::SendPin(const std::string& phone) {
@@ -277,7 +307,7 @@ void NetworkManager::SendPin(const std::string& phone) {
     SendPhonePinParams params;
     params.phone = phone;
     Send<LoginResponse>(engine::HttpMethod::Post, PHONE_PIN_PATH, false, ToJson(params), true, false,
-                        [this](const LoginResponse&) { networkSendPinSuccessEvent.Raise(); });
+                        [this](const LoginResponse&, bool) { networkSendPinSuccessEvent.Raise(); });
 }
 
 void NetworkManager::Auth(const std::string& platform, const std::string& platformUserId,
@@ -287,7 +317,7 @@ void NetworkManager::Auth(const std::string& platform, const std::string& platfo
     params.platform_user_id = platformUserId;
     params.pin = pin;
     Send<TokenModel>(engine::HttpMethod::Post, AUTH_PATH, false, ToJson(params), true, false,
-                     [this](const TokenModel& response) {
+                     [this](const TokenModel& response, bool) {
                          playerPrefSO.SetAccessToken(&response);
                          networkAuthSuccessEvent.Raise();
                      });
@@ -309,6 +339,11 @@ void NetworkManager::HandleError(const engine::HttpResponse& err, bool isPreload
         tellEvenInBackground = !playerPrefSO.AccessToken().empty();
         playerPrefSO.SetAccessToken(nullptr);
     } else if (record->message.empty()) {
+        text = MenuText::Localize("Server error has occured");
+    } else if (err.status >= 500) {
+        // The server's own trouble (its storage out, say): its words are for the log, in English; the player
+        // reads the game's text in their language.
+        engine::Log::Warning("The server reported: " + record->message);
         text = MenuText::Localize("Server error has occured");
     } else {
         text = record->message;

@@ -90,7 +90,8 @@ class NetworkManager : public engine::Component, public NetworkManagerWiring {
     /// POST the PIN check; a success stores the token.
     void Auth(const std::string& platform, const std::string& platformUserId, const std::string& pin);
 
-    /// The common failure path: picks the text from the error body (a NetworkError record), clears the token
+    /// The common failure path: picks the text from the error body (a NetworkError record; for a status of
+    /// 500 and above, the server's own failure, the localized server-error text instead), clears the token
     /// for an unauthorised answer, logs the text, and shows it in the message menu or, in the background,
     /// raises networkPreloadFailEvent. Only HTTP failures carry a body; any other failure is handled as one
     /// with an empty body.
@@ -100,11 +101,21 @@ class NetworkManager : public engine::Component, public NetworkManagerWiring {
     void Awake() override;
 
   private:
-    /// `onFinished` runs after the answer has been handled, whatever it was.
+    /// `onSuccess` gets the record and whether the request ends in the background; `onFinished` runs after
+    /// the answer has been handled, whatever it was. A load step (see SendLoadStep) ends in the background
+    /// only if every request that joined it was a background one.
     template <typename Response>
     void Send(engine::HttpMethod method, const std::string& path, bool withAuthorization, std::string body,
-              bool showBlocker, bool isPreloadInBackground, std::function<void(const Response&)> onSuccess,
-              std::function<void()> onFinished = {});
+              bool showBlocker, bool isPreloadInBackground,
+              std::function<void(const Response&, bool)> onSuccess, std::function<void()> onFinished = {},
+              bool isLoadStep = false);
+    /// A request of the start-up load (version, token refresh, profile). The load asks for one piece at a
+    /// time, so a load request asked for while another is in flight is the same step asked again (a save
+    /// before the load completed, a login during a slow start): it joins the one in flight instead of being
+    /// sent twice — a second refresh would present the token the first has just replaced.
+    template <typename Response>
+    void SendLoadStep(const std::string& path, bool withAuthorization, bool isLoadInBackground,
+                      std::function<void(const Response&, bool)> onSuccess);
     /// Sends the profile as it is now; the upload in flight until its answer has been handled.
     void Upload(bool isSaveInBackground);
     engine::HttpClient* Client() const;
@@ -117,6 +128,9 @@ class NetworkManager : public engine::Component, public NetworkManagerWiring {
     bool uploading_ = false;
     bool uploadWaiting_ = false;
     bool waitingInBackground_ = true;
+    // The start-up load's step in flight, and whether a foreground request joined it.
+    bool loadStepInFlight_ = false;
+    bool loadStepJoinedInForeground_ = false;
     // Completions of requests still in flight check it, so a destroyed manager is never called back.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

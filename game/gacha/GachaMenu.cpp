@@ -176,7 +176,7 @@ void GachaMenu::SetIsSpinningGacha(bool isSpinning) {
 }
 
 void GachaMenu::OnShowAdsSuccess() {
-    playerPrefSO.userModel().gold += GACHA_VIDEO_GOLD;
+    playerPrefSO.EarnGold(GACHA_VIDEO_GOLD);
     playerPrefSO.SaveUserInPlayerPref();
     networkSaveMeEvent.Raise(true);
     refreshPlayerInfoEvent.Raise();

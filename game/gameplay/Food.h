@@ -8,6 +8,7 @@
 
 namespace engine {
 class CircleCollider2D;
+class Transform;
 class Random;
 class Rigidbody2D;
 class SpriteRenderer;
@@ -52,17 +53,28 @@ class Food : public engine::Component, public FoodWiring {
     void NearMissTriggered();
     /// Stops the fade and hands the food back to the pool.
     void Despawn();
+    /// Eaten: stops falling and goes into the mouth, drawn over the face, shrinking for GULP_SECONDS, then
+    /// despawns. It no longer counts as a food in the air (no near miss, no ground).
+    void Gulp(const engine::Transform& mouth);
 
     bool IsFading() const { return static_cast<bool>(foodDisappearCoroutine); }
+    bool IsGulping() const { return gulping_; }
+
+    static constexpr float GULP_SECONDS = 0.1f;
+    /// Over the character's face, under what it wears.
+    static constexpr int GULP_SORTING_ORDER = 15;
 
   private:
     static constexpr float ALPHA_INVISIBLE = 1.0f / 255.0f;
 
     engine::Routine Disappear(float visibleForSeconds);
+    engine::Routine PullInto(const engine::Transform& mouth);
 
     std::int64_t id_ = 0;
     float dropRate_ = 0.0f;
     engine::RoutineHandle foodDisappearCoroutine;
+    bool gulping_ = false;
+    engine::RoutineHandle gulp_;
 };
 
 }  // namespace game

@@ -58,17 +58,16 @@ void GameScene::RevivePlayer() {
 
 void GameScene::LevelComplete() {
     gameStateSO.currentGameState = GameState::LevelComplete;
+    playerPrefSO.EarnGold(playerStateSO.score);
     UserModel& user = playerPrefSO.userModel();
-    user.gold += static_cast<std::int64_t>(playerStateSO.score);
 
     playParticleEffectEvent.Raise(&winParticleEffect, WIN_PARTICLE_POSITION, nullptr);
 
-    // A replayed earlier stage unlocks nothing, and each mode advances only its own counter.
-    if (gameStateSO.currentGameMode == GameMode::Normal) {
-        if (gameStateSO.currentStage == user.unlocked_stage) user.unlocked_stage += 1;
-    } else if (gameStateSO.currentStage == user.unlocked_extreme_stage) {
-        user.unlocked_extreme_stage += 1;
-    }
+    // A replayed earlier stage unlocks nothing, and each mode advances only its own counter, up to the
+    // last stage there is.
+    std::int32_t& unlocked =
+        gameStateSO.currentGameMode == GameMode::Normal ? user.unlocked_stage : user.unlocked_extreme_stage;
+    if (gameStateSO.currentStage == unlocked && unlocked < UserModel::MAX_STAGE) unlocked += 1;
 
     // Stored on the device before the server is asked, whatever the server answers.
     playerPrefSO.SaveUserInPlayerPref();

@@ -11,6 +11,7 @@ void LevelCollection::Init() {
     for (const LevelSOLink& link : levelSOLinks_)
         for (int i = 0; i < link.NumberOfLevelsLinked; ++i)
             levelSOs.push_back(link.levelSO);
+    linkedCount_ = levelSOs.size();
 }
 
 void LevelCollection::AddHighLevels() {
@@ -38,8 +39,16 @@ void LevelCollection::PrepareStage(int stage) {
 const LevelSO* LevelCollection::GetCurrentLevelSO(int currentLevel) const {
     if (levelSOs.empty()) return nullptr;
     if (currentLevel < 0) return levelSOs.front().get();
-    if (static_cast<std::size_t>(currentLevel) >= levelSOs.size()) return levelSOs.back().get();
-    return levelSOs[static_cast<std::size_t>(currentLevel)].get();
+    const auto stage = static_cast<std::size_t>(currentLevel);
+    if (stage < linkedCount_) return levelSOs[stage].get();
+    // Growing the table to s entries leaves stage s on entry s - 1, so that is the level it plays, even
+    // once the table has grown further for a later stage.
+    const std::size_t entry = stage == 0 ? 0 : stage - 1;
+    if (entry < levelSOs.size()) return levelSOs[entry].get();
+    if (levelSOInfinityLoop.empty()) return levelSOs.back().get();
+    // Not grown that far: the loop entry the growth would put there (entries past the links are loop
+    // entry index mod L).
+    return levelSOInfinityLoop[entry % levelSOInfinityLoop.size()].get();
 }
 
 float LevelCollection::CurrentLevelDropRate(int currentLevel) const {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
 #include "game/gameplay/LevelSO.h"
 #include "game/gameplay/LevelSOLink.h"
+#include "game/profile/records/UserModel.h"
 
 namespace game {
 
@@ -14,7 +16,7 @@ class LevelCollection {
   public:
     /// The highest stage the table is grown to: far beyond any player, and a bound on what a corrupt profile
     /// or a wrong server answer can make it allocate.
-    static constexpr int MAX_STAGE = 999'999;
+    static constexpr int MAX_STAGE = UserModel::MAX_STAGE;
 
     /// The built table; entry n is the level of stage n.
     std::vector<std::shared_ptr<const LevelSO>> levelSOs;
@@ -34,13 +36,19 @@ class LevelCollection {
     /// loop entry (s - 1) mod L whether it is reached in turn, chosen directly or started on after a
     /// relaunch. With an empty loop list the table stays as it is and the error is logged once.
     void PrepareStage(int stage);
-    /// The level of a stage; stages past the table use its last entry. nullptr only for an empty table.
+    /// The level of a stage, the same however long the table has grown: a linked stage plays its entry, a
+    /// stage s at or beyond the linked ones what entry s - 1 holds when the table is grown one stage at a
+    /// time (the last linked level for the first stage after them, then loop entry (s - 1) mod L), read
+    /// from the loop list where the table is not grown that far. With an empty loop list such a stage plays
+    /// the table's last entry. nullptr only for an empty table.
     const LevelSO* GetCurrentLevelSO(int currentLevel) const;
     /// Falling speed in units per second: stage / 20 + 5, clamped to 2.5 … 10.
     float CurrentLevelDropRate(int currentLevel) const;
 
   private:
     std::vector<LevelSOLink> levelSOLinks_;
+    /// Entries Init built from the links; the loop's entries come after them.
+    std::size_t linkedCount_ = 0;
 };
 
 }  // namespace game

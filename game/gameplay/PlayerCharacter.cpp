@@ -12,7 +12,8 @@
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/animation/AnimationController.h"
-#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/ConvexHull.h"
+#include "engine/physics/PolygonCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/gameplay/PlayerController.h"
 #include "game/gameplay/PlayerFace.h"
@@ -41,6 +42,9 @@ constexpr float BODY_RADIUS = 1.05f;
 // The body stands on the bottom edge of the view with its centre this high above the character's origin.
 constexpr float BODY_LIFT = 0.95f;
 constexpr Vector2 MOUTH_AT{0.0f, -0.18f};
+// The open mouth as drawn, and what catches the food: only a food that reaches it is eaten, never one
+// brushing a cheek or the forehead.
+constexpr Vector2 MOUTH_SIZE{0.62f, 0.5f};
 
 using namespace character_colors;
 const Color SICK_INK = Color::FromBytes(58, 84, 40);
@@ -171,7 +175,7 @@ PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, const PlayerCharacter
 
     engine::GameObject& mouthShape = scene.CreateObject("MouthShape", &body);
     mouthShape.transform().localPosition = MOUTH_AT;
-    auto& open = Part(scene, mouthShape, "Open", Shape::Ellipse({0.62f, 0.5f}), MOUTH, {}, ORDER_FACE);
+    auto& open = Part(scene, mouthShape, "Open", Shape::Ellipse(MOUTH_SIZE), MOUTH, {}, ORDER_FACE);
     Part(scene, open.gameObject(), "Tongue", Shape::Ellipse({0.36f, 0.18f}), TONGUE, {0.0f, -0.13f},
          ORDER_FACE_DETAIL);
     Part(scene, open.gameObject(), "ToothL", Shape::RoundedRectangle({0.12f, 0.1f}, 0.03f), Color::White(),
@@ -220,10 +224,16 @@ PlayerCharacter BuildPlayerCharacter(engine::Scene& scene, const PlayerCharacter
     engine::GameObject& mouth = scene.CreateObject("Mouth", &root);
     mouth.transform().localPosition = {MOUTH_AT.x, BODY_LIFT + MOUTH_AT.y};
     mouth.AddComponent<engine::Rigidbody2D>(engine::BodyType::Kinematic);
-    auto& box = mouth.AddComponent<engine::BoxCollider2D>(Vector2{1.3f, 0.7f});
-    box.SetLayers(collision_layers::MOUTH, collision_layers::FOOD);
-    box.SetOffset({0.0f, 0.15f});
+    std::vector<Vector2> rim;
+    for (int i = 0; i < engine::MAX_POLYGON_VERTICES; ++i) {
+        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) /
+                        static_cast<float>(engine::MAX_POLYGON_VERTICES);
+        rim.push_back({0.5f * MOUTH_SIZE.x * std::cos(a), 0.5f * MOUTH_SIZE.y * std::sin(a)});
+    }
+    auto& catcher = mouth.AddComponent<engine::PolygonCollider2D>(rim);
+    catcher.SetLayers(collision_layers::MOUTH, collision_layers::FOOD);
     c.mouth = &mouth.AddComponent<PlayerMouth>(PlayerMouth::Wiring{.playerController = *c.controller});
+    c.controller->mouth = &mouth.transform();
 
     c.animator = &animator;
     c.face = &face;

@@ -87,8 +87,13 @@ void PlayerController::OnMouseDownEvent(engine::Vector2 touchPosition, bool isNe
 }
 
 void PlayerController::Eat(Food& food) {
+    // Touching the mouth again on its way in (the character moved off and back) is the same bite.
+    if (food.IsGulping()) return;
     const std::int64_t id = food.id();
-    food.Despawn();
+    if (mouth != nullptr)
+        food.Gulp(*mouth);
+    else
+        food.Despawn();
 
     const std::vector<std::int64_t>& sequence = gameStateSO.foodSequence();
     const int current = playerStateSO.currentSequence;
@@ -118,7 +123,7 @@ void PlayerController::Eat(Food& food) {
 void PlayerController::NearMiss(Food& food) {
     // The end of an overlap also arrives for a food that has just been eaten or handed back at the end of
     // play; only a food still falling has passed by.
-    if (!food.gameObject().activeInHierarchy()) return;
+    if (!food.gameObject().activeInHierarchy() || food.IsGulping()) return;
     const std::vector<std::int64_t>& sequence = gameStateSO.foodSequence();
     const int current = playerStateSO.currentSequence;
     if (current < 0 || current >= static_cast<int>(sequence.size())) return;

@@ -14,6 +14,7 @@ class Camera;
 class ParticleSystem;
 class Random;
 class SpriteRenderer;
+class Transform;
 }  // namespace engine
 
 namespace game {
@@ -61,6 +62,8 @@ struct PlayerControllerParts {
     engine::GameObject* body = nullptr;
     /// The pictures of the worn items, refreshed in this order.
     std::vector<PlayerEquipSlot*> playerEquipSlots;
+    /// Where an eaten food is pulled into; without it an eaten food leaves at once.
+    const engine::Transform* mouth = nullptr;
 };
 
 /// The character at the bottom of the view: follows the finger horizontally, decides what a food at its
@@ -91,7 +94,8 @@ class PlayerController : public engine::Component,
     /// The mouth opens for play.
     void GameStart();
     void Revive();
-    /// The mouth touched a food's solid body.
+    /// The mouth touched a food's solid body; the food is pulled into the mouth, and a food already on its
+    /// way in counts once.
     void Eat(Food& food);
     /// A food's near-miss zone stopped overlapping the mouth.
     void NearMiss(Food& food);

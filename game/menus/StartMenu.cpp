@@ -33,11 +33,19 @@ void StartMenu::ShowStage() {
 void StartMenu::CheckShowExtremeModeAvailable() {
     bool show = false;
     if (playerPrefSO.userModel().unlocked_stage >= GameStateSO::EXTREME_MODE_UNLOCKED_STAGE &&
-        !playerPrefSO.HasShownExtremeModeAvailable()) {
-        playerPrefSO.SetHasShownExtremeModeAvailable(true);
+        !playerPrefSO.HasShownExtremeModeAvailable())
         show = true;
-    }
+    extremeNoticeOnScreen_ = show;
     extremeModeAvailableDescription.SetActive(show);
+}
+
+void StartMenu::Update(float deltaTime) {
+    Menu::Update(deltaTime);
+    // Stored as shown once a frame has run with it open, so the notice is drawn before it counts as seen.
+    if (extremeNoticeOnScreen_) {
+        extremeNoticeOnScreen_ = false;
+        playerPrefSO.SetHasShownExtremeModeAvailable(true);
+    }
 }
 
 void StartMenu::UpdateLocalization() {

@@ -46,15 +46,21 @@ class StartMenu : public Menu, public StartMenuWiring {
 
     /// Redraws gold, stage, mode and the play button from the profile and the round state.
     void UpdatePlayerInfo();
-    /// Shows the Extreme notice on the first opening after ten Normal stages, and never again.
+    /// Shows the Extreme notice on the openings after ten Normal stages until it has been on screen, and
+    /// never again: an opening closed in the same frame (Retry passes through this menu) does not use it up.
     void CheckShowExtremeModeAvailable();
     /// Starts a round, then leaves: the round's menus are open before this one closes.
     void OnStartButtonClick();
     /// The back key on the hub asks whether to quit.
     bool OnBackKey() override;
 
+  protected:
+    void Update(float deltaTime) override;
+
   private:
     void ShowStage();
+
+    bool extremeNoticeOnScreen_ = false;
 };
 
 }  // namespace game

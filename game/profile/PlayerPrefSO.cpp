@@ -1,5 +1,8 @@
 #include "game/profile/PlayerPrefSO.h"
 
+#include <algorithm>
+#include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -42,6 +45,7 @@ void PlayerPrefSO::ResetState() {
     if (auto parsed = ParseRecord<UserModel>(userText)) {
         userModel_ = std::move(*parsed);
         unreadableUserText_.clear();
+        KeepInRange(userModel_);
     } else {
         // The text may hold the player's gold in a form a later build reads; it stays on disk, and the first
         // save keeps a copy of it beside the new profile. Its content is the player's, not the log's.
@@ -193,12 +197,45 @@ void PlayerPrefSO::SaveUserInPlayerPref() {
     SetHasLocalUnsavedChanges(true);
 }
 
+std::int64_t PlayerPrefSO::EarnGold(std::int64_t amount) {
+    if (amount <= 0) return 0;
+    const std::int64_t room =
+        UserModel::MAX_GOLD - std::clamp<std::int64_t>(userModel_.gold, 0, UserModel::MAX_GOLD);
+    if (amount > room) {
+        engine::Log::Warning("The gold is at its highest; " + std::to_string(amount - room) +
+                             " earned gold could not be added.");
+        amount = room;
+    }
+    userModel_.gold += amount;
+    return amount;
+}
+
+void PlayerPrefSO::KeepInRange(UserModel& user) {
+    // A profile stored by a build that let gold wrap would be refused by the server on every upload.
+    const auto clamp = [](auto& value, auto high, const char* name) {
+        using T = std::remove_reference_t<decltype(value)>;
+        if (value >= 0 && value <= high) return;
+        engine::Log::Warning(std::string("The stored profile's ") + name + " was out of range (" +
+                             std::to_string(value) + "); it is kept at the nearest value the game allows.");
+        value = std::clamp<T>(value, 0, high);
+    };
+    clamp(user.gold, UserModel::MAX_GOLD, "gold");
+    clamp(user.unlocked_stage, UserModel::MAX_STAGE, "unlocked_stage");
+    clamp(user.unlocked_extreme_stage, UserModel::MAX_STAGE, "unlocked_extreme_stage");
+}
+
 void PlayerPrefSO::InitUserWithServerData(const UserModel& serverUserModel) {
     const std::string localSaveId = userModel_.save_id;
     const std::string& keptSaveId =
         !serverUserModel.save_id.empty() && localSaveId.empty() ? serverUserModel.save_id : localSaveId;
     UserModel adopted = serverUserModel;
     adopted.save_id = keptSaveId;
+    const auto unknown = std::erase_if(adopted.user_equips, [this](const UserEquipModel& record) {
+        return CatalogueEntry(record.equip_id) == nullptr;
+    });
+    if (unknown > 0)
+        engine::Log::Warning("The server's profile names " + std::to_string(unknown) +
+                             " item(s) the catalogue does not have; they were dropped.");
     userModel_ = std::move(adopted);
     InitEquips();
     // The save sets HasLocalUnsavedChanges, which also covers a save id that differs from the local one.

@@ -94,6 +94,9 @@ class PlayerPrefSO {
     /// through AddEquip and Equip, which keep the index in step.
     const UserModel& userModel() const { return userModel_; }
     UserModel& userModel() { return userModel_; }
+    /// Adds earned gold, saturating at UserModel::MAX_GOLD with a warning rather than wrapping (a negative
+    /// amount adds nothing). Nothing is stored; returns the gold added.
+    std::int64_t EarnGold(std::int64_t amount);
     /// Replaces the in-memory profile (nothing is stored) and re-indexes its equipment.
     void SetUserModel(UserModel value);
 
@@ -104,7 +107,7 @@ class PlayerPrefSO {
     /// changed after the upload was sent.
     std::uint64_t SaveCount() const { return saveCount_; }
     /// Adopts the server's profile: every field but the save id, which stays the local one unless only the
-    /// server has one. Re-indexes and saves.
+    /// server has one. Items that are not in the catalogue are dropped with a warning. Re-indexes and saves.
     void InitUserWithServerData(const UserModel& serverUserModel);
 
     // Equipment -----------------------------------------------------------------------------------------
@@ -132,6 +135,7 @@ class PlayerPrefSO {
 
   private:
     bool ReadFlag(const char* key, bool defaultValue) const;
+    static void KeepInRange(UserModel& user);
     void WriteFlag(const char* key, bool value);
     /// Flushes the store and reports the first failure of a run of failures through onSaveFailed.
     bool Commit();

@@ -304,6 +304,8 @@ TEST_F(NetworkManagerTest, ASuccessThatIsNotTheExpectedRecordIsAFailureAndChange
          R"({"id":null,"gold":7,"unlocked_stage":3,"unlocked_extreme_stage":0,)" + profile + "}"},
         {"negative gold", "PUT", "/api/v1/me",
          R"({"id":9,"gold":-5,"unlocked_stage":3,"unlocked_extreme_stage":0,)" + profile + "}"},
+        {"gold beyond what JSON holds exactly", "GET", "/api/v1/me",
+         R"({"id":9,"gold":9007199254740992,"unlocked_stage":3,"unlocked_extreme_stage":0,)" + profile + "}"},
         {"negative stage", "GET", "/api/v1/me",
          R"({"id":9,"gold":7,"unlocked_stage":-1,"unlocked_extreme_stage":0,)" + profile + "}"},
         {"stage beyond the table", "PUT", "/api/v1/me",
@@ -460,6 +462,9 @@ TEST_F(NetworkManagerTest, FailuresPickTheirTextFromTheErrorBody) {
         {"no message", 500, R"({"err_code":500})", Text("Server error has occured"), false},
         {"server's message", 422, R"({"err_code":7,"message":"Phone number is invalid"})",
          "Phone number is invalid", false},
+        // The server's own failure is told in the player's language, its words only logged.
+        {"storage outage", 503, R"({"err_code":503,"message":"Service unavailable"})",
+         Text("Server error has occured"), false},
         {"HTML error page", 502, "<html><body><h1>502 Bad Gateway</h1></body></html>",
          Text("Unable Connect Server"), false},
         {"empty body", 500, "", Text("Unable Connect Server"), false},
@@ -508,7 +513,7 @@ TEST_F(NetworkManagerTest, ABackgroundFailureRaisesTheFailChannelAndShowsNothing
     manager->GetMe(true);
     Complete();
     EXPECT_EQ(events, (Events{"preloadFail", "close:blocker"}));
-    EXPECT_EQ(log.Count(LogLevel::Error, "db down"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "db down"), 1);
 
     // A background unauthorised answer clears the token and, this once, tells the player the login expired.
     server.Answer("GET", "/api/v1/refresh_token",
@@ -578,4 +583,86 @@ TEST_F(NetworkManagerTest, ADestroyedManagerIsNotCalledBack) {
     Idle();
     EXPECT_EQ(events, (Events{"open:blocker"}));
     EXPECT_FALSE(gameState.serverRequiredVersion);
+}
+
+// A slow start: the load's refresh is still in flight when a save or a login asks for the load again. A
+// second refresh would present the token the first has just replaced and log the player out.
+TEST_F(NetworkManagerTest, ALoadStepAskedForAgainWhileInFlightIsSentOnceAndEndsInTheForegroundIfAskedSo) {
+    const struct Case {
+        const char* name;
+        TestHttpServer::Response answer;
+        bool foregroundJoins;
+        Events expected;
+    } cases[] = {
+        {"background, joined in the background",
+         TestHttpServer::Reply(200, TOKEN_JSON),
+         false,
+         {"preloadSuccess:true", "close:blocker"}},
+        {"background, joined in the foreground",
+         TestHttpServer::Reply(200, TOKEN_JSON),
+         true,
+         {"open:blocker", "preloadSuccess:false", "close:blocker"}},
+        {"refused, joined in the foreground",
+         TestHttpServer::Reply(500, R"({"err_code":500,"message":"db down"})"),
+         true,
+         {"open:blocker", "preloadFail", "message:message|" + Text("Server error has occured") + "|true",
+          "close:blocker"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogIn();
+        TestHttpServer::Response held = c.answer;
+        held.held = true;
+        server.Answer("GET", "/api/v1/refresh_token", held);
+        const auto refreshes = [this] {
+            int n = 0;
+            for (const auto& r : server.requests())
+                n += r.path == "/api/v1/refresh_token";
+            return n;
+        };
+        const int before = refreshes();
+        events.clear();
+        manager->RefreshToken(true);
+        manager->RefreshToken(true);  // a save before the load completed
+        if (c.foregroundJoins) manager->RefreshToken(false);
+        Idle();
+        EXPECT_EQ(refreshes(), before + 1) << "the step in flight was sent again";
+        server.ReleaseOne();
+        Complete();
+        Idle();
+        EXPECT_EQ(events, c.expected);
+        EXPECT_EQ(refreshes(), before + 1);
+    }
+    // Once answered, the next load asks again.
+    server.Answer("GET", "/api/v1/refresh_token", TestHttpServer::Reply(200, TOKEN_JSON));
+    events.clear();
+    manager->RefreshToken(true);
+    Complete();
+    EXPECT_EQ(events, (Events{"preloadSuccess:true", "close:blocker"}));
+}
+
+// The backend answers every success with 200; another 2xx, even with a good profile, is not one.
+TEST_F(NetworkManagerTest, AnyOtherSuccessStatusIsTheFailurePathAndChangesNothing) {
+    const std::string zeroGold =
+        R"({"id":9,"name":"Kim","gold":0,"unlocked_stage":0,"unlocked_extreme_stage":0,"save_id":"s-1",)"
+        R"("updated_at":"","user_identities":[],"user_equips":[]})";
+    for (int status : {201, 203, 204, 299}) {
+        SCOPED_TRACE(status);
+        LogIn();
+        prefs->userModel() = {};
+        prefs->userModel().gold = 123;
+        prefs->SetHasLocalUnsavedChanges(true);
+        const std::string storedBefore = store->GetString("user");
+        server.Answer("PUT", "/api/v1/me", TestHttpServer::Reply(status, zeroGold));
+        events.clear();
+        testsupport::LogCapture log;
+        manager->SaveMe(false);
+        Complete();
+        EXPECT_EQ(events,
+                  (Events{"open:blocker", "message:message|" + Text("Unable Connect Server") + "|true",
+                          "close:blocker"}));
+        EXPECT_EQ(prefs->userModel().gold, 123);
+        EXPECT_EQ(store->GetString("user"), storedBefore);
+        EXPECT_EQ(log.Count(LogLevel::Warning, "status " + std::to_string(status)), 1) << log.Dump();
+    }
 }

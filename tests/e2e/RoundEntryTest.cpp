@@ -3,11 +3,13 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/EditTimeData.h"
 #include "app/SharedAssets.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "game/menus/MenuText.h"
 #include "tests/support/GameHarness.h"
 
 namespace {
@@ -153,4 +155,81 @@ TEST_F(RoundEntry, StagesPlayedInTurnPlayTheLevelsOfAFreshTable) {
                                  }))
             << "stage " << s + 1 << " did not start";
     }
+}
+
+// Once the stage table has grown for a far stage, the stages on both sides of the linked levels still play
+// what a fresh profile plays reaching them in turn, whichever way the round is entered and in either mode.
+TEST_F(RoundEntry, StagesPastTheLinkedLevelsPlayAsInTurnAfterTheTableGrewPastThem) {
+    game::LevelCollection fresh;
+    fresh.SetLevelSOLinks(a().data.levelCollection.levelSOLinks());
+    fresh.levelSOInfinityLoop = a().data.levelCollection.levelSOInfinityLoop;
+    fresh.Init();
+    const int linked = static_cast<int>(fresh.levelSOs.size());
+    ASSERT_GT(linked, 2);
+    const int furthest = linked + 11;
+    // What the HUD shows at the start of each stage's round, for a profile that got there stage by stage.
+    std::vector<int> inTurn;
+    for (int s = 0; s <= furthest; ++s) {
+        fresh.PrepareStage(s);
+        inTurn.push_back(fresh.GetCurrentLevelSO(s)->comboSequenceSize);
+    }
+
+    a().playerPrefSO.userModel().unlocked_stage = furthest;
+    a().playerPrefSO.userModel().unlocked_extreme_stage = furthest;
+    a().playerPrefSO.SaveUserInPlayerPref();
+    game.Restart();  // the start-up grows the table to the furthest stage
+    a().playerPrefSO.SetHasShownExtremeModeAvailable(true);
+    const auto expectHud = [&](int stage, const std::string& how) {
+        SCOPED_TRACE(how + ", stage " + std::to_string(stage + 1));
+        ASSERT_EQ(a().gameStateSO.currentStage, stage);
+        ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("TutorialTapArea"); }));
+        EXPECT_EQ(game.Label("FoodLeft"),
+                  game::MenuText::Captioned("Left", std::to_string(inTurn[static_cast<std::size_t>(stage)])));
+    };
+    const auto home = [&] {
+        game.Click("TutorialTapArea");
+        game.Advance(1.0);
+        a().gameOverEvent.Raise();
+        ASSERT_TRUE(AdvanceUntil(game, 3.0, [&] { return game.IsShown("GameOverCloseButton"); }));
+        game.Click("GameOverCloseButton");
+        ASSERT_TRUE(AdvanceUntil(game, 3.0, [&] { return game.IsShown("StartMenu/PlayButton"); }));
+    };
+
+    game.Click("StartMenu/PlayButton");
+    expectHud(furthest, "Play after a relaunch");
+    home();
+    for (const char* mode : {"NormalModeButton", "ExtremeModeButton"}) {
+        for (int stage : {linked - 1, linked, linked + 1, linked + 4, linked + 5}) {
+            game.Click("StartMenu/LevelSelectButton");
+            if (game.IsShown(mode)) game.Click(mode);
+            game.Click("Level " + std::to_string(stage + 1));
+            expectHud(stage, std::string("Level Select, ") + mode);
+            EXPECT_EQ(a().gameStateSO.currentGameMode, std::string(mode) == "ExtremeModeButton"
+                                                           ? game::GameMode::Extreme
+                                                           : game::GameMode::Normal);
+            home();
+        }
+    }
+    // Next Stage and Retry, on both sides of the last linked level.
+    game.Click("StartMenu/LevelSelectButton");
+    if (game.IsShown("NormalModeButton")) game.Click("NormalModeButton");
+    game.Click("Level " + std::to_string(linked - 1));
+    expectHud(linked - 2, "Level Select");
+    for (int stage = linked - 1; stage <= linked + 1; ++stage) {
+        game.Click("TutorialTapArea");
+        game.Advance(1.0);
+        a().levelCompleteEvent.Raise();
+        ASSERT_TRUE(AdvanceUntil(game, 5.0, [&] {
+            if (game.IsShown("NoThanksButton")) game.Click("NoThanksButton");
+            if (game.IsShown("NextStageButton")) game.Click("NextStageButton");
+            return a().gameStateSO.currentGameState == game::GameState::InGame;
+        }));
+        expectHud(stage, "Next Stage");
+    }
+    game.Click("TutorialTapArea");
+    game.Advance(1.0);
+    a().gameOverEvent.Raise();
+    ASSERT_TRUE(AdvanceUntil(game, 8.0, [&] { return game.IsShown("RetryButton"); }));
+    game.Click("RetryButton");
+    expectHud(linked + 1, "Retry");
 }

@@ -102,6 +102,29 @@ TEST_F(RoundMenus, TheExtremeNoticeShowsOnceWhenTenStagesAreDone) {
     EXPECT_FALSE(game.IsShown("ExtremeModeAvailable"));
 }
 
+// Retry passes through the start menu in one call; the notice waits for an opening the player sees.
+TEST_F(RoundMenus, RetryDoesNotUseUpTheExtremeNotice) {
+    a.playerPrefSO.userModel().unlocked_stage = 10;
+    a.gameStateSO.SelectStage(game::GameMode::Normal, 9);
+    a.startGameEvent.Raise();
+    game.Click("TutorialTapArea");
+    game.Advance(1.0);
+    a.gameOverEvent.Raise();
+    game.Advance(6.0);  // past the revive offer
+    game.Click("RetryButton");
+    game.Frames(2);
+    EXPECT_FALSE(game.IsShown("StartMenu"));
+    EXPECT_FALSE(a.playerPrefSO.HasShownExtremeModeAvailable()) << "stored as shown, never seen";
+
+    a.gameOverEvent.Raise();
+    game.Advance(6.0);
+    game.Click("GameOverCloseButton");
+    game.Frames(2);
+    ASSERT_TRUE(game.IsShown("StartMenu"));
+    EXPECT_TRUE(game.IsShown("ExtremeModeAvailable"));
+    EXPECT_TRUE(a.playerPrefSO.HasShownExtremeModeAvailable());
+}
+
 TEST_F(RoundMenus, ExtremeModeStaysLockedInTheModeChoiceUntilTenStagesAreDone) {
     for (const int unlocked : {9, 10}) {
         SCOPED_TRACE("unlocked_stage " + std::to_string(unlocked));

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "app/EditTimeData.h"
@@ -125,6 +126,20 @@ TEST(StartUp, TheCharacterWearsTheStoredItemsFromTheFirstFrames) {
 // memory).
 TEST(StartUp, ADataFileThatCannotServeStopsTheStartWithOneMessageNamingIt) {
     namespace fs = std::filesystem;
+    const auto Write = [](std::string text) {
+        return [text](const fs::path& p) { std::ofstream(p, std::ios::binary) << text; };
+    };
+    // The first half of the shipped table's lines, as a copy cut off while it was written.
+    const auto HalfOf = [](const char* file) {
+        std::ifstream in(fs::path(testsupport::DataDir()) / file, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        std::string half;
+        for (std::size_t i = 0; i < lines.size() / 2; ++i)
+            half += lines[i] + "\n";
+        return [half](const fs::path& p) { std::ofstream(p, std::ios::binary) << half; };
+    };
     const struct Case {
         const char* name;
         const char* file;
@@ -146,6 +161,18 @@ TEST(StartUp, ADataFileThatCannotServeStopsTheStartWithOneMessageNamingIt) {
              std::ofstream(p, std::ios::binary) << std::string("Key,Text\n\xff\xfe,\x01\n");
          },
          "not UTF-8 text"},
+        {"a language table of its header alone", "localization/EN.csv", Write("Key,Text\n"),
+         "no texts in the table"},
+        {"a language table without its header", "localization/ZH_CN.csv", Write("Play,Play\nStage,Stage\n"),
+         "must be the header"},
+        {"a language table with a NUL byte", "localization/EN.csv",
+         Write(std::string("Key,Text\nPlay,Pl\0ay\n", 20)), "NUL byte"},
+        {"a language table with carriage returns alone", "localization/ZH_TW.csv",
+         Write("Key,Text\rPlay,Play\r"), "carriage return alone"},
+        {"a language table with a quote left open", "localization/EN.csv",
+         Write("Key,Text\nPlay,\"Play\nStage,Stage\n"), "not closed"},
+        {"a language table cut short", "localization/ZH_TW.csv", HalfOf("localization/ZH_TW.csv"),
+         "have no text here"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

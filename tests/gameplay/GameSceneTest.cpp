@@ -131,19 +131,27 @@ TEST_F(GameSceneTest, LevelCompletePaysUnlocksItsOwnModeSavesThenUploadsThenSwap
         int score;
         int expectUnlocked;
         int expectUnlockedExtreme;
+        std::int64_t gold = 100;
+        std::int64_t expectGold = 100 + score;
     };
+    constexpr std::int64_t MAX_GOLD = game::UserModel::MAX_GOLD;
+    constexpr int LAST = game::UserModel::MAX_STAGE;
     const Case cases[] = {
         {"normal at the frontier", game::GameMode::Normal, 4, 4, 2, 37, 5, 2},
         {"normal replay", game::GameMode::Normal, 2, 7, 2, 9, 7, 2},
         {"extreme at its frontier", game::GameMode::Extreme, 3, 12, 3, 20, 12, 4},
         {"extreme replay", game::GameMode::Extreme, 1, 12, 3, 4, 12, 3},
         {"no points", game::GameMode::Normal, 0, 0, 0, 0, 1, 0},
+        // Gold saturates at its top rather than wrapping; the last stage unlocks nothing beyond itself.
+        {"gold near its top", game::GameMode::Normal, 4, 4, 2, 37, 5, 2, MAX_GOLD - 10, MAX_GOLD},
+        {"gold at its top", game::GameMode::Extreme, 3, 12, 3, 20, 12, 4, MAX_GOLD, MAX_GOLD},
+        {"the last stage", game::GameMode::Normal, LAST, LAST, 0, 5, LAST, 0},
     };
     StartScene();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         events.clear();
-        User().gold = 100;
+        User().gold = c.gold;
         User().unlocked_stage = c.unlocked;
         User().unlocked_extreme_stage = c.unlockedExtreme;
         prefs->SetHasLocalUnsavedChanges(false);
@@ -154,7 +162,7 @@ TEST_F(GameSceneTest, LevelCompletePaysUnlocksItsOwnModeSavesThenUploadsThenSwap
 
         flow->LevelComplete();
         EXPECT_EQ(gameState.currentGameState, game::GameState::LevelComplete);
-        EXPECT_EQ(User().gold, 100 + c.score);
+        EXPECT_EQ(User().gold, c.expectGold);
         EXPECT_EQ(User().unlocked_stage, c.expectUnlocked);
         EXPECT_EQ(User().unlocked_extreme_stage, c.expectUnlockedExtreme);
         EXPECT_EQ(gameState.currentStage, c.stage) << "the level-complete menu moves on, not the flow";
@@ -164,7 +172,7 @@ TEST_F(GameSceneTest, LevelCompletePaysUnlocksItsOwnModeSavesThenUploadsThenSwap
         EXPECT_EQ(particlePositions[0], (engine::Vector3{2.72f, -1.08f, 0.0f}));
         particlePositions.clear();
         // Stored on the device, with the change marked, before the upload was asked for.
-        EXPECT_EQ(StoredGold(), 100 + c.score);
+        EXPECT_EQ(StoredGold(), c.expectGold);
         EXPECT_TRUE(unsavedAtUpload);
     }
 }

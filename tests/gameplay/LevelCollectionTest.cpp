@@ -52,7 +52,9 @@ TEST_F(StageTable, InitRepeatsEachLinkedLevelItsCount) {
     EXPECT_EQ(Names(levels.levelSOs), (std::vector<std::string>{"A", "A", "A", "B", "B"}));
     EXPECT_EQ(levels.GetCurrentLevelSO(0)->name, "A");
     EXPECT_EQ(levels.GetCurrentLevelSO(3)->name, "B");
-    EXPECT_EQ(levels.GetCurrentLevelSO(7)->name, "B");  // past the table: the last entry
+    // Past the table, not yet grown: what growing it would put there.
+    EXPECT_EQ(levels.GetCurrentLevelSO(5)->name, "B");
+    EXPECT_EQ(levels.GetCurrentLevelSO(7)->name, "X");
 
     levels.Init();  // rebuilt, not appended
     EXPECT_EQ(levels.levelSOs.size(), 5u);
@@ -93,6 +95,23 @@ TEST_F(StageTable, StagesBeyondTheLinksCycleTheLoopWhicheverWayTheyAreReached) {
         freshState.currentStage = s;
         LevelManager(freshState, fresh).PrepareStage();  // the start-up path
         EXPECT_EQ(fresh.GetCurrentLevelSO(s)->name, inTurn[s]) << "stage " << s << " chosen directly";
+    }
+}
+
+// A table grown for a far stage still plays each earlier stage as one grown stage by stage does.
+TEST_F(StageTable, ATableGrownPastAStagePlaysItAsAFreshTableReachingItInTurn) {
+    std::vector<std::string> inTurn;
+    for (int s = 0; s <= 20; ++s)
+        inTurn.push_back(Play(s));
+    for (int furthest : {9, 20, 200}) {
+        LevelCollection grown;
+        grown.SetLevelSOLinks(levels.levelSOLinks());
+        grown.levelSOInfinityLoop = levels.levelSOInfinityLoop;
+        grown.Init();
+        grown.PrepareStage(furthest);
+        for (int s : {20, 3, 4, 5, 6, 7, 8, 12})
+            EXPECT_EQ(grown.GetCurrentLevelSO(s)->name, inTurn[s])
+                << "stage " << s << " after the table grew to " << furthest;
     }
 }
 

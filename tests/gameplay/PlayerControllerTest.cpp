@@ -7,10 +7,12 @@ using Events = std::vector<std::string>;
 
 namespace {
 
-// The character stands at x = 1 on the bottom edge (y = -5); its mouth catches what falls at x 0.35 … 1.65.
-// A disc food at x = 2.35 misses the mouth but its near-miss zone sweeps over it.
+// The character stands at x = 1 on the bottom edge (y = -5); its open mouth (0.62 × 0.5, centred 0.77 above
+// the character's feet) catches a disc food of size 1 falling at x 0.19 … 1.81. A disc food at x = 2.05
+// misses the mouth but its near-miss zone sweeps over it.
 constexpr engine::Vector2 INTO_MOUTH{1.0f, -2.5f};
-constexpr engine::Vector2 CLOSE_BY{2.35f, -2.5f};
+constexpr engine::Vector2 CLOSE_BY{2.05f, -2.5f};
+constexpr float MOUTH_Y = -5.0f + 0.77f;
 
 class PlayerControllerTest : public GameplayFixture {
   protected:
@@ -122,7 +124,7 @@ TEST_F(PlayerControllerTest, FoodNotNeededPassingCloseScoresANearMissOnceAtTheSt
         EXPECT_FALSE(food.nearMissCollider.enabled());
         ASSERT_EQ(nearMissPositions.size(), 1u);
         EXPECT_FLOAT_EQ(nearMissPositions[0].x, CLOSE_BY.x);
-        EXPECT_LT(nearMissPositions[0].y, -5.0f);
+        EXPECT_LT(nearMissPositions[0].y, MOUTH_Y) << "reported once it has passed the mouth";
         food.Despawn();
     }
 }
@@ -255,4 +257,62 @@ TEST_F(PlayerControllerTest, EatingPopsTheCharacterMoreTheLongerTheChain) {
     EXPECT_GT(first, 1.03f) << "no pop";
     EXPECT_GT(later, first + 0.05f) << "the pop does not grow with the chain";
     EXPECT_FLOAT_EQ(player.controller->body->transform().localScale.x, 1.0f) << "it did not settle back";
+}
+
+// Only the open mouth catches: a food beside the cheek falls past without a bite or a sickness, and a food
+// from above goes into the mouth rather than vanishing at the forehead, then into the pool.
+TEST_F(PlayerControllerTest, OnlyTheDrawnOpenMouthCatchesAFoodAndAnEatenFoodIsPulledIntoIt) {
+    const struct Case {
+        const char* name;
+        std::int64_t id;
+        float x;
+        bool caught;
+    } cases[] = {
+        {"right food, mouth's middle", 11, 1.0f, true},
+        {"right food, mouth's edge", 11, 1.0f + 0.78f, true},
+        {"right food, beside the cheek", 11, 1.0f + 0.9f, false},
+        {"wrong food, mouth's middle", 22, 1.0f, true},
+        {"wrong food, beside the other cheek", 22, 1.0f - 0.9f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        playerState.currentSequence = 0;
+        Animator().SetBool("IsAlive", true);
+        game::Food& food = Drop(c.id, {c.x, -2.5f});
+        // Falling 0.1 a frame: note where it is when it is caught.
+        float caughtAt = 0.0f;
+        const auto bitten = [&] { return Count("gameOver") + Count("updateSequence") > 0; };
+        for (int i = 0; i < 60 && !bitten(); ++i) {
+            caughtAt = food.gameObject().transform().Position().y;
+            Frames(1);
+        }
+        if (!c.caught) {
+            EXPECT_FALSE(bitten());
+            EXPECT_FALSE(food.gameObject().activeInHierarchy()) << "it fell to the ground";
+            continue;
+        }
+        ASSERT_TRUE(bitten()) << "not caught";
+        // The food's bottom had reached the mouth's top (0.25 above its middle), well below the eyes.
+        EXPECT_LT(caughtAt - 0.5f, MOUTH_Y + 0.25f + 0.11f);
+        if (c.id == 22) {
+            EXPECT_EQ(Count("gameOver"), 1);
+            EXPECT_FALSE(food.gameObject().activeInHierarchy()) << "the end of play cleared the field";
+            continue;
+        }
+        ASSERT_TRUE(food.IsGulping());
+        EXPECT_EQ(food.foodSprite.sortingOrder, game::Food::GULP_SORTING_ORDER) << "drawn over the face";
+        Frames(3);
+        EXPECT_LT(food.gameObject().transform().localScale.x, 1.0f) << "it shrinks on its way in";
+        EXPECT_NEAR(food.gameObject().transform().Position().y, MOUTH_Y, 0.3f);
+        Seconds(0.2f);
+        EXPECT_FALSE(food.gameObject().activeInHierarchy()) << "back in the pool once in";
+        EXPECT_EQ(Count("updateSequence"), 1) << "one bite";
+        // A copy handed out again comes back whole, behind the character.
+        game::Food& again = Drop(c.id, {-5.0f, 3.0f});
+        EXPECT_FALSE(again.IsGulping());
+        EXPECT_EQ(again.gameObject().transform().localScale.x, 1.0f);
+        EXPECT_EQ(again.foodSprite.sortingOrder, game::FOOD_SORTING_ORDER);
+        again.Despawn();
+    }
 }

@@ -296,3 +296,51 @@ TEST_F(PlayerPrefs, AnUnreadableProfileReadsAsEmptyAndIsKeptAsideAtTheNextSave) 
         EXPECT_EQ(store->GetString("user_unreadable"), text);
     }
 }
+
+// A profile stored by a build that let gold wrap, or edited by hand, is held to the game's range with a
+// warning; the server would refuse every upload of it otherwise.
+TEST_F(PlayerPrefs, AStoredProfileOutOfRangeIsHeldToTheRangeAndEarningSaturates) {
+    const struct Case {
+        const char* text;
+        std::int64_t gold;
+        std::int32_t stage;
+    } cases[] = {
+        {R"({"gold":-9223372036854775807,"unlocked_stage":4})", 0, 4},
+        {R"({"gold":9223372036854775807,"unlocked_stage":4})", UserModel::MAX_GOLD, 4},
+        {R"({"gold":12,"unlocked_stage":2000000000})", 12, UserModel::MAX_STAGE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        testsupport::LogCapture log;
+        LoadWithStored("user", c.text);
+        EXPECT_EQ(prefs->userModel().gold, c.gold);
+        EXPECT_EQ(prefs->userModel().unlocked_stage, c.stage);
+        EXPECT_EQ(log.Count(LogLevel::Warning, "was out of range"), 1) << log.Dump();
+    }
+
+    prefs->userModel().gold = UserModel::MAX_GOLD - 3;
+    testsupport::LogCapture log;
+    EXPECT_EQ(prefs->EarnGold(2), 2);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "gold is at its highest"), 0);
+    EXPECT_EQ(prefs->EarnGold(5), 1);
+    EXPECT_EQ(prefs->userModel().gold, UserModel::MAX_GOLD);
+    EXPECT_EQ(prefs->EarnGold(5), 0);
+    EXPECT_EQ(prefs->EarnGold(-5), 0);
+    EXPECT_EQ(prefs->userModel().gold, UserModel::MAX_GOLD);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "gold is at its highest"), 2) << log.Dump();
+}
+
+TEST_F(PlayerPrefs, AServerProfileNamingItemsOutsideTheCatalogueIsAdoptedWithoutThem) {
+    UserModel server;
+    server.id = 77;
+    server.gold = 900;
+    server.user_equips = {{-5, true}, {201, true}, {std::int64_t{1} << 62, false}, {101, false}};
+    testsupport::LogCapture log;
+    prefs->InitUserWithServerData(server);
+    ASSERT_EQ(prefs->userModel().user_equips.size(), 2u);
+    EXPECT_EQ(prefs->userModel().user_equips[0].equip_id, 201);
+    EXPECT_EQ(prefs->userModel().user_equips[1].equip_id, 101);
+    EXPECT_EQ(prefs->GetEquipAtSlot(EquipType::Headwear), 201);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "2 item(s) the catalogue does not have"), 1) << log.Dump();
+    EXPECT_EQ(ParseRecord<UserModel>(store->GetString("user")), prefs->userModel()) << "stored without them";
+}

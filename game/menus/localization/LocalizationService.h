@@ -58,8 +58,16 @@ class LocalizationService {
 
     /// Parses a table text into `library` (first text of a key wins; duplicates are logged, once per table).
     static void ParseTable(const std::string& csvText, std::map<std::string, std::string>& library);
-    /// Whether `code`'s table can be read as a table of texts; the message names the file.
+    /// The header row every shipped table starts with.
+    static constexpr const char* TABLE_HEADER = "Key,Text";
+    /// Whether `code`'s table is a table of texts as shipped: UTF-8 without NUL bytes, line feed (or
+    /// carriage return and line feed) line ends, the header row, every quote closed on its line, and at
+    /// least one text. The message names the file.
     static engine::Status CheckTable(const engine::Resources& resources, const std::string& code);
+    /// CheckTable for every language the settings offer, and every key with a text in one table has a text
+    /// in each of the others, so a table cut short is found at the start rather than as "[ERROR KEY …]"
+    /// labels.
+    static engine::Status CheckTables(const engine::Resources& resources);
 
   private:
     bool LoadTable(const std::string& code);

@@ -13,6 +13,11 @@ namespace game {
 /// The player's profile: stored locally under "user" and exchanged with the backend at "/api/v1/me".
 /// `id` stays 0 until a server copy is adopted.
 struct UserModel : Model {
+    /// The range of gold on every side: the largest whole number a JSON peer holds exactly (2^53 - 1).
+    static constexpr std::int64_t MAX_GOLD = 9'007'199'254'740'991;
+    /// The highest stage either counter can reach: far beyond any player.
+    static constexpr std::int32_t MAX_STAGE = 999'999;
+
     std::string name;  // the backend's, travels untouched
     std::int64_t gold = 0;
     std::int32_t unlocked_stage = 0;          // 0-based furthest playable Normal stage
