@@ -369,13 +369,22 @@ void Renderer::BeginFrame() {
         SDL_SetRenderDrawColor(sdl_, bar.r, bar.g, bar.b, 255);
         SDL_RenderClear(sdl_);
     }
+    SDL_RenderSetClipRect(sdl_, &area);
+    // The canvas is filled with its background colour before the first thing drawn over it, unless that is
+    // the backdrop, which covers it all without blending: then the fill would be drawn over at once.
+    clearPending_ = true;
+}
+
+void Renderer::ClearIfPending() {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    const SDL_Rect area{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
     const SDL_Color bg = ToSdl(clearColor);
     SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
     // An opaque fill needs no blending, and blending two million pixels in software takes milliseconds.
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRect(sdl_, &area);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-    SDL_RenderSetClipRect(sdl_, &area);
 }
 
 bool Renderer::hasBackdrop() const {
@@ -384,6 +393,7 @@ bool Renderer::hasBackdrop() const {
 }
 
 bool Renderer::BeginBackdrop() {
+    ClearIfPending();
     if (intoBackdrop_) return true;
     if (letterbox_.width <= 0 || letterbox_.height <= 0) return false;
     if (!backdrop_ || backdropWidth_ != letterbox_.width || backdropHeight_ != letterbox_.height) {
@@ -425,6 +435,7 @@ void Renderer::EndBackdrop() {
 
 bool Renderer::DrawBackdrop() {
     if (!hasBackdrop()) return false;
+    clearPending_ = false;  // every pixel of the canvas is the backdrop's
     const SDL_Rect area{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
     // Opaque, so copied without blending.
     SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
@@ -446,12 +457,14 @@ std::size_t Renderer::keptCopyCount() const {
 }
 
 void Renderer::EndFrame() {
+    ClearIfPending();
     SDL_RenderPresent(sdl_);
     texts_->EndFrame();
     scratch_->EndFrame();
 }
 
 void Renderer::SetClipRect(const Rect* rect) {
+    ClearIfPending();
     SDL_Rect area{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
     if (rect) {
         const Vector2 a = Out({rect->x, rect->y});
@@ -470,6 +483,7 @@ void Renderer::SetClipRect(const Rect* rect) {
 
 void Renderer::DrawSprite(const Sprite& sprite, const Affine2& quadToCanvas, Color tint, bool flipX,
                           bool flipY) {
+    ClearIfPending();
     SDL_Texture* texture = sprite.texture();
     if (!texture) return;
     if (quadToCanvas.IsAxisAligned()) {
@@ -573,6 +587,7 @@ void Renderer::DrawSprite(const Sprite& sprite, const Rect& dest, Color tint) {
 }
 
 void Renderer::DrawTexture(SDL_Texture* texture, const Rect& dest, Color tint, const Rect* source) {
+    ClearIfPending();
     if (!texture) return;
     const Vector2 a = Out({dest.x, dest.y});
     const SDL_FRect dst{a.x, a.y, dest.w * letterbox_.scale, dest.h * letterbox_.scale};
@@ -613,6 +628,7 @@ void Renderer::DrawText(const TextTexture& text, Vector2 topLeft, Color tint) {
 }
 
 void Renderer::FillRect(const Rect& rect, Color color) {
+    ClearIfPending();
     // SDL's own rectangle fill: the software renderer blends it in place, where two triangles would each
     // go through a temporary surface as big as the rectangle.
     const Vector2 a = Out({rect.x, rect.y});
@@ -626,6 +642,7 @@ void Renderer::FillRect(const Rect& rect, Color color) {
 }
 
 void Renderer::FillVerticalGradient(const Rect& rect, Color top, Color bottom) {
+    ClearIfPending();
     const SDL_Color a = ToSdl(top);
     const SDL_Color b = ToSdl(bottom);
     const int steps =
@@ -656,6 +673,7 @@ void Renderer::FillVerticalGradient(const Rect& rect, Color top, Color bottom) {
 }
 
 void Renderer::FillRoundedRect(const Rect& rect, float cornerRadius, Color color) {
+    ClearIfPending();
     // Three rectangles and four small corner fans. One fan over the whole shape would make the software
     // renderer test every pixel of each long thin triangle's box: a full-screen panel took 50 ms.
     const Vector2 a = Out({rect.x, rect.y});
@@ -738,6 +756,7 @@ void Renderer::FillCircle(Vector2 centre, float radius, Color color) {
 }
 
 void Renderer::FillPolygon(std::span<const Vector2> points, Color color) {
+    ClearIfPending();
     auto& outline = scratch_->outline;
     outline.assign(points.begin(), points.end());
     for (Vector2& p : outline)
@@ -755,6 +774,7 @@ void Renderer::DrawLine(Vector2 from, Vector2 to, float thickness, Color color) 
 }
 
 void Renderer::FillShape(const Shape& shape, const Affine2& localToCanvas, Color color) {
+    ClearIfPending();
     auto& outline = scratch_->outline;
     if (shape.kind == ShapeKind::None) return;
     if (shape.kind == ShapeKind::Line) {
@@ -857,6 +877,7 @@ void Renderer::FillFan(Color color) {
 
 void Renderer::DrawGeometry(SDL_Texture* texture, std::span<const Vertex> vertices,
                             std::span<const int> indices) {
+    ClearIfPending();
     auto& vs = scratch_->vertices;
     vs.clear();
     for (const Vertex& v : vertices) {
@@ -888,6 +909,7 @@ void Renderer::Geometry(SDL_Texture* texture, int vertexCount, int indexCount) {
 }
 
 bool Renderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    ClearIfPending();
     width = letterbox_.width;
     height = letterbox_.height;
     rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
