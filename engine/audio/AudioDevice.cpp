@@ -29,6 +29,7 @@ int MixerVolume(float volume) {
 struct AudioDevice::Impl {
     bool open = false;
     bool subsystemStarted = false;
+    bool leftToTheSystem = false;
     std::vector<std::uint64_t> channelTokens;  // token of the sound each channel plays, 0 when none of ours
     std::uint64_t nextToken = 1;
     std::unordered_map<std::uint32_t, Mix_Chunk*> chunks;
@@ -97,6 +98,7 @@ AudioDevice::AudioDevice(const AudioDeviceSettings& settings) : impl_(std::make_
 }
 
 AudioDevice::~AudioDevice() {
+    if (impl_->leftToTheSystem) return;
     if (impl_->open) {
         Mix_HaltChannel(-1);
         for (auto& [id, chunk] : impl_->chunks)
@@ -105,6 +107,15 @@ AudioDevice::~AudioDevice() {
         Mix_CloseAudio();
     }
     if (impl_->subsystemStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioDevice::LeaveToTheSystemAtExit() {
+    if (!impl_->open) return;
+    Mix_HaltChannel(-1);
+    Mix_Pause(-1);
+    SDL_PauseAudio(1);  // the mixer no longer runs; the paused thread only waits
+    impl_->open = false;
+    impl_->leftToTheSystem = true;
 }
 
 bool AudioDevice::isOpen() const {
