@@ -144,6 +144,7 @@ void BuildGameplay(engine::Scene& scene, SharedAssets& a, const Platform& platfo
         .playParticleEffectEvent = a.playParticleEffectEvent,
         .audioPlaySfxEvent = a.playSfxEvent,
         .nearMissEvent = a.nearMissEvent,
+        .eatScoreEvent = a.eatScoreEvent,
         .eatFoodParticle = eatEffect,
         .eatWrongFoodParticle = wrongEffect,
         .mainCamera = platform.camera,

@@ -51,6 +51,8 @@ struct SharedAssets {
     game::Vector2BoolIntGameEvent mouseUpEvent;
     game::GameEvent updateSequenceEvent;
     game::Vector2IntGameEvent nearMissEvent;
+    /// A right food eaten: the mouth's world position and the points it scored.
+    game::Vector2IntGameEvent eatScoreEvent;
     game::GameEvent gameOverEvent;
     game::GameEvent levelCompleteEvent;
     game::GameEvent revivePlayerEvent;

@@ -108,6 +108,14 @@ const char* SystemInfo::LanguageName(SystemLanguage language) {
     return "Unknown";
 }
 
+bool SystemInfo::HasStoreApp() {
+#if defined(__ANDROID__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 bool SystemInfo::OpenUrl(const std::string& url) {
     // Desktops without a handler for market:// links (or without any opener at all) fail here; that is no
     // error of the game, the player simply stays where they are.

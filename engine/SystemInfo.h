@@ -35,6 +35,10 @@ class SystemInfo {
     /// kernel's direct-rendering folder); elsewhere always. Without one any OpenGL is rasterised by the CPU.
     static bool HasGraphicsDevice(const std::string& devices = "/dev/dri");
 
+    /// Whether the device has a store app that opens a store link to the game's page (a phone's). Desktops
+    /// and browsers have none: such a link would only show an error page.
+    static bool HasStoreApp();
+
     /// Hands `url` to the system (a store link opens the store app, a web link the browser). Returns false,
     /// with an information line in the log, when the system has nothing to open it with; never throws.
     static bool OpenUrl(const std::string& url);

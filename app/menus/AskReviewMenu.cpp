@@ -26,7 +26,9 @@ void BuildAskReviewMenu(MenuContext& c) {
     engine::Scene& s = c.scene;
     Scrim(c.scene, root);
 
-    GameObject& panel = Dialog(s, root, {0, 0}, {920, 980});
+    // Higher than the level-complete menu's buttons, so a tap meant for Next Stage as the prompt comes up
+    // answers nothing.
+    GameObject& panel = Dialog(s, root, {0, -200}, {920, 980});
     for (int i = 0; i < 5; ++i)
         Emoji(s, panel, "Star", "⭐", TOP, {-280.0f + 140.0f * static_cast<float>(i), 110}, 110);
     Bold(LocalizedTextAt(s, panel, "Title", "Enjoying Chomp Chain?", TOP, {0, 260}, {840, 100}, 60),

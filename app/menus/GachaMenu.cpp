@@ -128,7 +128,7 @@ void BuildGachaMenu(MenuContext& context) {
     GameObject& title = Box(scene, header, "Title", TOP, {0.0f, 140.0f}, {420.0f, 130.0f}, TOP);
     Lifted(LocalizedText(scene, title, "Gacha", 76, Color::White()));
     engine::UiButton& close = Button(scene, header, "GachaCloseButton", "Close", TOP_LEFT, {160.0f, 205.0f},
-                                     {250.0f, BUTTON_HEIGHT}, Color(1.0f, 1.0f, 1.0f, 0.25f));
+                                     {250.0f, BUTTON_HEIGHT}, Color(0.0f, 0.0f, 0.0f, 0.2f));
     CloseOnClick(close, a, a.gachaMenuID);
     GameObject& goldPill = Box(scene, header, "GoldPill", {1.0f, 0.0f}, {-180.0f, 205.0f}, {300.0f, 112.0f});
     Card(goldPill, palette::CARD, 56.0f);
@@ -170,6 +170,8 @@ void BuildGachaMenu(MenuContext& context) {
     UiText& spinPrice = Bold(Text(scene, priceText, "", 46, palette::ACCENT, engine::TextAlignH::Left));
     GameObject& overlay = Fill(scene, spin.gameObject(), "SpinBlackOverlay");
     Card(overlay, Color(0.1f, 0.08f, 0.12f, 0.5f), 76.0f);
+    // It dims the button's face, under the caption and the price, which stay readable.
+    overlay.SetAsFirstSibling();
 
     // The video reward.
     auto& video =

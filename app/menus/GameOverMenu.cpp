@@ -37,10 +37,11 @@ void BuildGameOverMenu(MenuContext& c) {
     UiText& scoreText =
         Bold(TextAt(s, panel, "ScoreText", "0", TOP, {0, 370}, {700, 120}, 110), palette::INK);
 
-    // The revive offer: a ring that runs out in five seconds around the seconds left.
-    GameObject& offer = Box(s, panel, "ReviveOffer", TOP, {0, 720}, {860, 520});
+    // The revive offer, while it runs: a ring that runs out in five seconds around the seconds left, and the
+    // video beside it.
+    GameObject& offer = Box(s, panel, "ReviveOffer", TOP, {0, 615}, {860, 330});
     Card(offer, palette::GOLD_SOFT, 48).raycastTarget = false;
-    GameObject& ringBack = Box(s, offer, "RingBack", TOP, {0, 130}, {200, 200});
+    GameObject& ringBack = Box(s, offer, "RingBack", TOP, {-290, 165}, {200, 200});
     auto& back = ringBack.AddComponent<UiImage>(palette::ACCENT_SOFT, engine::UiShape::Circle);
     back.ringThickness = 22.0f;
     back.raycastTarget = false;
@@ -50,32 +51,29 @@ void BuildGameOverMenu(MenuContext& c) {
     ringImage.fillMethod = engine::UiFillMethod::Radial360;
     ringImage.raycastTarget = false;
     UiText& countdownText = Bold(Text(s, ringBack, "5", 84, palette::INK), palette::INK);
-    LocalizedTextAt(s, offer, "Caption", "Watch a video to revive", TOP, {0, 280}, {800, 70}, 42,
+    LocalizedTextAt(s, offer, "Caption", "Watch a video to revive", TOP, {110, 80}, {560, 90}, 38,
                     palette::INK);
     engine::UiButton& revive =
-        Button(s, offer, "ReviveButton", "Revive", TOP, {0, 410}, {620, 160}, palette::FRESH);
-    Emoji(s, revive.gameObject(), "Icon", "🎬", {0, 0.5f}, {90, 0}, 84);
-    LocalizedTextAt(s, offer, "LoadingText", "Loading video...", TOP, {0, 410}, {620, 160}, 44,
+        Button(s, offer, "ReviveButton", "Revive", TOP, {110, 215}, {540, 150}, palette::FRESH);
+    Emoji(s, revive.gameObject(), "Icon", "🎬", {0, 0.5f}, {80, 0}, 76);
+    LocalizedTextAt(s, offer, "LoadingText", "Loading video...", TOP, {110, 215}, {540, 150}, 40,
                     Color::White());
     GameObject& loadingBox = *offer.Find("LoadingText");
-    Card(loadingBox, Color(0.18f, 0.19f, 0.26f, 0.85f), 80);
+    Card(loadingBox, Color(0.18f, 0.19f, 0.26f, 0.85f), 75);
     loadingBox.SetActive(false);
     auto& video = revive.gameObject().AddComponent<game::VideoAdsButton>(
         game::VideoAdsButton::Wiring{.loadingText = loadingBox});
     revive.onClick.AddListener([&video] { video.ShowAds(); });
 
-    // Once no revive is on offer, the same stage again stands where the offer stood.
+    // The same stage again, and the way home, from the first moment: the offer does not hold them back.
     engine::UiButton& retry =
-        Button(s, panel, "RetryButton", "Retry", TOP, {0, 820}, {700, 190}, palette::FRESH);
+        Button(s, panel, "RetryButton", "Retry", TOP, {0, 930}, {700, 180}, palette::FRESH);
     Lifted(*retry.gameObject().GetComponentInChildren<UiText>()).SetFontSize(64);
     Emoji(s, retry.gameObject(), "Icon", "🔁", {0, 0.5f}, {90, 0}, 90);
 
     engine::UiButton& close =
-        Button(s, panel, "GameOverCloseButton", "", TOP, {0, 1170}, {620, 150}, palette::SKY);
-    Lifted(LocalizedText(s, close.gameObject(), "No thanks", 52, Color::White()));
-    close.gameObject().GetChild(0)->name = "Decline";
-    Lifted(LocalizedText(s, close.gameObject(), "Continue", 52, Color::White()));
-    close.gameObject().GetChild(1)->name = "Continue";
+        Button(s, panel, "GameOverCloseButton", "Home", TOP, {0, 1150}, {620, 140}, palette::SKY);
+    Emoji(s, close.gameObject(), "Icon", "🏠", {0, 0.5f}, {80, 0}, 70);
 
     auto& menu = AddMenu<game::GameOverMenu>(c, root, a.gameOverMenuID, {},
                                              game::GameOverMenu::Wiring{
@@ -91,9 +89,6 @@ void BuildGameOverMenu(MenuContext& c) {
                                                  .videoAdsButton = video,
                                                  .scoreText = scoreText,
                                                  .videoAdsCountdownText = countdownText,
-                                                 .declineText = *close.gameObject().GetChild(0),
-                                                 .continueText = *close.gameObject().GetChild(1),
-                                                 .retryButton = retry.gameObject(),
                                                  .wrongFood = wrong,
                                                  .wrongFoodImage = wrongPicture,
                                              });

@@ -114,8 +114,11 @@ void BuildInGameUi(MenuContext& c) {
     grid.constraintCount = game::InGameUi::POOL_LIMIT;
 
     UiText& foodLeft =
-        TextAt(s, bar, "FoodLeft", "", TOP_LEFT, {30, 268}, {480, 70}, 40, palette::MUTED, TextAlignH::Left);
+        TextAt(s, bar, "FoodLeft", "", TOP_LEFT, {30, 268}, {300, 70}, 40, palette::MUTED, TextAlignH::Left);
     engine::UiRect::Of(*bar.Find("FoodLeft")).pivot = {0, 0.5f};
+    UiText& bestText =
+        TextAt(s, bar, "BestText", "", TOP_LEFT, {340, 268}, {320, 70}, 40, palette::MUTED, TextAlignH::Left);
+    engine::UiRect::Of(*bar.Find("BestText")).pivot = {0, 0.5f};
     // The star sits on the score's own label, so it hides and shows with the score.
     GameObject& scoreBox = Box(s, bar, "ScoreText", {1, 0}, {-30, 268}, {360, 70}, {1, 0.5f});
     UiText& scoreText = Bold(Text(s, scoreBox, "", 50, palette::INK, TextAlignH::Left), palette::INK);
@@ -159,6 +162,8 @@ void BuildInGameUi(MenuContext& c) {
             .foodSequenceItemHolder = strip.transform(),
             .foodLeft = foodLeft,
             .scoreText = scoreText,
+            .bestText = bestText,
+            .playerPrefSO = a.playerPrefSO,
             .debugEndButton = debugEnd.gameObject(),
             .countdownNumberText = countdownNumber,
             .countdownText = countdown,
@@ -178,6 +183,9 @@ void BuildInGameUi(MenuContext& c) {
     Listen(root, a.applicationResumedEvent, [&menu] { menu.Pause(); });
     Listen(root, a.nearMissEvent, [&menu](const engine::Vector2& position, const std::int32_t& score) {
         menu.OnNearMiss(position, score);
+    });
+    Listen(root, a.eatScoreEvent, [&menu](const engine::Vector2& position, const std::int32_t& score) {
+        menu.OnEatScore(position, score);
     });
 }
 

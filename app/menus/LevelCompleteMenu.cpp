@@ -45,7 +45,7 @@ void BuildLevelCompleteMenu(MenuContext& c) {
     engine::UiRect::Of(*goldCard.Find("Caption")).pivot = {0, 0.5f};
     UiText& coinText = Bold(TextAt(s, goldCard, "CoinText", "+0", {0, 0}, {240, 150}, {520, 110}, 88,
                                    palette::INK, TextAlignH::Left),
-                            Color::FromBytes(214, 140, 20));
+                            Color::FromBytes(170, 100, 0));
     engine::UiRect::Of(*goldCard.Find("CoinText")).pivot = {0, 0.5f};
 
     // Home beside the way on.

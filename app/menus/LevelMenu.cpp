@@ -1,5 +1,8 @@
 #include "app/menus/Screens.h"
 
+#include <array>
+
+#include "app/EditTimeData.h"
 #include "app/SharedAssets.h"
 #include "app/menus/MenuContext.h"
 #include "app/menus/MenuStyle.h"
@@ -25,7 +28,8 @@ namespace {
 // Extreme mode's darker palette.
 const Color EXTREME_BG = Color::FromBytes(44, 30, 66);
 const Color EXTREME_TILE = Color::FromBytes(168, 92, 226);
-const Color NORMAL_TILE = Color::FromBytes(255, 170, 70);
+// Dark enough for the white numbers on them.
+const Color NORMAL_TILE = Color::FromBytes(206, 106, 0);
 
 void BuildLevelItem(GameObject& root, SharedAssets& a) {
     engine::Scene& scene = root.scene();
@@ -41,6 +45,15 @@ void BuildLevelItem(GameObject& root, SharedAssets& a) {
     GameObject& marker =
         Emoji(scene, root, "CurrentMarker", "⭐", {1.0f, 0.0f}, {-26.0f, 26.0f}, {58.0f, 58.0f}).gameObject();
 
+    // The stars of a completed level, along its bottom edge under the number.
+    GameObject& starRow = Box(scene, root, "Stars", {0.5f, 1.0f}, {0.0f, -24.0f}, {132.0f, 40.0f});
+    std::array<engine::UiImage*, 3> stars{};
+    for (int i = 0; i < 3; ++i)
+        stars[static_cast<std::size_t>(i)] =
+            &Emoji(scene, starRow, "Star", "⭐", CENTRE, {-44.0f + 44.0f * static_cast<float>(i), 0.0f},
+                   {40.0f, 40.0f});
+    starRow.SetActive(false);
+
     auto& item = root.AddComponent<game::LevelItem>(game::LevelItem::Wiring{
         .gameStateSO = a.gameStateSO,
         .playerPrefSO = a.playerPrefSO,
@@ -50,6 +63,9 @@ void BuildLevelItem(GameObject& root, SharedAssets& a) {
         .button = button,
         .lockIcon = lock.gameObject(),
         .currentMarker = marker,
+        .levelCollection = a.data.levelCollection,
+        .starRow = starRow,
+        .stars = stars,
     });
     item.normalModeSprite = {nullptr, NORMAL_TILE};
     item.extremeModeSprite = {nullptr, EXTREME_TILE};

@@ -25,10 +25,12 @@ inline const engine::Color MUTED = engine::Color::FromBytes(120, 124, 145);
 inline const engine::Color PAPER = engine::Color::FromBytes(255, 250, 240);
 inline const engine::Color CARD = engine::Color::White();
 inline const engine::Color FIELD = engine::Color::FromBytes(241, 243, 249);
-inline const engine::Color ACCENT = engine::Color::FromBytes(255, 118, 87);  // primary actions
-inline const engine::Color FRESH = engine::Color::FromBytes(92, 190, 120);   // go, success
-inline const engine::Color SKY = engine::Color::FromBytes(96, 160, 240);     // secondary actions
-inline const engine::Color GOLD = engine::Color::FromBytes(255, 190, 50);
+// The colours that carry white labels are dark enough for them (3:1 at least for the large text they hold).
+inline const engine::Color ACCENT = engine::Color::FromBytes(224, 86, 58);     // primary actions
+inline const engine::Color FRESH = engine::Color::FromBytes(40, 150, 80);      // go, success
+inline const engine::Color SKY = engine::Color::FromBytes(52, 120, 214);       // secondary actions
+inline const engine::Color GOLD = engine::Color::FromBytes(255, 190, 50);      // coins and stars
+inline const engine::Color GOLD_DEEP = engine::Color::FromBytes(196, 120, 0);  // a gold button
 inline const engine::Color EXTREME = engine::Color::FromBytes(150, 70, 200);   // Extreme mode
 inline const engine::Color SCRIM = engine::Color(0.12f, 0.1f, 0.16f, 0.55f);   // dims what lies beneath
 inline const engine::Color SHADOW = engine::Color(0.35f, 0.22f, 0.1f, 0.14f);  // soft drop shadow of cards

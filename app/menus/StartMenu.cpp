@@ -78,7 +78,7 @@ void BuildStartMenu(MenuContext& c) {
     engine::UiButton& mode =
         Button(s, root, "ModeButton", "Mode", TOP, {250, 1350}, {470, 150}, palette::FRESH);
     engine::UiButton& gacha =
-        Button(s, root, "GachaButton", "Gacha", TOP, {0, 1530}, {970, 150}, palette::GOLD);
+        Button(s, root, "GachaButton", "Gacha", TOP, {0, 1530}, {970, 150}, palette::GOLD_DEEP);
     Emoji(s, gacha.gameObject(), "Icon", "🎁", {0, 0.5f}, {90, 0}, 96);
 
     // Shown once, the first time Extreme mode is open.

@@ -17,7 +17,8 @@ class UiSelectable : public UiElement {
     UiImage* targetGraphic = nullptr;
     Color normalColor = Color::White();
     Color pressedColor{0.8f, 0.8f, 0.82f, 1.0f};
-    Color disabledColor{0.75f, 0.75f, 0.75f, 0.55f};
+    // Dimmed but opaque, so a white label on it still reads.
+    Color disabledColor{0.62f, 0.62f, 0.66f, 1.0f};
     /// The size of the whole control while a finger is down on it (UiRect::scale).
     float pressedScale = 1.0f;
 

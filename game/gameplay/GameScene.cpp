@@ -59,6 +59,8 @@ void GameScene::RevivePlayer() {
 void GameScene::LevelComplete() {
     gameStateSO.currentGameState = GameState::LevelComplete;
     playerPrefSO.EarnGold(playerStateSO.score);
+    playerPrefSO.RecordStageBest(static_cast<std::int32_t>(gameStateSO.currentGameMode),
+                                 gameStateSO.currentStage, playerStateSO.score);
     UserModel& user = playerPrefSO.userModel();
 
     playParticleEffectEvent.Raise(&winParticleEffect, WIN_PARTICLE_POSITION, nullptr);

@@ -72,6 +72,10 @@ void GameStateSO::SelectProfileStage(const UserModel& user) {
     SelectStage(GameMode::Normal, user.unlocked_stage);
 }
 
+int GameStateSO::FurthestStage(GameMode mode, const UserModel& user) {
+    return mode == GameMode::Extreme ? user.unlocked_extreme_stage : user.unlocked_stage;
+}
+
 void GameStateSO::InitStageData() {
     InitStageData(engine::Random::Shared());
 }

@@ -65,6 +65,8 @@ class GameStateSO {
     /// Puts the player where a start on this profile puts them, Normal mode at its unlocked stage, unless a
     /// round is in play: that round keeps its stage, so its pay-out and unlock stay right.
     void SelectProfileStage(const UserModel& user);
+    /// The furthest stage a profile has reached in a mode: the first one not yet completed.
+    static int FurthestStage(GameMode mode, const UserModel& user);
 
     /// Start-up reset: clears the server values, the flags and the lists and selects the production server.
     /// State, stage and mode are left for start-up to set.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "game/gameplay/ScoreCalculationHelper.h"
 
 namespace game {
 
@@ -49,6 +50,17 @@ const LevelSO* LevelCollection::GetCurrentLevelSO(int currentLevel) const {
     // Not grown that far: the loop entry the growth would put there (entries past the links are loop
     // entry index mod L).
     return levelSOInfinityLoop[entry % levelSOInfinityLoop.size()].get();
+}
+
+int LevelCollection::Stars(GameMode mode, int stage, std::int64_t score) const {
+    const LevelSO* level = GetCurrentLevelSO(stage);
+    if (level == nullptr) return 0;
+    const double chain = static_cast<double>(std::max(level->comboSequenceSize, 1)) *
+                         ScoreCalculationHelper::GetEatScore(mode, stage);
+    const auto s = static_cast<double>(score);
+    if (s >= chain * starThresholds.three) return 3;
+    if (s >= chain * starThresholds.two) return 2;
+    return 1;
 }
 
 float LevelCollection::CurrentLevelDropRate(int currentLevel) const {

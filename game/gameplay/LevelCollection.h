@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "game/gameplay/GameMode.h"
 #include "game/gameplay/LevelSO.h"
 #include "game/gameplay/LevelSOLink.h"
 #include "game/profile/records/UserModel.h"
@@ -44,6 +46,17 @@ class LevelCollection {
     const LevelSO* GetCurrentLevelSO(int currentLevel) const;
     /// Falling speed in units per second: stage / 20 + 5, clamped to 2.5 … 10.
     float CurrentLevelDropRate(int currentLevel) const;
+
+    /// The scores of two and three stars, as multiples of what eating a stage's combo alone pays there
+    /// (edit-time data).
+    struct StarThresholds {
+        float two = 1.5f;
+        float three = 2.0f;
+    };
+    StarThresholds starThresholds;
+    /// Stars a completed stage earns with `score`: 1, then 2 and 3 from the thresholds (near misses make the
+    /// difference). 0 only when the stage has no level.
+    int Stars(GameMode mode, int stage, std::int64_t score) const;
 
   private:
     std::vector<LevelSOLink> levelSOLinks_;

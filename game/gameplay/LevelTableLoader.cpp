@@ -1,5 +1,6 @@
 #include "game/gameplay/LevelTableLoader.h"
 
+#include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
@@ -54,8 +55,25 @@ std::shared_ptr<const LevelSO> Reference(const json& v, const LevelsByName& leve
     return it->second;
 }
 
-void Read(const json& doc, std::vector<LevelSOLink>& links,
-          std::vector<std::shared_ptr<const LevelSO>>& loop) {
+// "stars": {"two": a, "three": b}: the scores of two and three stars, as multiples of what eating the combo
+// alone pays, 1 ≤ a ≤ b. Optional; a table without it keeps the defaults.
+void ReadStars(const json& doc, LevelCollection::StarThresholds& stars) {
+    auto it = doc.find("stars");
+    if (it == doc.end()) return;
+    if (!it->is_object()) throw Problem{"\"stars\" must be an object with \"two\" and \"three\""};
+    const auto read = [&](const char* key, float& out) {
+        auto v = it->find(key);
+        if (v == it->end() || !v->is_number() || !std::isfinite(v->get<double>()) || v->get<double>() < 1.0)
+            throw Problem{std::string("\"stars\".\"") + key + "\" must be a number of at least 1"};
+        out = v->get<float>();
+    };
+    read("two", stars.two);
+    read("three", stars.three);
+    if (stars.three < stars.two) throw Problem{"\"stars\".\"three\" must be at least \"two\""};
+}
+
+void Read(const json& doc, std::vector<LevelSOLink>& links, std::vector<std::shared_ptr<const LevelSO>>& loop,
+          LevelCollection::StarThresholds& stars) {
     if (!doc.is_object())
         throw Problem{"must hold a JSON object with \"levels\", \"level_links\" and \"infinity_loop\""};
 
@@ -90,6 +108,7 @@ void Read(const json& doc, std::vector<LevelSOLink>& links,
     const json& loopList = List(doc, "infinity_loop");
     for (std::size_t i = 0; i < loopList.size(); ++i)
         loop.push_back(Reference(loopList[i], levels, Where("infinity_loop", i)));
+    ReadStars(doc, stars);
 }
 
 }  // namespace
@@ -98,12 +117,14 @@ engine::Status LevelTableLoader::Parse(std::string_view text, std::string_view f
                                        LevelCollection& levels) {
     std::vector<LevelSOLink> links;
     std::vector<std::shared_ptr<const LevelSO>> loop;
+    LevelCollection::StarThresholds stars;
     if (engine::Status read =
-            datafile::Read(text, fileName, [&](const json& doc) { Read(doc, links, loop); });
+            datafile::Read(text, fileName, [&](const json& doc) { Read(doc, links, loop, stars); });
         !read)
         return read;
     levels.SetLevelSOLinks(std::move(links));
     levels.levelSOInfinityLoop = std::move(loop);
+    levels.starThresholds = stars;
     return {};
 }
 

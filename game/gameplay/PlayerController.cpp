@@ -113,9 +113,12 @@ void PlayerController::Eat(Food& food) {
     popLeft_ = POP_SECONDS;
 
     playerStateSO.currentSequence += 1;
-    playerStateSO.score +=
+    const int points =
         ScoreCalculationHelper::GetEatScore(gameStateSO.currentGameMode, gameStateSO.currentStage);
+    playerStateSO.score += points;
     updateSequenceEvent.Raise();
+    const engine::Transform& at = mouth != nullptr ? *mouth : gameObject().transform();
+    eatScoreEvent.Raise(at.Position().XY(), points);
 
     if (playerStateSO.currentSequence >= static_cast<int>(sequence.size())) Win();
 }

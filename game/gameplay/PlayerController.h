@@ -45,6 +45,8 @@ struct PlayerControllerWiring {
     ParticleSystemVector3GameEvent& playParticleEffectEvent;
     AudioSOGameEvent& audioPlaySfxEvent;
     Vector2IntGameEvent& nearMissEvent;
+    /// A right food eaten: the mouth's world position and the points.
+    Vector2IntGameEvent& eatScoreEvent;
     engine::ParticleSystem& eatFoodParticle;
     engine::ParticleSystem& eatWrongFoodParticle;
     /// The main camera: pointer conversion, the view's size, and the shake when the character falls sick.

@@ -31,7 +31,6 @@ void GameOverMenu::OpenMenu() {
     videoAdsCountdownCounter = GameStateSO::REVIVE_COUNTDOWN_TIME_LIMIT;
     videoAdsCountdownImage.fillAmount = 1.0f;
     videoAdsButton.Reset();
-    ShowCloseCaption();
 }
 
 void GameOverMenu::Update(float deltaTime) {
@@ -47,7 +46,6 @@ void GameOverMenu::Update(float deltaTime) {
         videoAdsCountdownImage.fillAmount = 0.0f;
         videoAdsCountdownCounter = 0.0f;
         videoAdsHolder.SetActive(false);
-        ShowCloseCaption();
     }
 }
 
@@ -66,13 +64,6 @@ void GameOverMenu::CloseMenu() {
 void GameOverMenu::OnRetryClick() {
     CloseMenu();
     startGameEvent.Raise();
-}
-
-void GameOverMenu::ShowCloseCaption() {
-    const bool offer = videoAdsHolder.activeSelf();
-    declineText.SetActive(offer);
-    continueText.SetActive(!offer);
-    retryButton.SetActive(!offer);
 }
 
 }  // namespace game

@@ -34,18 +34,14 @@ struct GameOverMenuWiring {
     engine::UiText& scoreText;
     /// Whole seconds left of the offer, inside the ring.
     engine::UiText& videoAdsCountdownText;
-    /// The close button's captions: one while the offer stands, the other once it is gone.
-    engine::GameObject& declineText;
-    engine::GameObject& continueText;
-    /// Shown once no revive is on offer, where the offer stood.
-    engine::GameObject& retryButton;
     /// The food that made the character sick, beside the sick face; hidden when the round ended otherwise.
     engine::GameObject& wrongFood;
     engine::UiImage& wrongFoodImage;
 };
 
-/// The end of a lost round: the score and, once per round, a five-second revive offer through a rewarded
-/// video. A watched video revives the character; closing the menu sends the player back to the start menu.
+/// The end of a lost round: the score, Retry and Home at once and, once per round, a five-second revive
+/// offer through a rewarded video above them. A watched video revives the character; closing the menu (Home)
+/// sends the player back to the start menu.
 class GameOverMenu : public Menu, public GameOverMenuWiring {
   public:
     using Wiring = GameOverMenuWiring;
@@ -66,9 +62,6 @@ class GameOverMenu : public Menu, public GameOverMenuWiring {
 
   protected:
     void Update(float deltaTime) override;
-
-  private:
-    void ShowCloseCaption();
 };
 
 }  // namespace game

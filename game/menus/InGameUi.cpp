@@ -18,6 +18,7 @@
 #include "game/menus/FoodSequenceItem.h"
 #include "game/menus/MenuText.h"
 #include "game/menus/ScorePopUpText.h"
+#include "game/profile/PlayerPrefSO.h"
 
 namespace game {
 
@@ -42,6 +43,10 @@ void InGameUi::OpenMenu() {
         gameModeText,
         MenuText::Localize(gameStateSO.currentGameMode == GameMode::Normal ? "Normal Mode" : "Extreme Mode"));
     MenuText::Show(stageText, MenuText::Captioned("Stage", std::to_string(gameStateSO.currentStage + 1)));
+    const StageBestModel* best = playerPrefSO.StageBest(
+        static_cast<std::int32_t>(gameStateSO.currentGameMode), gameStateSO.currentStage);
+    if (best) MenuText::Show(bestText, MenuText::Captioned("Best", GameUtil::FormatDouble(best->score)));
+    bestText.gameObject().SetActive(best != nullptr);
     countdownText.SetActive(false);
     scoreText.gameObject().SetActive(false);
     InitFoodSequenceItems();
@@ -170,6 +175,11 @@ void InGameUi::OnNearMiss(engine::Vector2 worldPosition, int score) {
         .InitNearMiss(worldPosition, score);
     // The near miss's points are in the score already; the label shows them with the pop-up.
     ShowScore();
+}
+
+void InGameUi::OnEatScore(engine::Vector2 worldPosition, int score) {
+    dynamicPoolSO.GetObjectFromPool(scorePopUpTextTemplate, &gameObject().transform(), POOL_LIMIT)
+        .InitEat(worldPosition, score);
 }
 
 void InGameUi::OnDebugEndButtonClick() {

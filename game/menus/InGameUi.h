@@ -21,6 +21,7 @@ class FoodSequenceItem;
 class GameEvent;
 class StringVariable;
 class GameStateSO;
+class PlayerPrefSO;
 class ScorePopUpText;
 struct PlayerStateSO;
 
@@ -40,6 +41,9 @@ struct InGameUiWiring {
     engine::Transform& foodSequenceItemHolder;
     engine::UiText& foodLeft;
     engine::UiText& scoreText;
+    /// The stage's best score to beat, hidden while the stage has none.
+    engine::UiText& bestText;
+    const PlayerPrefSO& playerPrefSO;
     engine::GameObject& debugEndButton;
     engine::UiText& countdownNumberText;
     engine::GameObject& countdownText;
@@ -103,6 +107,8 @@ class InGameUi : public Menu, public InGameUiWiring {
     /// The back key in a round pauses it.
     bool OnBackKey() override;
     void OnNearMiss(engine::Vector2 worldPosition, int score);
+    /// "+N" over the mouth for a right food (its points are in the score already).
+    void OnEatScore(engine::Vector2 worldPosition, int score);
     void OnDebugEndButtonClick();
 
   protected:

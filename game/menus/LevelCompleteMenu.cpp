@@ -28,7 +28,7 @@ void LevelCompleteMenu::OpenMenu() {
     // next stage, so u is the number of the stage just completed the first time.
     const int u = playerPrefSO.userModel().unlocked_stage;
     if (u >= 1 && u % ASK_REVIEW_EVERY_STAGES == 0 && gameStateSO.currentStage + 1 == u &&
-        playerPrefSO.CanAskToReview()) {
+        playerPrefSO.CanAskToReview() && hasStoreApp && hasStoreApp()) {
         canClose = false;
         StartRoutine(ShowAskReviewMenu());
     } else {

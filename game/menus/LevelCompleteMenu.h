@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/Routine.h"
+#include "engine/SystemInfo.h"
 #include "game/menus/Menu.h"
 
 namespace engine {
@@ -30,7 +33,8 @@ struct LevelCompleteMenuWiring {
 };
 
 /// The end of a won round: stage, score and the gold it paid. Closing it starts the next stage. After every
-/// third Normal stage completed for the first time it asks once, a second later, for a store review.
+/// third Normal stage completed for the first time it asks once, a second later, for a store review, on a
+/// device whose store app can take the link.
 class LevelCompleteMenu : public Menu, public LevelCompleteMenuWiring {
   public:
     using Wiring = LevelCompleteMenuWiring;
@@ -45,6 +49,8 @@ class LevelCompleteMenu : public Menu, public LevelCompleteMenuWiring {
 
     /// False while the review prompt is due.
     bool canClose = true;
+    /// Whether a store app can take the review link; without one the prompt is never shown.
+    std::function<bool()> hasStoreApp = &engine::SystemInfo::HasStoreApp;
 
     void OpenMenu() override;
     using Menu::OpenMenu;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "engine/Color.h"
 #include "engine/Component.h"
 #include "game/gameplay/GameMode.h"
@@ -16,6 +18,7 @@ namespace game {
 
 class GameEvent;
 class GameStateSO;
+class LevelCollection;
 class PlayerPrefSO;
 
 /// What the LevelItem works with (shared assets, channels and its widgets), given when it is added.
@@ -28,12 +31,18 @@ struct LevelItemWiring {
     engine::UiButton& button;
     /// Shown on locked levels; optional.
     engine::GameObject& lockIcon;
-    /// Shown on the level that Play would start (the current stage and mode); optional.
+    /// Shown on the level that Play would start (the mode's furthest stage).
     engine::GameObject& currentMarker;
+    /// The stars a completed level has earned, shown on completed levels only: the earned ones whole, the
+    /// others faint.
+    const LevelCollection& levelCollection;
+    engine::GameObject& starRow;
+    std::array<engine::UiImage*, 3> stars;
 };
 
 /// One numbered button of the level select grid. Unlocked levels show their number and restart the game
-/// there when clicked; locked ones show no number and take no clicks.
+/// there when clicked, completed ones with the stars of their best score; locked ones show no number and take
+/// no clicks.
 class LevelItem : public engine::Component, public LevelItemWiring {
   public:
     using Wiring = LevelItemWiring;
@@ -46,11 +55,16 @@ class LevelItem : public engine::Component, public LevelItemWiring {
     engine::Color normalModeDisabledSprite{0.6f, 0.6f, 0.65f, 0.5f};
     engine::Color extremeModeDisabledSprite{0.6f, 0.6f, 0.65f, 0.5f};
 
+    /// How much of a star not earned shows.
+    static constexpr float EMPTY_STAR_ALPHA = 0.3f;
+
     // Run time.
     GameMode thisGameMode = GameMode::Normal;
     int level = 0;
 
     bool IsUnlocked() const { return isUnlocked; }
+    /// Stars of the best score, 0 for a level not completed.
+    int StarCount() const { return starCount; }
 
     /// Shows `level` (from 0) of `gameMode` as unlocked or locked by the stored progress.
     void Init(int level, GameMode gameMode);
@@ -61,6 +75,7 @@ class LevelItem : public engine::Component, public LevelItemWiring {
 
   private:
     bool isUnlocked = false;
+    int starCount = 0;
 };
 
 }  // namespace game

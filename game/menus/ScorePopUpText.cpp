@@ -15,22 +15,32 @@
 
 namespace game {
 
-void ScorePopUpText::InitNearMiss(engine::Vector2 worldPosition, int score) {
+void ScorePopUpText::Place(engine::Vector2 p, float y) {
     if (!canvasRect_) {
         engine::GameObject* root = &gameObject();
         while (root->parent())
             root = root->parent();
         canvasRect_ = root->GetComponent<engine::UiRect>();
     }
-    const engine::Vector2 p = ConvertWorldToViewportPoint({worldPosition.x, worldPosition.y, 0.0f});
     // The canvas lays out with y down; the pop-up height is measured upwards from the centre. A food at the
     // edge of the field still gets its pop-up whole on screen.
     engine::UiRect& rect = engine::UiRect::Of(gameObject());
     const float halfRoom = std::max(0.0f, 0.5f * (CanvasSize().x - rect.sizeDelta.x));
-    restPosition_ = {std::clamp(p.x, -halfRoom, halfRoom), -POP_UP_HEIGHT};
+    restPosition_ = {std::clamp(p.x, -halfRoom, halfRoom), -y};
     rect.anchorMin = rect.anchorMax = {0.5f, 0.5f};
     rect.anchoredPosition = restPosition_;
+}
+
+void ScorePopUpText::InitNearMiss(engine::Vector2 worldPosition, int score) {
+    Place(ConvertWorldToViewportPoint({worldPosition.x, worldPosition.y, 0.0f}), POP_UP_HEIGHT);
     MenuText::Show(displayScore, MenuText::Localize("Near Miss") + "\n+" + std::to_string(score));
+}
+
+void ScorePopUpText::InitEat(engine::Vector2 worldPosition, int score) {
+    const engine::Vector2 p = ConvertWorldToViewportPoint({worldPosition.x, worldPosition.y, 0.0f});
+    // Above the mouth, clear of the face.
+    Place(p, p.y + EAT_POP_UP_LIFT);
+    MenuText::Show(displayScore, "+" + std::to_string(score));
 }
 
 engine::Vector2 ScorePopUpText::ConvertWorldToViewportPoint(engine::Vector3 worldPosition) {

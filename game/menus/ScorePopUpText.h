@@ -26,8 +26,9 @@ struct ScorePopUpTextWiring {
     const engine::Camera* mainCamera = nullptr;
 };
 
-/// The near-miss pop-up: "Near Miss! +N" above the food that passed close by. It comes from the pool; its
-/// animation (rise and fade) calls OnAnimationEnd at its last frame, which hands it back.
+/// The score pop-ups: "Near Miss +N" above the food that passed close by, "+N" over the mouth that ate a
+/// right food. It comes from the pool; its animation (rise and fade) calls OnAnimationEnd at its last frame,
+/// which hands it back.
 class ScorePopUpText : public engine::Component, public ScorePopUpTextWiring {
   public:
     using Wiring = ScorePopUpTextWiring;
@@ -37,8 +38,12 @@ class ScorePopUpText : public engine::Component, public ScorePopUpTextWiring {
     static constexpr float POP_UP_HEIGHT = -300.0f;
     /// How far the pop-up rises over its animation, canvas pixels.
     static constexpr float RISE = 90.0f;
+    /// How far above the mouth an eat's pop-up stands, canvas pixels.
+    static constexpr float EAT_POP_UP_LIFT = 260.0f;
 
     void InitNearMiss(engine::Vector2 worldPosition, int score);
+    /// "+N" just above a world point (the mouth), rising from there.
+    void InitEat(engine::Vector2 worldPosition, int score);
     /// Canvas coordinates from the canvas centre (x right, y up) of a world point seen by the main camera.
     engine::Vector2 ConvertWorldToViewportPoint(engine::Vector3 worldPosition);
     void OnAnimationEnd();
@@ -48,6 +53,8 @@ class ScorePopUpText : public engine::Component, public ScorePopUpTextWiring {
 
   private:
     engine::Vector2 CanvasSize() const;
+    /// Stands the pop-up at canvas x `p.x` (kept whole on screen) and height `y` from the centre.
+    void Place(engine::Vector2 p, float y);
 
     engine::Vector2 restPosition_;
     /// The canvas's rect, found from the pop-up's own hierarchy at its first showing.

@@ -26,8 +26,8 @@ void StartMenu::UpdatePlayerInfo() {
 }
 
 void StartMenu::ShowStage() {
-    MenuText::Show(stageText,
-                   MenuText::Captioned("Stage", GameUtil::FormatDouble(gameStateSO.currentStage + 1.0)));
+    const int furthest = GameStateSO::FurthestStage(gameStateSO.currentGameMode, playerPrefSO.userModel());
+    MenuText::Show(stageText, MenuText::Captioned("Stage", GameUtil::FormatDouble(furthest + 1.0)));
 }
 
 void StartMenu::CheckShowExtremeModeAvailable() {
@@ -62,6 +62,10 @@ bool StartMenu::OnBackKey() {
 }
 
 void StartMenu::OnStartButtonClick() {
+    // Play goes on from the furthest stage of the mode, whatever stage was replayed last.
+    gameStateSO.SelectStage(
+        gameStateSO.currentGameMode,
+        GameStateSO::FurthestStage(gameStateSO.currentGameMode, playerPrefSO.userModel()));
     startGameEvent.Raise();
     CloseMenu();
 }

@@ -49,7 +49,8 @@ class StartMenu : public Menu, public StartMenuWiring {
     /// Shows the Extreme notice on the openings after ten Normal stages until it has been on screen, and
     /// never again: an opening closed in the same frame (Retry passes through this menu) does not use it up.
     void CheckShowExtremeModeAvailable();
-    /// Starts a round, then leaves: the round's menus are open before this one closes.
+    /// Starts a round on the mode's furthest stage, then leaves: the round's menus are open before this one
+    /// closes.
     void OnStartButtonClick();
     /// The back key on the hub asks whether to quit.
     bool OnBackKey() override;

@@ -197,6 +197,16 @@ void PlayerPrefSO::SaveUserInPlayerPref() {
     SetHasLocalUnsavedChanges(true);
 }
 
+const StageBestModel* PlayerPrefSO::StageBest(std::int32_t mode, std::int32_t stage) const {
+    for (const StageBestModel& best : userModel_.stage_bests)
+        if (best.mode == mode && best.stage == stage) return &best;
+    return nullptr;
+}
+
+bool PlayerPrefSO::RecordStageBest(std::int32_t mode, std::int32_t stage, std::int64_t score) {
+    return KeepBest(userModel_.stage_bests, {mode, stage, std::max<std::int64_t>(score, 0)});
+}
+
 std::int64_t PlayerPrefSO::EarnGold(std::int64_t amount) {
     if (amount <= 0) return 0;
     const std::int64_t room =
@@ -222,6 +232,24 @@ void PlayerPrefSO::KeepInRange(UserModel& user) {
     clamp(user.gold, UserModel::MAX_GOLD, "gold");
     clamp(user.unlocked_stage, UserModel::MAX_STAGE, "unlocked_stage");
     clamp(user.unlocked_extreme_stage, UserModel::MAX_STAGE, "unlocked_extreme_stage");
+    KeepValidBests(user);
+}
+
+void PlayerPrefSO::KeepValidBests(UserModel& user) {
+    std::vector<StageBestModel> kept;
+    std::size_t dropped = 0;
+    for (const StageBestModel& best : user.stage_bests) {
+        if (best.mode < 0 || best.mode > 1 || best.stage < 0 || best.stage > UserModel::MAX_STAGE ||
+            best.score < 0) {
+            ++dropped;
+            continue;
+        }
+        KeepBest(kept, best);
+    }
+    if (dropped > 0)
+        engine::Log::Warning(std::to_string(dropped) +
+                             " best score(s) of no stage the game has were dropped.");
+    user.stage_bests = std::move(kept);
 }
 
 void PlayerPrefSO::InitUserWithServerData(const UserModel& serverUserModel) {
@@ -230,6 +258,11 @@ void PlayerPrefSO::InitUserWithServerData(const UserModel& serverUserModel) {
         !serverUserModel.save_id.empty() && localSaveId.empty() ? serverUserModel.save_id : localSaveId;
     UserModel adopted = serverUserModel;
     adopted.save_id = keptSaveId;
+    // Best scores only ever grow, and a server that does not know them answers none: whichever copy is
+    // kept, each stage keeps the better of the two.
+    KeepValidBests(adopted);
+    for (const StageBestModel& best : userModel_.stage_bests)
+        KeepBest(adopted.stage_bests, best);
     const auto unknown = std::erase_if(adopted.user_equips, [this](const UserEquipModel& record) {
         return CatalogueEntry(record.equip_id) == nullptr;
     });

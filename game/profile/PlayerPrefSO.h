@@ -94,6 +94,12 @@ class PlayerPrefSO {
     /// through AddEquip and Equip, which keep the index in step.
     const UserModel& userModel() const { return userModel_; }
     UserModel& userModel() { return userModel_; }
+    /// The best score kept for a completed stage of a mode (0 Normal, 1 Extreme), or nullptr when it was
+    /// never completed.
+    const StageBestModel* StageBest(std::int32_t mode, std::int32_t stage) const;
+    /// Keeps `score` as the stage's best when it beats the one kept (or none is); returns whether it did.
+    /// Nothing is stored.
+    bool RecordStageBest(std::int32_t mode, std::int32_t stage, std::int64_t score);
     /// Adds earned gold, saturating at UserModel::MAX_GOLD with a warning rather than wrapping (a negative
     /// amount adds nothing). Nothing is stored; returns the gold added.
     std::int64_t EarnGold(std::int64_t amount);
@@ -136,6 +142,8 @@ class PlayerPrefSO {
   private:
     bool ReadFlag(const char* key, bool defaultValue) const;
     static void KeepInRange(UserModel& user);
+    /// Drops best scores of no mode or stage the game has, and merges repeated ones.
+    static void KeepValidBests(UserModel& user);
     void WriteFlag(const char* key, bool value);
     /// Flushes the store and reports the first failure of a run of failures through onSaveFailed.
     bool Commit();

@@ -137,13 +137,11 @@ TEST_F(PauseAndRetry, HomeFromThePauseEndsTheRoundWithNoGoldPaid) {
 }
 
 TEST_F(PauseAndRetry, RetryAfterAGameOverStartsTheSameStageThroughTheRoundFlow) {
-    a().playerPrefSO.userModel().unlocked_stage = 5;
-    a().gameStateSO.SelectStage(game::GameMode::Normal, 4);
+    a().playerPrefSO.userModel().unlocked_stage = 4;
     StartRound();
     a().gameOverEvent.Raise();
     ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("GameOverMenu"); }));
-    EXPECT_FALSE(game.IsShown("RetryButton")) << "Retry waits until the revive offer is over";
-    game.Advance(5.5);
+    game.Advance(5.5);  // the offer runs out; Retry stays
     ASSERT_TRUE(game.IsShown("RetryButton"));
     game.Click("RetryButton");
     EXPECT_EQ(a().gameStateSO.currentGameState, game::GameState::InGame);
@@ -203,4 +201,32 @@ TEST_F(PauseAndRetry, TheBackKeyOnTheStartMenuAsksWhetherToQuit) {
     PressBack();
     game.Click("QuitButton");
     EXPECT_TRUE(game.runtime().window().quitRequested());
+}
+
+// A lost round is two taps and under two seconds from the next round of the same stage, even while the revive
+// offer still runs, and taking Retry then spends no revive.
+TEST_F(PauseAndRetry, RetryDuringTheReviveOfferPlaysTheSameStageAgainInTwoTaps) {
+    a().gameStateSO.SelectStage(game::GameMode::Normal, 0);
+    StartRound();
+    a().gameOverEvent.Raise();
+    const double lost = game.runtime().scene().clock().Time();
+    ASSERT_TRUE(AdvanceUntil(game, 1.0, [&] { return game.IsShown("RetryButton"); }));
+    EXPECT_TRUE(game.IsShown("ReviveOffer")) << "Retry does not take the offer's place";
+    game.Click("RetryButton");  // tap 1
+    ASSERT_TRUE(game.IsShown("TutorialTapArea"));
+    game.Tap({540, 1200});  // tap 2: anywhere dismisses the tutorial
+    ASSERT_TRUE(AdvanceUntil(game, 1.0, [&] { return !game.IsShown("TutorialTapArea"); }));
+    EXPECT_LE(game.runtime().scene().clock().Time() - lost, 2.0) << "from the loss to the countdown";
+    EXPECT_TRUE(game.IsShown("InGameUi"));
+    // The countdown ends and food falls.
+    engine::GameObject* spawner = game.runtime().scene().Find("FoodSpawner");
+    ASSERT_NE(spawner, nullptr);
+    EXPECT_TRUE(AdvanceUntil(game, 2.5, [&] {
+        for (int i = 0; i < spawner->childCount(); ++i)
+            if (spawner->GetChild(i)->activeInHierarchy()) return true;
+        return false;
+    })) << "no food falls";
+    EXPECT_EQ(a().gameStateSO.currentStage, 0);
+    EXPECT_TRUE(a().gameStateSO.canRevive) << "the new round has its own revive";
+    EXPECT_EQ(a().gameStateSO.currentGameState, game::GameState::InGame);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "app/EditTimeData.h"
 #include "app/SharedAssets.h"
 #include "engine/Scene.h"
 #include "engine/ads/AdsService.h"
@@ -94,12 +95,14 @@ TEST_P(ReadmeScreens, TheNewScreensOfARoundAndTheSettings) {
     game.Click("TutorialTapArea");
     game.Advance(2.0);
 
-    // Lost to a wrong food, with Retry once the revive offer is over.
+    // Lost to a wrong food: the revive offer running, with Retry and Home beside it.
     a().playerStateSO.wrongFoodId = a().gameStateSO.foodList().back();
     a().gameOverEvent.Raise();
     ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("GameOverMenu"); }));
-    game.Advance(5.5);
+    game.Advance(1.0);
+    ASSERT_TRUE(game.IsShown("ReviveOffer"));
     ASSERT_TRUE(game.IsShown("RetryButton"));
+    EXPECT_EQ(game.Label("GameOverCloseButton"), Text("Home"));
     EXPECT_EQ(game.Label("RetryButton"), Text("Retry"));
     game.Snapshot(Name("game-over"));
     game.Click("GameOverCloseButton");
@@ -118,6 +121,12 @@ TEST_P(ReadmeScreens, LevelSelectAndTheGacha) {
     a().playerPrefSO.userModel().unlocked_extreme_stage = 4;
     a().playerPrefSO.userModel().gold = 12000;
     a().gameStateSO.SelectStage(game::GameMode::Normal, 23);
+    // The levels done carry one to three stars by their best scores.
+    for (int stage = 0; stage < 23; ++stage) {
+        const int chain = a().data.levelCollection.GetCurrentLevelSO(stage)->comboSequenceSize * (stage + 1);
+        const int scores[] = {chain, chain * 3 / 2 + 1, chain * 2};
+        a().playerPrefSO.RecordStageBest(0, stage, scores[stage % 3]);
+    }
     game.Frames(1);
     game.Click("StartMenu/LevelSelectButton");
     SnapshotInEnglish("level-select-normal");

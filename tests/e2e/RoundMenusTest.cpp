@@ -14,8 +14,10 @@
 #include "engine/Window.h"
 #include "engine/ads/AdsService.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiRect.h"
 #include "game/ads/VideoAdsManager.h"
 #include "game/menus/AskReviewMenu.h"
+#include "game/menus/LevelCompleteMenu.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/TestData.h"
 
@@ -79,7 +81,8 @@ class RoundMenus : public ::testing::Test {
 
 TEST_F(RoundMenus, TheStartMenuShowsGoldStageAndModeAndItsPlayButtonStartsARound) {
     a.playerPrefSO.userModel().gold = 1234567;
-    a.gameStateSO.currentStage = 4;
+    a.playerPrefSO.userModel().unlocked_stage = 4;
+    a.gameStateSO.currentStage = 1;  // a replay of stage 2 ended: Play goes on from the furthest
     Open(a.startMenuID);
     ASSERT_TRUE(game.IsShown("StartMenu"));
     EXPECT_EQ(game.Label("StartMenu/GoldPill/GoldText"), "1,234,567");
@@ -195,13 +198,15 @@ TEST_F(RoundMenus, TheReviveOfferRunsOutAfterFiveSecondsAndClosingGoesBackToPend
     Open(a.gameOverMenuID);
     EXPECT_EQ(game.Label("GameOverMenu/Panel/ScoreText"), "4321");
     EXPECT_TRUE(game.IsShown("ReviveOffer"));
-    EXPECT_EQ(game.Label("GameOverCloseButton"), "No thanks");
+    EXPECT_EQ(game.Label("GameOverCloseButton"), "Home");
+    EXPECT_TRUE(game.IsShown("RetryButton")) << "Retry stands beside the offer";
     game.Advance(4.9);
     EXPECT_TRUE(game.IsShown("ReviveOffer"));
     game.Advance(0.2);
     EXPECT_FALSE(game.IsShown("ReviveOffer"));
     EXPECT_TRUE(game.IsShown("GameOverMenu"));
-    EXPECT_EQ(game.Label("GameOverCloseButton"), "Continue");
+    EXPECT_EQ(game.Label("GameOverCloseButton"), "Home");
+    EXPECT_TRUE(game.IsShown("RetryButton"));
     EXPECT_EQ(pendings, 0);
     game.Click("GameOverCloseButton");
     EXPECT_EQ(pendings, 1);
@@ -214,7 +219,7 @@ TEST_F(RoundMenus, ASecondGameOverInARoundOffersNoRevive) {
     a.gameStateSO.canRevive = false;
     Open(a.gameOverMenuID);
     EXPECT_FALSE(game.IsShown("ReviveOffer"));
-    EXPECT_EQ(game.Label("GameOverCloseButton"), "Continue");
+    EXPECT_EQ(game.Label("GameOverCloseButton"), "Home");
     game.Advance(5.5);
     EXPECT_FALSE(game.IsShown("ReviveOffer")) << "the offer never shows";
     // Alone on screen, the game-over menu is the last menu: the back key leaves it, the button closes it.
@@ -274,6 +279,8 @@ TEST_F(RoundMenusWithAds, ASkippedVideoGivesNothing) {
 }
 
 TEST_F(RoundMenus, AfterStageThreeTheReviewPromptComesASecondLaterAndTheNextStageWaitsForIt) {
+    auto* levelComplete = game.Find("LevelCompleteMenu")->GetComponent<game::LevelCompleteMenu>();
+    levelComplete->hasStoreApp = [] { return true; };  // a phone's store app takes the link
     auto* review = game.Find("AskReviewMenu")->GetComponent<game::AskReviewMenu>();
     std::vector<std::string> urls;
     review->openUrl = [&urls](const std::string& url) {
@@ -293,6 +300,14 @@ TEST_F(RoundMenus, AfterStageThreeTheReviewPromptComesASecondLaterAndTheNextStag
     game.Advance(1.0);
     ASSERT_TRUE(game.IsShown("AskReviewMenu"));
     EXPECT_EQ(OpenedMenus().back(), "AskReviewMenu");
+    // A tap meant for the menu below as the prompt comes up lands on no answer of the prompt.
+    for (const char* answer : {"RateUsButton", "NoThanksButton"})
+        for (const char* below : {"NextStageButton", "LevelCompleteHomeButton"}) {
+            const engine::Rect a = engine::UiRect::Of(*game.Find(answer)).rect();
+            const engine::Rect b = engine::UiRect::Of(*game.Find(below)).rect();
+            const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+            EXPECT_TRUE(apart) << answer << " overlaps " << below;
+        }
     game.Click("RateUsButton");
     EXPECT_EQ(urls, (std::vector<std::string>{"market://details?id=com.chompchain.game"}));
     EXPECT_FALSE(a.playerPrefSO.CanAskToReview());

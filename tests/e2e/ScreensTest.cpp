@@ -115,17 +115,18 @@ TEST_F(Screens, LevelSelectOpensOnThePageOfTheHighestUnlockedLevel) {
     }
 }
 
+// Play goes on from the furthest stage, whichever was replayed last; that is the level marked.
 TEST_F(Screens, LevelSelectMarksTheLevelPlayWouldStart) {
     user().unlocked_stage = 12;
     user().unlocked_extreme_stage = 2;
-    a().gameStateSO.SelectStage(game::GameMode::Normal, 3);
+    a().gameStateSO.SelectStage(game::GameMode::Normal, 3);  // a replay of stage 4 ended
     Open(a().levelMenuID);
-    EXPECT_TRUE(Shown("Level 4", "CurrentMarker"));
-    EXPECT_FALSE(Shown("Level 13", "CurrentMarker"));
-    EXPECT_FALSE(Shown("Level 1", "CurrentMarker"));
-    game.Click("ExtremeModeButton");  // the switch makes Extreme's highest level current
-    EXPECT_TRUE(Shown("Level 3", "CurrentMarker"));
+    EXPECT_TRUE(Shown("Level 13", "CurrentMarker"));
     EXPECT_FALSE(Shown("Level 4", "CurrentMarker"));
+    EXPECT_FALSE(Shown("Level 1", "CurrentMarker"));
+    game.Click("ExtremeModeButton");
+    EXPECT_TRUE(Shown("Level 3", "CurrentMarker"));
+    EXPECT_FALSE(Shown("Level 13", "CurrentMarker"));
 }
 
 TEST_F(Screens, LevelSelectOpensOnTheModePlayWouldStart) {
@@ -134,13 +135,13 @@ TEST_F(Screens, LevelSelectOpensOnTheModePlayWouldStart) {
     a().gameStateSO.SelectStage(game::GameMode::Extreme, 1);  // as the mode menu leaves it
     Open(a().levelMenuID);
     EXPECT_TRUE(game.IsShown("ExtremeModeTitle"));
-    EXPECT_TRUE(Shown("Level 2", "CurrentMarker"));
+    EXPECT_TRUE(Shown("Level 3", "CurrentMarker"));
     a().closeMenuEvent.Raise(a().levelMenuID.Value);
     game.Frames(1);
     a().gameStateSO.SelectStage(game::GameMode::Normal, 5);
     Open(a().levelMenuID);
     EXPECT_TRUE(game.IsShown("NormalModeTitle"));
-    EXPECT_TRUE(Shown("Level 6", "CurrentMarker"));
+    EXPECT_TRUE(Shown("Level 13", "CurrentMarker"));
 }
 
 TEST_F(Screens, TheNextPageAfterTheHundredthLevelHoldsOnlyLockedLevelsAndKeepsTheScroll) {

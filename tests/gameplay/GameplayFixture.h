@@ -105,6 +105,7 @@ class GameplayFixture : public testing::Test {
             .playParticleEffectEvent = playParticleEffectEvent,
             .audioPlaySfxEvent = audioPlaySfxEvent,
             .nearMissEvent = nearMissEvent,
+            .eatScoreEvent = eatScoreEvent,
             .eatFoodParticle = *eatFoodParticle,
             .eatWrongFoodParticle = *eatWrongFoodParticle,
             .mainCamera = camera,
@@ -204,6 +205,8 @@ class GameplayFixture : public testing::Test {
     game::ParticleSystemVector3GameEvent playParticleEffectEvent;
     game::AudioSOGameEvent audioPlaySfxEvent;
     game::Vector2IntGameEvent nearMissEvent;
+    game::Vector2IntGameEvent eatScoreEvent;
+    std::vector<engine::Vector2> eatScorePositions;
     game::Vector2BoolIntGameEvent mouseDownEvent, mouseUpEvent;
 
     game::FoodSpawner* spawner = nullptr;
@@ -256,6 +259,12 @@ class GameplayFixture : public testing::Test {
         nearMiss.Response.Bind([this](const engine::Vector2& at, const std::int32_t& points) {
             events.push_back("nearMiss:" + std::to_string(points));
             nearMissPositions.push_back(at);
+        });
+
+        auto& eatScore = w.AddComponent<game::Vector2IntGameEventListener>(eatScoreEvent);
+        eatScore.Response.Bind([this](const engine::Vector2& at, const std::int32_t& points) {
+            events.push_back("eatScore:" + std::to_string(points));
+            eatScorePositions.push_back(at);
         });
 
         auto& down = w.AddComponent<game::Vector2BoolIntGameEventListener>(mouseDownEvent);

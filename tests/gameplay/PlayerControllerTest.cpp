@@ -49,7 +49,10 @@ TEST_F(PlayerControllerTest, RightFoodIsEatenScoresAndAdvancesTheSequence) {
     Frames(2);
     EXPECT_EQ(Animator().currentStateName(), "Chomp");
     Seconds(0.6f);
-    EXPECT_EQ(events, (Events{"sfx:gainPoint", "sfx:eat", "particle:eat", "updateSequence"}));
+    EXPECT_EQ(events, (Events{"sfx:gainPoint", "sfx:eat", "particle:eat", "updateSequence", "eatScore:1"}));
+    ASSERT_EQ(eatScorePositions.size(), 1u);
+    EXPECT_NEAR(eatScorePositions[0].x, 1.0f, 1e-4f) << "the points rise from the mouth";
+    EXPECT_NEAR(eatScorePositions[0].y, MOUTH_Y, 1e-4f);
     EXPECT_EQ(playerState.currentSequence, 1);
     EXPECT_EQ(playerState.score, 1);
     EXPECT_FALSE(food.gameObject().activeInHierarchy()) << "back in the pool";
@@ -87,8 +90,8 @@ TEST_F(PlayerControllerTest, LastFoodScoresThenCompletesTheLevel) {
     playerState.score = 1;
     Drop(22, INTO_MOUTH);
     Seconds(0.6f);
-    EXPECT_EQ(events, (Events{"sfx:gainPoint", "sfx:eat", "particle:eat", "updateSequence", "sfx:win",
-                              "sfx:happy", "levelComplete"}));
+    EXPECT_EQ(events, (Events{"sfx:gainPoint", "sfx:eat", "particle:eat", "updateSequence", "eatScore:1",
+                              "sfx:win", "sfx:happy", "levelComplete"}));
     EXPECT_EQ(playerState.currentSequence, 2);
     EXPECT_EQ(playerState.score, 2);
     Seconds(0.5f);

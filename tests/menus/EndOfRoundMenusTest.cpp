@@ -66,9 +66,6 @@ class EndOfRoundTest : public profiletest::ProfileFixture {
                                           game::VideoAdsButton::Wiring{.loadingText = object("Loading")}),
                 .scoreText = object("Score").AddComponent<engine::UiText>(),
                 .videoAdsCountdownText = object("Seconds").AddComponent<engine::UiText>(),
-                .declineText = object("Decline"),
-                .continueText = object("Continue"),
-                .retryButton = object("Retry"),
                 .wrongFood = object("WrongFood"),
                 .wrongFoodImage = object("WrongFoodPicture").AddComponent<engine::UiImage>(),
             });
@@ -92,6 +89,7 @@ class EndOfRoundTest : public profiletest::ProfileFixture {
                                                 game::AskReviewMenu::Wiring{
                                                     .playerPrefSO = *prefs,
                                                 });
+        levelComplete->hasStoreApp = [this] { return storeApp; };
         review->packageIdentifier = "com.example.chomp";
         review->openUrl = [this](const std::string& url) {
             urls.push_back(url);
@@ -136,6 +134,7 @@ class EndOfRoundTest : public profiletest::ProfileFixture {
     game::LevelCompleteMenu* levelComplete = nullptr;
     game::AskReviewMenu* review = nullptr;
     std::vector<std::string> journal;
+    bool storeApp = true;
     std::vector<std::string> urls;
 };
 
@@ -209,6 +208,7 @@ TEST_F(EndOfRoundTest, TheReviewPromptComesOnlyAfterTheFirstCompletionOfEveryThi
         bool canAsk;
         game::GameMode mode;
         bool prompt;
+        bool storeApp = true;
     } cases[] = {
         {3, 2, true, game::GameMode::Normal, true},    // stage 3 completed for the first time
         {6, 5, true, game::GameMode::Normal, true},    // stage 6
@@ -217,12 +217,15 @@ TEST_F(EndOfRoundTest, TheReviewPromptComesOnlyAfterTheFirstCompletionOfEveryThi
         {6, 2, true, game::GameMode::Normal, false},   // an earlier stage replayed
         {3, 2, true, game::GameMode::Extreme, true},   // the Normal progress decides, whatever the mode
         {0, -1, true, game::GameMode::Normal, false},  // nothing completed yet
+        // A desktop or a browser: no store app could take the link, so nothing is asked.
+        {3, 2, true, game::GameMode::Normal, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("unlocked " + std::to_string(c.unlockedStage) + ", stage " +
                      std::to_string(c.currentStage));
         prefs->userModel().unlocked_stage = c.unlockedStage;
         prefs->SetCanAskToReview(c.canAsk);
+        storeApp = c.storeApp;
         gameState.currentStage = c.currentStage;
         gameState.currentGameMode = c.mode;
         journal.clear();

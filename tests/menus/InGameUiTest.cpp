@@ -27,6 +27,7 @@
 #include "game/menus/FoodSequenceItem.h"
 #include "game/menus/InGameUi.h"
 #include "game/menus/ScorePopUpText.h"
+#include "tests/profile/ProfileFixture.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ constexpr float WINDOW = 6 * CELL + 5 * GAP;
 
 // A HUD with just what its logic touches: the strip with its grid, the labels, both pooled templates and the
 // channels, over a scene without a window (no localization service, so keys stand for their texts).
-class InGameUiTest : public ::testing::Test {
+class InGameUiTest : public profiletest::ProfileFixture {
   protected:
     InGameUiTest() : gameState(foods, levels) {
         engine::GameObject& root = scene.CreateObject("InGameUi");
@@ -98,6 +99,8 @@ class InGameUiTest : public ::testing::Test {
                 .foodSequenceItemHolder = strip.transform(),
                 .foodLeft = Label(root, "FoodLeft"),
                 .scoreText = Label(root, "ScoreText"),
+                .bestText = Label(root, "BestText"),
+                .playerPrefSO = *prefs,
                 .debugEndButton = scene.CreateObject("DebugEndButton", &root),
                 .countdownNumberText = countdownNumber,
                 .countdownText = countdownNumber.gameObject(),
@@ -310,6 +313,39 @@ TEST_F(InGameUiTest, ANearMissPopUpStandsOverTheFoodWhollyOnScreenAndGoesBackToT
     EXPECT_EQ(ShownPopUps(), 0) << "the animation's end hands it back";
     EXPECT_EQ(pool.FindPool(hud->scorePopUpTextTemplate.gameObject())->CopyCount(), 10u)
         << "pop-ups are reused, not made anew";
+}
+
+TEST_F(InGameUiTest, ARightFoodsPointsRiseFromJustAboveTheMouth) {
+    hud->OpenMenu();
+    // Where the mouth stands: 0.77 above the bottom edge of a view 10 high.
+    const engine::Vector2 mouth{camera.ViewWidth() * 0.25f, -4.23f};
+    hud->OnEatScore(mouth, 3);
+    const engine::GameObject& root = hud->gameObject();
+    const game::ScorePopUpText* shown = nullptr;
+    for (int i = root.childCount() - 1; i >= 0 && !shown; --i)
+        if (root.GetChild(i)->activeSelf()) shown = root.GetChild(i)->GetComponent<game::ScorePopUpText>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->displayScore.text(), "+3");
+    const engine::Vector2 at = engine::UiRect::Of(shown->gameObject()).anchoredPosition;
+    const float mouthDown = (4.23f / 5.0f) * 960.0f;  // canvas pixels below the centre
+    EXPECT_NEAR(at.x, 270.0f, 0.01f) << "over the mouth";
+    EXPECT_NEAR(at.y, mouthDown - game::ScorePopUpText::EAT_POP_UP_LIFT, 0.5f) << "just above it";
+    Run(1.1f);
+    EXPECT_EQ(ShownPopUps(), 0);
+}
+
+TEST_F(InGameUiTest, TheHudShowsTheStagesBestScoreToBeatOnlyOnceThereIsOne) {
+    gameState.currentStage = 4;
+    hud->OpenMenu();
+    EXPECT_FALSE(hud->bestText.gameObject().activeSelf()) << "a stage never completed has no best";
+    prefs->RecordStageBest(0, 4, 1234);
+    prefs->RecordStageBest(1, 4, 99);  // the other mode's
+    hud->OpenMenu();
+    ASSERT_TRUE(hud->bestText.gameObject().activeSelf());
+    EXPECT_EQ(hud->bestText.text(), "Best 1,234");
+    gameState.currentGameMode = game::GameMode::Extreme;
+    hud->OpenMenu();
+    EXPECT_EQ(hud->bestText.text(), "Best 99");
 }
 
 }  // namespace

@@ -21,20 +21,21 @@ UserModel SampleUser() {
     user.updated_at = "2024-03-05T15:07:09.1234567+08:00";
     user.user_identities = {{{77}, "+86-138****1234"}};
     user.user_equips = {{1001, true}, {1002, false}};
+    user.stage_bests = {{1, 2, 48}};
     return user;
 }
 
 TEST(RecordJson, UserModelWritesEveryKeyInDeclaredOrder) {
-    EXPECT_EQ(
-        ToJson(SampleUser()),
-        R"({"id":9007199254740993,"name":"Mia \"chomp\" Lee","gold":5000000000,"unlocked_stage":12,)"
-        R"("unlocked_extreme_stage":3,"save_id":"aB3dE5gH7jK9mN1p",)"
-        R"("updated_at":"2024-03-05T15:07:09.1234567+08:00",)"
-        R"("user_identities":[{"id":77,"masked_platform_user_id":"+86-138****1234"}],)"
-        R"("user_equips":[{"equip_id":1001,"is_equipped":true},{"equip_id":1002,"is_equipped":false}]})");
+    EXPECT_EQ(ToJson(SampleUser()),
+              R"({"id":9007199254740993,"name":"Mia \"chomp\" Lee","gold":5000000000,"unlocked_stage":12,)"
+              R"("unlocked_extreme_stage":3,"save_id":"aB3dE5gH7jK9mN1p",)"
+              R"("updated_at":"2024-03-05T15:07:09.1234567+08:00",)"
+              R"("user_identities":[{"id":77,"masked_platform_user_id":"+86-138****1234"}],)"
+              R"("user_equips":[{"equip_id":1001,"is_equipped":true},{"equip_id":1002,"is_equipped":false}],)"
+              R"("stage_bests":[{"mode":1,"stage":2,"score":48}]})");
     EXPECT_EQ(ToJson(UserModel{}),
               R"({"id":0,"name":"","gold":0,"unlocked_stage":0,"unlocked_extreme_stage":0,"save_id":"",)"
-              R"("updated_at":"","user_identities":[],"user_equips":[]})");
+              R"("updated_at":"","user_identities":[],"user_equips":[],"stage_bests":[]})");
 }
 
 TEST(RecordJson, UserModelRoundTripKeepsSixtyFourBitValuesExactly) {

@@ -52,6 +52,17 @@ struct Fields<UserModel> {
         v("updated_at", m.updated_at);
         v("user_identities", m.user_identities);
         v("user_equips", m.user_equips);
+        v("stage_bests", m.stage_bests);
+    }
+};
+
+template <>
+struct Fields<StageBestModel> {
+    template <typename S, typename V>
+    static void Visit(S& m, V& v) {
+        v("mode", m.mode);
+        v("stage", m.stage);
+        v("score", m.score);
     }
 };
 
@@ -332,6 +343,7 @@ engine::Result<CountryCodeCollection, RecordError> ParseCountryCodeList(std::str
 CHOMPCHAIN_RECORD_JSON(UserModel)
 CHOMPCHAIN_RECORD_JSON(UserIdentityModel)
 CHOMPCHAIN_RECORD_JSON(UserEquipModel)
+CHOMPCHAIN_RECORD_JSON(StageBestModel)
 CHOMPCHAIN_RECORD_JSON(TokenModel)
 CHOMPCHAIN_RECORD_JSON(LoginParams)
 CHOMPCHAIN_RECORD_JSON(SendPhonePinParams)

@@ -33,11 +33,11 @@
 namespace game {
 
 template <typename T>
-concept JsonRecord =
-    std::same_as<T, UserModel> || std::same_as<T, UserIdentityModel> || std::same_as<T, UserEquipModel> ||
-    std::same_as<T, TokenModel> || std::same_as<T, LoginParams> || std::same_as<T, SendPhonePinParams> ||
-    std::same_as<T, LoginResponse> || std::same_as<T, VersionResponse> || std::same_as<T, NetworkError> ||
-    std::same_as<T, CountryCodeModel> || std::same_as<T, CountryCodeCollection>;
+concept JsonRecord = std::same_as<T, UserModel> || std::same_as<T, UserIdentityModel> ||
+    std::same_as<T, UserEquipModel> || std::same_as<T, StageBestModel> || std::same_as<T, TokenModel> ||
+    std::same_as<T, LoginParams> || std::same_as<T, SendPhonePinParams> || std::same_as<T, LoginResponse> ||
+    std::same_as<T, VersionResponse> || std::same_as<T, NetworkError> || std::same_as<T, CountryCodeModel> ||
+    std::same_as<T, CountryCodeCollection>;
 
 /// Why a record could not be read: what kind of fault, for a caller that answers differently by cause, and
 /// one line naming the offending key.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/profile/records/Model.h"
+#include "game/profile/records/StageBestModel.h"
 #include "game/profile/records/UserEquipModel.h"
 #include "game/profile/records/UserIdentityModel.h"
 
@@ -26,6 +27,9 @@ struct UserModel : Model {
     std::string updated_at;                   // round-trip local time of the last local save
     std::vector<UserIdentityModel> user_identities;
     std::vector<UserEquipModel> user_equips;
+    /// Best scores of the completed stages, one entry per mode and stage. Absent from older profiles and
+    /// servers, where it reads as none.
+    std::vector<StageBestModel> stage_bests;
 
     bool operator==(const UserModel&) const = default;
 };
