@@ -27,6 +27,7 @@
 #include "engine/Window.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/ui/Canvas.h"
 #include "game/framework/DynamicPoolSO.h"
 #include "game/gameplay/Food.h"
 
@@ -59,6 +60,29 @@ void RunField(benchmark::State& state, bool windowed, int windowWidth = 540) {
     app::SharedAssets& a = *runtime->assets();
     a.startGameEvent.Raise();  // a round, so the character and the field are as in play
     runtime->Step(windowed);
+    // The round opens under its tutorial, which a tap dismisses as a player's does: the frames measured are
+    // play's, not the tutorial's dimmed screen.
+    if (engine::GameObject* tap = runtime->canvas().Find("TutorialTapArea");
+        tap && tap->activeInHierarchy()) {
+        const engine::Rect r = runtime->canvas().GetScreenRect(*tap);
+        const engine::Vector2 at =
+            runtime->window().renderer().letterbox().CanvasToOutput({r.x + r.w * 0.5f, r.y + r.h * 0.5f});
+        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = static_cast<int>(at.x);
+            e.button.y = static_cast<int>(at.y);
+            runtime->window().DispatchEvent(e);
+            runtime->Step(windowed);
+        }
+    }
+    state.counters["tutorial_left_open"] =
+        runtime->canvas().Find("TutorialMenu") && runtime->canvas().Find("TutorialMenu")->activeInHierarchy()
+            ? 1
+            : 0;
 
     engine::Random rng(9);
     const auto& kinds = a.data.foodCollection.Array();
@@ -90,9 +114,11 @@ void RunField(benchmark::State& state, bool windowed, int windowWidth = 540) {
     std::vector<double> frameMs;
     frameMs.reserve(1 << 16);
     std::size_t allocations = 0;
+    std::size_t inRound = 0;  // frames with the round on (the foods can end it: a wrong one eaten)
     for (auto _ : state) {
         state.PauseTiming();
         recycle();
+        if (a.gameStateSO.currentGameState == game::GameState::InGame) ++inRound;
         state.ResumeTiming();
         const std::size_t before = bench::AllocationCount();
         const auto start = std::chrono::steady_clock::now();
@@ -107,6 +133,7 @@ void RunField(benchmark::State& state, bool windowed, int windowWidth = 540) {
     state.counters["median_ms"] = frameMs[frameMs.size() / 2];
     state.counters["p99_ms"] = frameMs[frameMs.size() * 99 / 100];
     state.counters["foods"] = foods;
+    state.counters["in_round_frames"] = static_cast<double>(inRound);
     state.counters["kept_copies"] = static_cast<double>(runtime->window().renderer().keptCopyCount());
     if (windowed) {
         int w = 0;
