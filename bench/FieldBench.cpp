@@ -27,7 +27,6 @@
 #include "engine/Window.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/ui/Canvas.h"
 #include "game/framework/DynamicPoolSO.h"
 #include "game/gameplay/Food.h"
 
@@ -60,29 +59,6 @@ void RunField(benchmark::State& state, bool windowed, int windowWidth = 540) {
     app::SharedAssets& a = *runtime->assets();
     a.startGameEvent.Raise();  // a round, so the character and the field are as in play
     runtime->Step(windowed);
-    // The round opens under its tutorial, which a tap dismisses as a player's does: the frames measured are
-    // play's, not the tutorial's dimmed screen.
-    if (engine::GameObject* tap = runtime->canvas().Find("TutorialTapArea");
-        tap && tap->activeInHierarchy()) {
-        const engine::Rect r = runtime->canvas().GetScreenRect(*tap);
-        const engine::Vector2 at =
-            runtime->window().renderer().letterbox().CanvasToOutput({r.x + r.w * 0.5f, r.y + r.h * 0.5f});
-        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = static_cast<int>(at.x);
-            e.button.y = static_cast<int>(at.y);
-            runtime->window().DispatchEvent(e);
-            runtime->Step(windowed);
-        }
-    }
-    state.counters["tutorial_left_open"] =
-        runtime->canvas().Find("TutorialMenu") && runtime->canvas().Find("TutorialMenu")->activeInHierarchy()
-            ? 1
-            : 0;
 
     engine::Random rng(9);
     const auto& kinds = a.data.foodCollection.Array();
@@ -114,7 +90,9 @@ void RunField(benchmark::State& state, bool windowed, int windowWidth = 540) {
     std::vector<double> frameMs;
     frameMs.reserve(1 << 16);
     std::size_t allocations = 0;
-    std::size_t inRound = 0;  // frames with the round on (the foods can end it: a wrong one eaten)
+    // Frames with the round on. Nobody taps, so the round stays under its tutorial (the screen dimmed, the
+    // countdown not started) and no food is eaten: the frames drawn are the field's under that overlay.
+    std::size_t inRound = 0;
     for (auto _ : state) {
         state.PauseTiming();
         recycle();
