@@ -152,9 +152,13 @@ struct Renderer::Scratch {
     struct TurnKeyHash {
         std::size_t operator()(const TurnKey& k) const {
             std::size_t h = std::hash<const void*>{}(k.source);
-            const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+            const auto mix = [&h](std::size_t v) {
+                h ^= v + static_cast<std::size_t>(0x9e3779b97f4a7c15ull) + (h << 6) + (h >> 2);
+            };
             mix(std::hash<const void*>{}(k.stamp));
-            mix(static_cast<std::size_t>(k.width) << 32 | static_cast<std::size_t>(k.height));
+            const std::uint64_t size = static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.width)) << 32 |
+                                       static_cast<std::uint32_t>(k.height);
+            mix(std::hash<std::uint64_t>{}(size));
             mix(std::hash<double>{}(k.angle));
             mix(static_cast<std::size_t>(k.flip));
             return h;
