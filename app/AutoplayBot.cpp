@@ -162,7 +162,7 @@ float AutoplayBot::ChooseTargetX(float playerX) const {
         engine::GameObject* child = spawner_->GetChild(i);
         if (!child->activeInHierarchy()) continue;
         const game::Food* food = child->GetComponent<game::Food>();
-        if (!food) continue;
+        if (!food || food->IsGulping()) continue;  // eaten already, on its way into the mouth
         const engine::Vector3 p = child->transform().Position();
         const float height = p.y - mouthY;
         if (height < -0.4f) continue;  // already past the mouth

@@ -14,6 +14,7 @@ engine::Status EditTimeData::Load(const engine::Resources& resources, const std:
     if (engine::Status s = game::CatalogueLoader::LoadEquips(resources, equipCollection); !s) return s;
     if (engine::Status s = game::LevelTableLoader::Load(resources, levelCollection); !s) return s;
     if (engine::Status s = game::AdsSettingsLoader::Load(resources, ads); !s) return s;
+    if (engine::Status s = game::DailyGift::Load(resources, dailyGift); !s) return s;
     if (engine::Status s = Localization::LocalizationService::CheckTables(resources); !s) return s;
     game::BackendSettings::LoadResult loaded = game::BackendSettings::Load(resources);
     if (!loaded.error.empty()) engine::Log::Error(loaded.error);

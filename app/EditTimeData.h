@@ -9,6 +9,7 @@
 #include "game/framework/EquipCollection.h"
 #include "game/framework/FoodCollection.h"
 #include "game/gameplay/LevelCollection.h"
+#include "game/profile/DailyGift.h"
 
 namespace engine {
 class Resources;
@@ -23,6 +24,7 @@ struct EditTimeData {
     game::LevelCollection levelCollection;
     engine::SoundSynth sounds;
     game::AdsConfiguration ads;
+    game::DailyGift dailyGift;
     /// Server URLs, version text, package identifier. A bad settings file costs the backend, never the game:
     /// the built-in values stand in for what is wrong, and the problem is logged.
     game::BackendSettings settings;

@@ -52,6 +52,7 @@ struct GameRuntime::Parts {
     std::unique_ptr<AutoplayBot> bot;
     float lastDeltaSeconds = 0.0f;
     bool frameOpen = false;
+    bool sideways = false;
 };
 
 GameRuntime::GameRuntime() = default;
@@ -66,7 +67,8 @@ GameRuntime::~GameRuntime() {
     }
     p.bot.reset();
     if (p.ads) p.ads->OnShowingChanged = nullptr;  // it reaches into the scene's music player
-    p.canvas.reset();                              // lets go of the UI elements, which live in the scene
+    p.window.onSuspendedChanged = nullptr;
+    p.canvas.reset();  // lets go of the UI elements, which live in the scene
     // The objects go while the systems they leave (physics, input) still exist; then the systems; then the
     // scene; then the shared assets the objects listened to.
     if (p.scene) p.scene->DestroyAll();
@@ -103,6 +105,8 @@ engine::Result<std::unique_ptr<GameRuntime>> GameRuntime::Create(const Config& c
     engine::AudioDeviceSettings audioSettings;
     audioSettings.enabled = !config.headless;
     p.audio = std::make_unique<engine::AudioDevice>(audioSettings);
+    // Like a phone app's, the sound stops where it is while the game is in the background.
+    p.window.onSuspendedChanged = [&audio = *p.audio](bool suspended) { audio.SetPaused(suspended); };
     p.haptics = std::make_unique<engine::Haptics>(!config.headless);
 
     // The stand-in ads service sees pointer events before the game, so a video on screen swallows them.
@@ -157,6 +161,10 @@ bool GameRuntime::Step(bool draw) {
     p.lastDeltaSeconds = deltaSeconds;
     p.frameOpen = true;
     if (p.window.TakeReturn() && p.assets) p.assets->applicationResumedEvent.Raise();
+    if (p.window.sideways() != p.sideways && p.assets) {
+        p.sideways = p.window.sideways();
+        p.assets->phoneSidewaysEvent.Raise(p.sideways);
+    }
     // A video covers the game like another app: the scene gets no frames and no time while it shows.
     if (p.ads->IsShowing()) {
         p.ads->TickOverlay(deltaSeconds, draw ? &p.window.renderer() : nullptr);

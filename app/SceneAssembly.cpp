@@ -38,6 +38,7 @@ game::MenuManager& BuildMenuManager(engine::Scene& scene, SharedAssets& a) {
     engine::GameObject& object = scene.CreateObject("MenuManager");
     auto& manager = object.AddComponent<game::MenuManager>(game::MenuManager::Wiring{
         .playSfxEvent = a.playSfxEvent,
+        .tapAudioSO = &a.sounds.tap,
     });
     Listen(object, a.initManagerEvent, [&manager] { manager.Init(); });
     Listen(object, a.openMenuEvent,
@@ -50,6 +51,10 @@ game::MenuManager& BuildMenuManager(engine::Scene& scene, SharedAssets& a) {
     Listen(object, a.onCloseMenuEvent,
            [&manager](const game::NullableString& id) { manager.OnCloseMenu(id.View()); });
     Listen(object, a.updateLocaleEvent, [&manager] { manager.UpdateLocalization(); });
+    Listen(object, a.applicationResumedEvent, [&manager] { manager.OnInterrupted(); });
+    Listen(object, a.phoneSidewaysEvent, [&manager](const bool& sideways) {
+        if (sideways) manager.OnInterrupted();
+    });
     return manager;
 }
 

@@ -62,6 +62,8 @@ struct SharedAssets {
     game::GameEvent pauseGameEvent;
     /// The window came back after it was minimised or lost focus.
     game::GameEvent applicationResumedEvent;
+    /// The phone turned on its side (true) or upright again (false).
+    game::BoolGameEvent phoneSidewaysEvent;
     /// The player asked to leave the game.
     game::GameEvent quitGameEvent;
     game::ParticleSystemVector3GameEvent playParticleEffectEvent;

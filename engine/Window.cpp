@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +15,27 @@
 #include "engine/Renderer.h"
 #include "engine/SystemInfo.h"
 
+#ifdef __EMSCRIPTEN__
+extern "C" {
+// web/history.js
+void chompchain_keep_back_in_page();
+void chompchain_leave_page();
+
+// The page's answer to the phone's back gesture: the back key, as the phone's system would send it.
+EMSCRIPTEN_KEEPALIVE void chompchain_back_gesture() {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+    e.key.keysym.sym = SDLK_AC_BACK;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+}
+#endif
+
 namespace engine {
 
 Window::Window() = default;
@@ -21,6 +45,7 @@ Window::~Window() {
 }
 
 void Window::Close() {
+    if (sdlStarted_) SDL_DelEventWatch(&Window::WatchEvent, this);
     renderer_.reset();
     pacer_.reset();
     if (window_) SDL_DestroyWindow(window_);
@@ -42,6 +67,7 @@ Status Window::Open(const WindowSettings& settings) {
     quit_ = false;
     minimized_ = false;
     focused_ = true;
+    sideways_ = false;
     // Headless frames are all equal, the first included, so N frames are N × HEADLESS_FRAME_TIME.
     resumed_ = !settings.headless;
     if (settings.headless) {
@@ -66,6 +92,8 @@ Status Window::Open(const WindowSettings& settings) {
         return Fail("cannot open a window: " + why + ". Without a display, run with --headless.");
     }
     sdlStarted_ = true;
+    toldSuspended_ = false;
+    SDL_AddEventWatch(&Window::WatchEvent, this);
     if (!settings.headless) {
         // Without a display SDL quietly falls back to drivers that draw nowhere; a window there would be a
         // game nobody sees. Only an explicit SDL_VIDEODRIVER may choose them.
@@ -78,6 +106,9 @@ Status Window::Open(const WindowSettings& settings) {
         }
     }
     IMG_Init(IMG_INIT_PNG);
+#ifdef __EMSCRIPTEN__
+    chompchain_keep_back_in_page();
+#endif
 
     if (settings.headless) {
         auto software = Renderer::CreateSoftware(CANVAS_WIDTH, CANVAS_HEIGHT);
@@ -181,47 +212,54 @@ void Window::RemoveEventHandler(HandlerId id) {
     }
 }
 
-void Window::DispatchEvent(const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_QUIT:
-            quit_ = true;
-            break;
-        case SDL_APP_WILLENTERBACKGROUND:
-            minimized_ = true;
-            break;
-        case SDL_APP_DIDENTERFOREGROUND:
-            minimized_ = false;
-            break;
-        case SDL_WINDOWEVENT:
-            switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE:
-                    quit_ = true;
-                    break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN:
-                    minimized_ = true;
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    minimized_ = false;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    focused_ = false;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    focused_ = true;
-                    break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    UpdateLetterbox();
-                    break;
-                default:
-                    break;
-            }
-            break;
-        default:
-            break;
+int Window::WatchEvent(void* window, SDL_Event* event) {
+    static_cast<Window*>(window)->TrackSuspension(*event);
+    return 0;
+}
+
+void Window::TrackSuspension(const SDL_Event& event) {
+    if (event.type == SDL_APP_WILLENTERBACKGROUND) minimized_ = true;
+    if (event.type == SDL_APP_DIDENTERFOREGROUND) minimized_ = false;
+    if (event.type == SDL_WINDOWEVENT) {
+        switch (event.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                minimized_ = true;
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
+                minimized_ = false;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                focused_ = false;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                focused_ = true;
+                break;
+            default:
+                break;
+        }
     }
+    if (suspended() != toldSuspended_) {
+        toldSuspended_ = suspended();
+        if (onSuspendedChanged) onSuspendedChanged(toldSuspended_);
+    }
+}
+
+void Window::DispatchEvent(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) quit_ = true;
+    if (event.type == SDL_WINDOWEVENT) {
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateLetterbox();
+    }
+    // Sent by phones' systems when the device turns; desktops send none.
+    if (event.type == SDL_DISPLAYEVENT && event.display.event == SDL_DISPLAYEVENT_ORIENTATION) {
+        const auto orientation = static_cast<SDL_DisplayOrientation>(event.display.data1);
+        sideways_ =
+            orientation == SDL_ORIENTATION_LANDSCAPE || orientation == SDL_ORIENTATION_LANDSCAPE_FLIPPED;
+    }
+    TrackSuspension(event);
     // Even a suspension that ends before the next frame resets the clock.
     if (suspended()) resumed_ = wasAway_ = true;
     // Handlers added during this dispatch wait for the next event.
@@ -240,7 +278,10 @@ void Window::DispatchEvent(const SDL_Event& event) {
 }
 
 void Window::RequestQuit() {
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+    // A page cannot close itself; it goes back to the page before the game.
+    chompchain_leave_page();
+#else
     quit_ = true;
 #endif
 }
@@ -262,6 +303,13 @@ bool Window::BeginFrame(float& deltaSeconds) {
     // A page cannot wait inside a frame (the browser would hear nothing more): frames go on while it is in
     // the background, each with no time in it, and a hidden page gets none at all.
     if (suspended()) resumed_ = true;
+    // The page hears of no turn, so it looks: a finger for a pointer (a phone, a tablet) and a wide page.
+    sideways_ =
+        EM_ASM_INT({
+            return window.matchMedia('(pointer: coarse)').matches && window.innerWidth > window.innerHeight
+                       ? 1
+                       : 0;
+        }) != 0;
 #else
     // In the background nothing runs: block on events until the player comes back.
     while (!quit_ && suspended()) {

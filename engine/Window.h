@@ -82,8 +82,9 @@ class Window {
     /// for), waits out the rest of the refresh period.
     void EndFrame();
 
-    /// Ends the frame loop at the next BeginFrame. A page cannot close itself, so in a browser the game goes
-    /// on.
+    /// Ends the frame loop at the next BeginFrame. A page cannot close itself: in a browser the page goes
+    /// back to the one before the game instead (where there is one). There, the phone's back gesture reaches
+    /// the game as its back key and leaves the page only this way.
     void RequestQuit();
 
     /// Headless runs draw only the frames someone will look at (a screenshot); the others skip clearing and
@@ -91,8 +92,15 @@ class Window {
     bool drawing = true;
     bool quitRequested() const { return quit_; }
     bool headless() const { return settings_.headless; }
+    /// A phone turned on its side: the display reports a landscape orientation, or the page is on a touch
+    /// screen wider than tall. A desktop window of any shape is never sideways; it letterboxes.
+    bool sideways() const { return sideways_; }
     /// Minimised or without focus.
     bool suspended() const { return minimized_ || !focused_; }
+    /// Told at once whenever the game goes into the background (true) or comes back (false), even where no
+    /// frame runs meanwhile (a page hidden by the browser gets none): what must stop at once, such as the
+    /// sound, stops here rather than at the next frame.
+    std::function<void(bool suspended)> onSuspendedChanged;
     /// True once after the window was minimised or lost focus and is back: the game may want to show that
     /// it waited (a round goes on hold) instead of carrying on.
     bool TakeReturn() {
@@ -120,6 +128,10 @@ class Window {
         bool removed = false;
     };
     void UpdateLetterbox();
+    /// Follows minimising and focus. Run as SDL queues each event (so a hidden page is told before its next
+    /// frame, which may never come) and again when it is dispatched; running twice changes nothing.
+    void TrackSuspension(const SDL_Event& event);
+    static int WatchEvent(void* window, SDL_Event* event);
     /// Paces the loop to the display's refresh where the renderer does not wait for it.
     void PaceFrames(SDL_Renderer* sdl);
     void Close();
@@ -140,6 +152,8 @@ class Window {
     bool focused_ = true;
     bool resumed_ = true;  // the next frame starts the clock afresh
     bool wasAway_ = false;
+    bool toldSuspended_ = false;
+    bool sideways_ = false;
     std::uint64_t lastCounter_ = 0;
     std::optional<FramePacer> pacer_;
 };

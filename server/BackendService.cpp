@@ -202,6 +202,13 @@ ApiResult BackendService::GetVersion(std::string_view platform) const {
         return Error(404, "Unknown platform");
     game::VersionResponse response;
     response.version = minVersion_;
+    // The game goes by this clock for what a day gives a linked player, whatever the device's says.
+    const std::time_t now = static_cast<std::time_t>(Now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    response.server_time = text;
     return {200, game::ToJson(response)};
 }
 

@@ -13,6 +13,7 @@ namespace app::menus {
 void BuildBackendMenus(MenuContext& context) {
     BuildAccountMenu(context);
     BuildSyncDataMenu(context);
+    BuildKeypad(context);
 }
 
 engine::GameObject& BuildLoadingText(MenuContext& context) {

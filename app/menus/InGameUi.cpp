@@ -125,6 +125,18 @@ void BuildInGameUi(MenuContext& c) {
     engine::UiRect::Of(scoreText.gameObject()).SetStretch(80, 0, 0, 0);
     Emoji(s, scoreText.gameObject(), "Star", "⭐", {0, 0.5f}, {-40, 0}, 56);
 
+    // The pause button: a phone has no back key to pause with. A thumb's width, on the card of the bar above
+    // it, in the corner where it covers the least of the falling food.
+    constexpr float PAUSE_SIZE = 150.0f;
+    engine::UiButton& pauseButton =
+        Button(s, root, "PauseButton", "", {1, 0}, {-30 - PAUSE_SIZE * 0.5f, 370 + PAUSE_SIZE * 0.5f},
+               {PAUSE_SIZE, PAUSE_SIZE}, palette::CARD);
+    for (const float x : {-22.0f, 22.0f}) {
+        GameObject& bar =
+            Box(s, pauseButton.gameObject(), x < 0 ? "LeftBar" : "RightBar", CENTRE, {x, 0}, {24, 62});
+        Card(bar, palette::INK, 10).raycastTarget = false;
+    }
+
     // The countdown stands in the upper half, well above the character.
     GameObject& countdown = Box(s, root, "Countdown", TOP, {0, 700}, {820, 240});
     Card(countdown, Color(0.18f, 0.19f, 0.26f, 0.82f), 60).raycastTarget = false;
@@ -175,12 +187,11 @@ void BuildInGameUi(MenuContext& c) {
         });
     menu.sequenceCellMaxSize = CELL;
     debugEnd.onClick.AddListener([&menu] { menu.OnDebugEndButtonClick(); });
+    pauseButton.onClick.AddListener([&menu] { menu.OnPauseButtonClick(); });
 
     Listen(root, a.updateSequenceEvent, [&menu] { menu.UpdateSequence(); });
     Listen(root, a.startCountdownEvent, [&menu] { menu.Countdown(); });
     Listen(root, a.pauseGameEvent, [&menu] { menu.StopCountdown(); });
-    // Coming back to the window mid-round shows the pause menu, not falling food.
-    Listen(root, a.applicationResumedEvent, [&menu] { menu.Pause(); });
     Listen(root, a.nearMissEvent, [&menu](const engine::Vector2& position, const std::int32_t& score) {
         menu.OnNearMiss(position, score);
     });

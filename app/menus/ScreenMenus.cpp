@@ -9,6 +9,8 @@ void BuildScreenMenus(MenuContext& context) {
     BuildGachaMenu(context);
     // Settings last: it sits above whichever screen opened it.
     BuildSettingsMenu(context);
+    // Over all of them, in the canvas's overlay.
+    BuildTurnPhoneNotice(context);
 }
 
 }  // namespace app::menus

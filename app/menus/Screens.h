@@ -29,5 +29,9 @@ void BuildGachaMenu(MenuContext& context);
 void BuildAccountMenu(MenuContext& context);
 /// The choice between this device's and the server's copy of the profile.
 void BuildSyncDataMenu(MenuContext& context);
+/// The digit keypad that types into the phone and PIN fields.
+void BuildKeypad(MenuContext& context);
+/// "Turn your phone upright" over everything while a phone is held sideways.
+void BuildTurnPhoneNotice(MenuContext& context);
 
 }  // namespace app::menus

@@ -1,5 +1,6 @@
 #include "app/menus/Screens.h"
 
+#include "app/EditTimeData.h"
 #include "app/SharedAssets.h"
 #include "app/Wiring.h"
 #include "app/menus/CharacterPicture.h"
@@ -49,6 +50,15 @@ void BuildStartMenu(MenuContext& c) {
     goldText.wrap = false;
     engine::UiButton& settings = IconButton(s, root, "SettingsButton", "⚙️", {1, 0}, {-105, 110}, 130);
     engine::UiButton& account = IconButton(s, root, "AccountButton", "👤", {1, 0}, {-255, 110}, 130);
+    // Today's gift, between the gold and the icons, while it is due.
+    engine::UiButton& gift =
+        Button(s, root, "DailyGiftButton", "", TOP_LEFT, {630, 110}, {230, 120}, palette::GOLD_DEEP);
+    Emoji(s, gift.gameObject(), "Icon", "🎁", {0, 0.5f}, {52, 0}, 76);
+    UiText& giftText = Bold(TextAt(s, gift.gameObject(), "GiftText", "", {0, 0.5f}, {96, 0}, {128, 90}, 40,
+                                   Color::White(), TextAlignH::Left));
+    engine::UiRect::Of(*gift.gameObject().Find("GiftText")).pivot = {0, 0.5f};
+    giftText.wrap = false;
+    gift.gameObject().SetActive(false);
 
     // Title and mascot.
     UiText& title =
@@ -101,6 +111,12 @@ void BuildStartMenu(MenuContext& c) {
                                               .gameModeText = gameModeText,
                                               .stageText = stageText,
                                               .extremeModeAvailableDescription = notice,
+                                              .dailyGiftButton = gift.gameObject(),
+                                              .dailyGiftText = giftText,
+                                              .dailyGift = a.data.dailyGift,
+                                              .networkSaveMeEvent = a.networkSaveMeEvent,
+                                              .giftAudioSO = a.sounds.gift,
+                                              .audioPlaySfxEvent = a.playSfxEvent,
                                           });
     menu.normalModePlayButton = palette::ACCENT;
     menu.extremeModePlayButton = palette::EXTREME;
@@ -110,8 +126,11 @@ void BuildStartMenu(MenuContext& c) {
     levelSelect.onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(a.levelMenuID); });
     mode.onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(a.gameModeMenuID); });
     gacha.onClick.AddListener([&menu, &a] { menu.OpenAnotherMenu(a.gachaMenuID); });
+    gift.onClick.AddListener([&menu] { menu.OnDailyGiftClick(); });
 
     Listen(root, a.refreshPlayerInfoEvent, [&menu] { menu.UpdatePlayerInfo(); });
+    // The load has told the server's clock, which a linked profile's daily gift goes by.
+    Listen(root, a.preloadCompleteEvent, [&menu] { menu.UpdatePlayerInfo(); });
     Listen(root, a.gameModeChangeEvent, [&menu] { menu.UpdatePlayerInfo(); });
 }
 

@@ -77,7 +77,8 @@ void BuildSyncDataMenu(MenuContext& context) {
     engine::UiButton& useServer = Button(scene, panel, "UseServerDataButton", "Use Server Data", {0.5f, 0.0f},
                                          {0.0f, 1255.0f}, {INNER, BUTTON_HEIGHT}, palette::SKY);
 
-    auto& menu = AddMenu<game::SyncDataMenu>(context, root, a.syncDataMenuID, {},
+    // The back key picks neither copy: closing would keep the device's and upload it over the server's.
+    auto& menu = AddMenu<game::SyncDataMenu>(context, root, a.syncDataMenuID, {.backCloses = false},
                                              game::SyncDataMenu::Wiring{
                                                  .gameStateSO = a.gameStateSO,
                                                  .playerPrefSO = a.playerPrefSO,

@@ -28,6 +28,7 @@ int MixerVolume(float volume) {
 
 struct AudioDevice::Impl {
     bool open = false;
+    bool paused = false;
     bool subsystemStarted = false;
     bool leftToTheSystem = false;
     std::vector<std::uint64_t> channelTokens;  // token of the sound each channel plays, 0 when none of ours
@@ -173,6 +174,7 @@ AudioVoice AudioDevice::Play(const AudioClip& clip, float volume, bool loop, boo
         impl_->channelTokens[static_cast<std::size_t>(channel)] = 0;
         return {};
     }
+    if (impl_->paused) Mix_Pause(channel);
     const std::uint64_t token = impl_->nextToken++;
     impl_->channelTokens[static_cast<std::size_t>(channel)] = token;
     return {channel, token};
@@ -195,6 +197,20 @@ void AudioDevice::SetVolume(AudioVoice voice, float volume) {
 float AudioDevice::GetVolume(AudioVoice voice) const {
     if (!impl_->Owns(voice)) return 0.0f;
     return static_cast<float>(Mix_Volume(voice.channel, -1)) / static_cast<float>(MIX_MAX_VOLUME);
+}
+
+void AudioDevice::SetPaused(bool paused) {
+    impl_->paused = paused;
+    if (!impl_->open) return;
+    if (paused) {
+        Mix_Pause(-1);
+    } else {
+        Mix_Resume(-1);
+    }
+}
+
+bool AudioDevice::paused() const {
+    return impl_->paused;
 }
 
 int AudioDevice::playingChannelCount() const {

@@ -53,6 +53,11 @@ class AudioDevice {
     /// The volume the mixer applies to the voice (0..1, in the mixer's steps); 0 for a stale voice.
     float GetVolume(AudioVoice voice) const;
 
+    /// Holds every sound, music included, where it is (the game went into the background), or lets them go
+    /// on from there. A sound started while held waits too.
+    void SetPaused(bool paused);
+    bool paused() const;
+
     /// Channels now playing a sound, fading ones included.
     int playingChannelCount() const;
 

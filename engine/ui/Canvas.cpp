@@ -137,6 +137,15 @@ UiElement* Canvas::HandlerAbove(UiElement* hit, bool press) const {
     return nullptr;
 }
 
+bool Canvas::KeepsFocus(const UiElement* hit) const {
+    for (const GameObject* o = hit ? &hit->gameObject() : nullptr; o; o = o->parent()) {
+        for (const auto& c : o->components())
+            if (const auto* e = dynamic_cast<const UiElement*>(c.get()); e && e->keepsFocus) return true;
+        if (o == &root_ || o == overlay_) break;
+    }
+    return false;
+}
+
 // Touches
 // -----------------------------------------------------------------------------------------------------
 
@@ -184,8 +193,9 @@ void Canvas::HandlePointers() {
                 p->press = HandlerAbove(hit, true);
                 p->drag = HandlerAbove(hit, false);
                 p->dragging = false;
-                // Touching anything but the focused field takes the focus away, as on a phone.
-                if (focused_ && p->press != focused_) SetFocus(nullptr);
+                // Touching anything but the focused field (or the keypad typing into it) takes the focus
+                // away, as on a phone.
+                if (focused_ && p->press != focused_ && !KeepsFocus(hit)) SetFocus(nullptr);
                 if (p->press) p->press->OnPointerDown(t.position);
                 break;
             }
@@ -220,7 +230,12 @@ void Canvas::HandlePointers() {
                     const bool inside =
                         t.phase == TouchPhase::Ended && HandlerAbove(Raycast(t.position), true) == press;
                     press->OnPointerUp(t.position);
-                    if (inside && press->isActiveAndEnabled()) press->OnPointerClick(t.position);
+                    if (inside && press->isActiveAndEnabled()) {
+                        // Asked first: the click may switch the control off.
+                        const bool answers = press->AnswersClick();
+                        press->OnPointerClick(t.position);
+                        if (answers) onClick.Invoke();
+                    }
                 }
                 break;
             }

@@ -16,6 +16,9 @@ class UiElement : public Component {
     /// Whether touches can hit this element. A hit target blocks everything beneath it (an input blocker is
     /// an image with raycastTarget and nothing else).
     bool raycastTarget = true;
+    /// A touch on this element or anything under it leaves a text input's focus where it is (an on-screen
+    /// keypad).
+    bool keepsFocus = false;
 
     /// The layout box; nullptr when the object has no UiRect.
     UiRect* rectTransform() const;
@@ -44,6 +47,8 @@ class UiElement : public Component {
     virtual void OnPointerUp(Vector2 /*position*/) {}
     /// Lifted over the element that was pressed.
     virtual void OnPointerClick(Vector2 /*position*/) {}
+    /// Whether a click now does something (the canvas's onClick follows it).
+    virtual bool AnswersClick() const { return false; }
     virtual void OnBeginDrag(Vector2 /*position*/) {}
     virtual void OnDrag(Vector2 /*delta*/) {}
     virtual void OnEndDrag(Vector2 /*position*/) {}

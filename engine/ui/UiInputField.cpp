@@ -110,7 +110,11 @@ void UiInputField::Tick(float dt) {
     if (!focused_) return;
     caretClock_ += dt;
     const Input* input = canvas() ? canvas()->input() : nullptr;
-    const std::string_view typed = input ? input->inputString() : std::string_view();
+    Type(input ? input->inputString() : std::string_view());
+}
+
+void UiInputField::Type(std::string_view typed) {
+    if (!focused_) return;
     bool changed = false;
     bool submitted = false;
     std::size_t runStart = 0;

@@ -39,6 +39,9 @@ class UiInputField : public UiSelectable {
     void SetTextWithoutNotify(std::string_view text);
 
     bool isFocused() const { return focused_; }
+    /// Takes `typed` as the keyboard's text while focused (an on-screen key): filtered and cut like typing,
+    /// '\b' erases the last character, '\n' ends the edit.
+    void Type(std::string_view typed);
     void ActivateInputField();
     void DeactivateInputField();
 

@@ -229,6 +229,8 @@ void NetworkManager::GetVersion(bool isLoadInBackground) {
                 return;
             }
             gameStateSO.serverRequiredVersion = response.version;
+            if (const auto time = engine::DateTime::Parse(response.server_time))
+                gameStateSO.SetServerTime(*time);
             networkPreloadSuccessEvent.Raise(background);
         });
 }

@@ -28,6 +28,8 @@ void FoodSpawner::Init() {
 }
 
 void FoodSpawner::StartSpawn() {
+    // One stream of food at a time, however many starts reach it.
+    if (spawnCoroutine && IsRoutineRunning(spawnCoroutine)) return;
     foodDropRate = levelCollection.CurrentLevelDropRate(gameStateSO.currentStage);
     spawnCoroutine = StartRoutine(DoSpawn());
 }

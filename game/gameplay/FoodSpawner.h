@@ -56,7 +56,8 @@ class FoodSpawner : public engine::Component, public FoodSpawnerWiring {
 
     /// Spawn range: the view's width at the top edge of the view.
     void Init();
-    /// Reads the current stage's drop rate and starts dropping; the first food falls at once.
+    /// Reads the current stage's drop rate and starts dropping; the first food falls at once. Nothing while
+    /// it is dropping already.
     void StartSpawn();
     /// Stops dropping and hands every food of the stage back to the pool.
     void StopSpawn();

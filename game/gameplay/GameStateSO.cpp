@@ -53,6 +53,7 @@ GameStateSO::GameStateSO(const FoodCollection& foodCollection, LevelCollection& 
 
 void GameStateSO::ResetState() {
     serverRequiredVersion.reset();
+    serverTime_.reset();
     tempServerUserModel.reset();
     isPreloaded = false;
     canRevive = false;
@@ -70,6 +71,17 @@ void GameStateSO::SelectStage(GameMode mode, int stage) {
 void GameStateSO::SelectProfileStage(const UserModel& user) {
     if (currentGameState != GameState::Pending) return;
     SelectStage(GameMode::Normal, user.unlocked_stage);
+}
+
+void GameStateSO::SetServerTime(engine::Instant serverTime) {
+    serverTime_ = serverTime;
+    serverTimeTakenAt_ = std::chrono::steady_clock::now();
+}
+
+std::optional<engine::Instant> GameStateSO::ServerNow() const {
+    if (!serverTime_) return std::nullopt;
+    return *serverTime_ +
+           std::chrono::duration_cast<engine::Ticks>(std::chrono::steady_clock::now() - serverTimeTakenAt_);
 }
 
 int GameStateSO::FurthestStage(GameMode mode, const UserModel& user) {

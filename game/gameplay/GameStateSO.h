@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+
+#include "engine/DateTime.h"
 #include "game/gameplay/GameMode.h"
 #include "game/gameplay/GameState.h"
 #include "game/gameplay/ServerEnvEnum.h"
@@ -35,6 +38,11 @@ class GameStateSO {
 
     /// Lowest client version the server accepts; absent until the version request answers.
     std::optional<std::string> serverRequiredVersion;
+    /// Takes the server's clock as it answered now; ServerNow follows it by the device's steady clock, so the
+    /// device's own clock being set differently changes nothing.
+    void SetServerTime(engine::Instant serverTime);
+    /// The server's clock now, once a server has told it in this run.
+    std::optional<engine::Instant> ServerNow() const;
     /// The profile as last fetched from the server; null until fetched.
     std::shared_ptr<UserModel> tempServerUserModel;
     GameState currentGameState = GameState::Pending;
@@ -86,6 +94,8 @@ class GameStateSO {
     bool CheckVersionIsUpToDate() const;
 
   private:
+    std::optional<engine::Instant> serverTime_;
+    std::chrono::steady_clock::time_point serverTimeTakenAt_;
     ServerEnvEnum currentServerEnv_;
     const FoodCollection* foodCollection_;
     LevelCollection* levelCollection_;

@@ -106,6 +106,10 @@ class InGameUi : public Menu, public InGameUiWiring {
     void StopCountdown();
     /// The back key in a round pauses it.
     bool OnBackKey() override;
+    /// Coming back to the game mid-round shows the pause menu, not falling food; so does turning the phone.
+    void OnInterrupted() override { Pause(); }
+    /// The HUD's pause button: what the back key does in a round.
+    void OnPauseButtonClick() { Pause(); }
     void OnNearMiss(engine::Vector2 worldPosition, int score);
     /// "+N" over the mouth for a right food (its points are in the score already).
     void OnEatScore(engine::Vector2 worldPosition, int score);

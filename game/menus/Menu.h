@@ -46,6 +46,10 @@ class Menu : public engine::Component, public MenuWiring {
     /// The back key while this menu is on top. A screen with an action of its own (the HUD pauses, the start
     /// menu asks whether to quit) does it and returns true; false leaves the key to the menu manager.
     virtual bool OnBackKey() { return false; }
+    /// The player was taken from the game while this menu was on top: they are back from another app (the
+    /// window had lost focus or was minimised, the page was hidden), or turned the phone on its side. Nothing
+    /// by default: the moment the player left is the moment they find.
+    virtual void OnInterrupted() {}
 
     /// A button action: opens another menu above this one, which stays open beneath it.
     void OpenAnotherMenu(StringVariable& anotherMenuID);

@@ -37,14 +37,18 @@ struct QuitMenuWiring {
 };
 
 /// "Quit?" over the start menu, reached with the back key: Quit asks the platform to close the game (a
-/// browser tab cannot be closed by its page, so there it only closes the dialog); Cancel and the back key
-/// close the dialog.
+/// browser tab cannot be closed by its page, so there the page goes back to the one before the game), and so
+/// does a second back key, as on a phone; Cancel closes the dialog.
 class QuitMenu : public Menu, public QuitMenuWiring {
   public:
     using Wiring = QuitMenuWiring;
     QuitMenu(const MenuWiring& menu, const Wiring& wiring) : Menu(menu), Wiring(wiring) {}
 
     void OnQuitClick();
+    bool OnBackKey() override {
+        OnQuitClick();
+        return true;
+    }
 };
 
 }  // namespace game

@@ -3,10 +3,13 @@
 #include "engine/GameObject.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
+#include "game/framework/AudioSOGameEvent.h"
+#include "game/framework/BoolGameEvent.h"
 #include "game/framework/GameEvent.h"
 #include "game/framework/GameUtil.h"
 #include "game/gameplay/GameStateSO.h"
 #include "game/menus/MenuText.h"
+#include "game/profile/DailyGift.h"
 #include "game/profile/PlayerPrefSO.h"
 
 namespace game {
@@ -23,6 +26,33 @@ void StartMenu::UpdatePlayerInfo() {
     const bool normal = gameStateSO.currentGameMode == GameMode::Normal;
     MenuText::Show(gameModeText, MenuText::Localize(normal ? "-Normal Mode-" : "-Extreme Mode-"));
     playButton.color = normal ? normalModePlayButton : extremeModePlayButton;
+    const std::optional<std::string> today = GiftDay();
+    const bool giftDue = today && playerPrefSO.IsDailyGiftDue(*today);
+    if (giftDue) {
+        const UserModel& user = playerPrefSO.userModel();
+        const std::int64_t gold =
+            dailyGift.GoldFor(dailyGift.StreakOn(user.gift_day, user.gift_streak, *today));
+        MenuText::Show(dailyGiftText, "+" + GameUtil::FormatDouble(static_cast<double>(gold)));
+    }
+    dailyGiftButton.SetActive(giftDue);
+}
+
+std::optional<std::string> StartMenu::GiftDay() const {
+    if (playerPrefSO.IsAccessTokenValid()) {
+        const std::optional<engine::Instant> server = gameStateSO.ServerNow();
+        if (!server) return std::nullopt;
+        return DailyGift::DayOf(*server);
+    }
+    return DailyGift::DayOf(now());
+}
+
+void StartMenu::OnDailyGiftClick() {
+    const std::optional<std::string> today = GiftDay();
+    if (!today || playerPrefSO.TakeDailyGift(*today, dailyGift) <= 0) return;
+    audioPlaySfxEvent.Raise(&giftAudioSO);
+    playerPrefSO.SaveUserInPlayerPref();
+    networkSaveMeEvent.Raise(true);
+    UpdatePlayerInfo();
 }
 
 void StartMenu::ShowStage() {

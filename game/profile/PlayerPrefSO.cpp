@@ -11,6 +11,7 @@
 #include "game/framework/EquipCollection.h"
 #include "game/framework/GameUtil.h"
 #include "game/menus/localization/LocalizationService.h"
+#include "game/profile/DailyGift.h"
 #include "game/profile/records/RecordJson.h"
 
 namespace game {
@@ -207,6 +208,17 @@ bool PlayerPrefSO::RecordStageBest(std::int32_t mode, std::int32_t stage, std::i
     return KeepBest(userModel_.stage_bests, {mode, stage, std::max<std::int64_t>(score, 0)});
 }
 
+bool PlayerPrefSO::IsDailyGiftDue(const std::string& today) const {
+    return DailyGift::IsDue(userModel_.gift_day, today);
+}
+
+std::int64_t PlayerPrefSO::TakeDailyGift(const std::string& today, const DailyGift& gift) {
+    if (!IsDailyGiftDue(today)) return 0;
+    userModel_.gift_streak = gift.StreakOn(userModel_.gift_day, userModel_.gift_streak, today);
+    userModel_.gift_day = today;
+    return EarnGold(gift.GoldFor(userModel_.gift_streak));
+}
+
 std::int64_t PlayerPrefSO::EarnGold(std::int64_t amount) {
     if (amount <= 0) return 0;
     const std::int64_t room =
@@ -233,6 +245,7 @@ void PlayerPrefSO::KeepInRange(UserModel& user) {
     clamp(user.unlocked_stage, UserModel::MAX_STAGE, "unlocked_stage");
     clamp(user.unlocked_extreme_stage, UserModel::MAX_STAGE, "unlocked_extreme_stage");
     KeepValidBests(user);
+    if (user.gift_streak < 0) user.gift_streak = 0;
 }
 
 void PlayerPrefSO::KeepValidBests(UserModel& user) {
@@ -263,6 +276,11 @@ void PlayerPrefSO::InitUserWithServerData(const UserModel& serverUserModel) {
     KeepValidBests(adopted);
     for (const StageBestModel& best : userModel_.stage_bests)
         KeepBest(adopted.stage_bests, best);
+    // The later daily gift stands, so a gift taken on one copy is not taken again from the other.
+    if (DailyGift::IsDue(adopted.gift_day, userModel_.gift_day)) {
+        adopted.gift_day = userModel_.gift_day;
+        adopted.gift_streak = userModel_.gift_streak;
+    }
     const auto unknown = std::erase_if(adopted.user_equips, [this](const UserEquipModel& record) {
         return CatalogueEntry(record.equip_id) == nullptr;
     });

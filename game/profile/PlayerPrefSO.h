@@ -18,6 +18,7 @@ class PreferenceStore;
 
 namespace game {
 
+class DailyGift;
 class EquipCollection;
 struct EquipModel;
 struct TokenModel;
@@ -100,6 +101,11 @@ class PlayerPrefSO {
     /// Keeps `score` as the stage's best when it beats the one kept (or none is); returns whether it did.
     /// Nothing is stored.
     bool RecordStageBest(std::int32_t mode, std::int32_t stage, std::int64_t score);
+    /// Whether the daily gift is due on `today` ("yyyy-MM-dd"): a day later than the last one taken.
+    bool IsDailyGiftDue(const std::string& today) const;
+    /// Takes the daily gift of `today` when it is due: the days in a row and the gold by `gift`; returns the
+    /// gold added (0 when not due). Nothing is stored.
+    std::int64_t TakeDailyGift(const std::string& today, const DailyGift& gift);
     /// Adds earned gold, saturating at UserModel::MAX_GOLD with a warning rather than wrapping (a negative
     /// amount adds nothing). Nothing is stored; returns the gold added.
     std::int64_t EarnGold(std::int64_t amount);

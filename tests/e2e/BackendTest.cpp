@@ -21,9 +21,12 @@
 #include "app/GameRuntime.h"
 #include "app/SharedAssets.h"
 #include "app/Wiring.h"
+#include "engine/DateTime.h"
 #include "engine/Scene.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiDropdown.h"
+#include "game/menus/StartMenu.h"
+#include "game/profile/DailyGift.h"
 #include "game/profile/records/RecordJson.h"
 #include "server/ServerApp.h"
 #include "tests/support/GameHarness.h"
@@ -484,4 +487,38 @@ TEST(Backend, AnExpiredTokenIsNotRefreshedAndOneTheServerRejectsIsCleared) {
     LogIn(game, server, spy);
     EXPECT_TRUE(Assets(game).playerPrefSO.IsAccessTokenValid());
     EXPECT_TRUE(game.IsShown("AccountMenu/Panel/AccountUi"));
+}
+
+// A linked profile's daily gift goes by the server's calendar day: a device clock set days ahead gains no
+// second gift, and what was taken goes up with the profile.
+TEST(Backend, ALinkedProfilesDailyGiftGoesByTheServersDayNotTheDevicesClock) {
+    DevServer server;
+    Spy spy;
+    GameHarness game(Device(server.url(), spy));
+    ASSERT_TRUE(game.RunUntil([&] { return spy.Saw("complete"); }));
+    LogIn(game, server, spy);
+    ASSERT_TRUE(Assets(game).gameStateSO.ServerNow()) << "the version answer tells the server's clock";
+    game.Click("MessageCloseButton");
+    Assets(game).closeMenuEvent.Raise(Assets(game).accountMenuID.Value);
+    game.Frames(1);
+
+    auto* start = game.Find("StartMenu")->GetComponent<game::StartMenu>();
+    engine::Instant device = engine::DateTime::Now() + std::chrono::hours(24 * 3);
+    start->now = [&device] { return device; };
+    const auto reopen = [&] {
+        Assets(game).closeMenuEvent.Raise(Assets(game).startMenuID.Value);
+        game.Frames(1);
+        Assets(game).openMenuEvent.Raise(Assets(game).startMenuID.Value);
+        game.Frames(1);
+    };
+    reopen();
+    ASSERT_TRUE(game.IsShown("DailyGiftButton"));
+    game.Click("DailyGiftButton");
+    const std::string today = game::DailyGift::DayOf(*Assets(game).gameStateSO.ServerNow());
+    EXPECT_EQ(Assets(game).playerPrefSO.userModel().gift_day, today) << "the server's day, not the device's";
+    for (int ahead = 4; ahead <= 6; ++ahead) {
+        device = engine::DateTime::Now() + std::chrono::hours(24 * ahead);
+        reopen();
+        EXPECT_FALSE(game.IsShown("DailyGiftButton")) << "the device's clock " << ahead << " days ahead";
+    }
 }

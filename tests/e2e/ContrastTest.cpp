@@ -1,5 +1,6 @@
 // Every text of every screen stands out from what is drawn behind it: 4.5:1, or 3:1 for text of 24 px and
 // more on the 1080 × 1920 canvas. The backdrop is read from a frame drawn with the texts hidden.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -205,6 +206,8 @@ TEST_F(TextContrast, EveryTextOfEveryScreenStandsOutFromItsBackdrop) {
 
     game.Click("StartMenu/AccountButton");
     ExpectReadable("account", {"AccountMenu"});
+    game.Click("MobileInput");
+    ExpectReadable("the keypad", {"Keypad"});
     Close(a().accountMenuID);
 
     a().openMenuWithDataEvent.Raise(a().messageMenuID.Value,
@@ -238,4 +241,8 @@ TEST_F(TextContrast, EveryTextOfEveryScreenStandsOutFromItsBackdrop) {
     ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("NextStageButton"); }));
     game.Advance(2.0);  // the coins have landed
     ExpectReadable("level complete", {"LevelCompleteMenu"});
+
+    game.SendOrientation(SDL_ORIENTATION_LANDSCAPE);
+    game.Frames(2);
+    ExpectReadable("a phone held sideways", {"TurnPhone"});
 }

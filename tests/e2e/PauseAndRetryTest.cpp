@@ -36,19 +36,6 @@ class PauseAndRetry : public ::testing::Test {
         game.Advance(2.0);
         ASSERT_EQ(a().gameStateSO.currentGameState, game::GameState::InGame);
     }
-    void Send(const SDL_Event& e) {
-        game.runtime().window().DispatchEvent(e);
-        game.Frames(1);
-    }
-    void PressBack() {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-        e.key.keysym.sym = SDLK_ESCAPE;
-        Send(e);
-        e.type = SDL_KEYUP;
-        Send(e);
-    }
     GameHarness game;
 };
 
@@ -67,7 +54,7 @@ TEST_F(PauseAndRetry, TheBackKeyPausesAndResumeCountsDownThenPlayGoesOnWithTheSa
         probe.SetActive(true);
     }
 
-    PressBack();
+    game.PressBack();
     ASSERT_TRUE(game.IsShown("PauseMenu")) << "the back key in a round does not pause";
     EXPECT_EQ(a().gameStateSO.currentGameState, game::GameState::InGame);
     game.Advance(3.0);
@@ -83,15 +70,15 @@ TEST_F(PauseAndRetry, TheBackKeyPausesAndResumeCountsDownThenPlayGoesOnWithTheSa
     EXPECT_EQ(a().playerStateSO.currentSequence, 1);
 
     // During the countdown too.
-    PressBack();
+    game.PressBack();
     ASSERT_TRUE(game.IsShown("PauseMenu"));
     game.Click("ResumeButton");
     game.Advance(0.7);
-    PressBack();
+    game.PressBack();
     ASSERT_TRUE(game.IsShown("PauseMenu")) << "the countdown cannot be paused";
     game.Advance(3.0);
     EXPECT_EQ(spawns, 1) << "a countdown cut by a pause still started the spawning";
-    PressBack();  // the back key on the pause menu resumes
+    game.PressBack();  // the back key on the pause menu resumes
     EXPECT_FALSE(game.IsShown("PauseMenu"));
     game.Advance(1.6);
     EXPECT_EQ(spawns, 2);
@@ -124,7 +111,7 @@ TEST_F(PauseAndRetry, HomeFromThePauseEndsTheRoundWithNoGoldPaid) {
     a().playerPrefSO.userModel().gold = 50;
     StartRound();
     a().playerStateSO.score = 300;
-    PressBack();
+    game.PressBack();
     game.Click("PauseHomeButton");
     EXPECT_EQ(a().gameStateSO.currentGameState, game::GameState::Pending);
     EXPECT_TRUE(game.IsShown("StartMenu"));
@@ -193,13 +180,21 @@ TEST_F(PauseAndRetry, TheLevelCompleteMenuOffersHomeBesideNextStage) {
 }
 
 TEST_F(PauseAndRetry, TheBackKeyOnTheStartMenuAsksWhetherToQuit) {
-    PressBack();
+    game.PressBack();
     ASSERT_TRUE(game.IsShown("QuitMenu"));
     game.Click("QuitCancelButton");
     EXPECT_FALSE(game.IsShown("QuitMenu"));
     EXPECT_FALSE(game.runtime().window().quitRequested());
-    PressBack();
+    game.PressBack();
     game.Click("QuitButton");
+    EXPECT_TRUE(game.runtime().window().quitRequested());
+}
+
+TEST_F(PauseAndRetry, ASecondBackKeyAtTheStartMenuLeavesTheGameAsOnAPhone) {
+    game.PressBack();
+    ASSERT_TRUE(game.IsShown("QuitMenu"));
+    EXPECT_FALSE(game.runtime().window().quitRequested());
+    game.PressBack();
     EXPECT_TRUE(game.runtime().window().quitRequested());
 }
 

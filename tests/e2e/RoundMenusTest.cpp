@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,18 +47,6 @@ class RoundMenus : public ::testing::Test {
 
     void Open(const game::StringVariable& id) {
         a.openMenuEvent.Raise(id.Value);
-        game.Frames(1);
-    }
-
-    void PressBack() {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-        e.key.keysym.sym = SDLK_ESCAPE;
-        game.runtime().window().DispatchEvent(e);
-        game.Frames(1);
-        e.type = SDL_KEYUP;
-        game.runtime().window().DispatchEvent(e);
         game.Frames(1);
     }
 
@@ -184,11 +171,11 @@ TEST_F(RoundMenus, TheBackKeyClosesTheTutorialAndThatStartsTheCountdownToo) {
     LeaveStartMenu();
     Open(a.inGameUiID);
     Open(a.tutorialMenuID);
-    PressBack();
+    game.PressBack();
     EXPECT_EQ(OpenedMenus(), (std::vector<std::string>{"InGameUi"}));
     game.Advance(1.6);
     EXPECT_EQ(spawns, 1);
-    PressBack();
+    game.PressBack();
     EXPECT_EQ(OpenedMenus(), (std::vector<std::string>{"InGameUi"})) << "the last menu stays";
 }
 
@@ -223,7 +210,7 @@ TEST_F(RoundMenus, ASecondGameOverInARoundOffersNoRevive) {
     game.Advance(5.5);
     EXPECT_FALSE(game.IsShown("ReviveOffer")) << "the offer never shows";
     // Alone on screen, the game-over menu is the last menu: the back key leaves it, the button closes it.
-    PressBack();
+    game.PressBack();
     EXPECT_TRUE(game.IsShown("GameOverMenu"));
     game.Click("GameOverCloseButton");
     EXPECT_EQ(pendings, 1);
@@ -341,7 +328,7 @@ TEST_F(RoundMenus, AMessageShowsItsCloseButtonOnlyWhenItMayBeDismissed) {
     game.Frames(1);
     EXPECT_TRUE(game.IsShown("MessageMenu"));
     EXPECT_FALSE(game.IsShown("MessageCloseButton"));
-    PressBack();
+    game.PressBack();
     EXPECT_TRUE(game.IsShown("MessageMenu")) << "a message without a close button cannot be backed out of";
     game.Tap({540, 1700});
     EXPECT_TRUE(game.IsShown("MessageMenu"));
@@ -352,9 +339,9 @@ TEST_F(RoundMenus, TheBackKeyClosesOnlyTheTopMenu) {
     game.Click("StartMenu/ModeButton");
     a.openMenuWithDataEvent.Raise(a.messageMenuID.Value, std::string("Hello"), true);
     game.Frames(1);
-    PressBack();
+    game.PressBack();
     EXPECT_EQ(OpenedMenus(), (std::vector<std::string>{"StartMenu", "GameModeMenu"}));
-    PressBack();
+    game.PressBack();
     EXPECT_EQ(OpenedMenus(), (std::vector<std::string>{"StartMenu"}));
 }
 

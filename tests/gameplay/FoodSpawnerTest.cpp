@@ -118,12 +118,12 @@ TEST_F(FoodSpawnerTest, NeededFoodIsDrawnFiveTimesAsOftenAndIndexZeroGetsOneExtr
     EXPECT_EQ(counts[33], 200);
 }
 
-TEST_F(FoodSpawnerTest, StopHandsEveryFoodBackEvenAfterTwoStartsAndNothingFallsAfterwards) {
+TEST_F(FoodSpawnerTest, TwoStartsDropOneStreamAndStopHandsEveryFoodBackWithNothingFallingAfterwards) {
     StartScene();
     spawner->StartSpawn();
-    spawner->StartSpawn();  // two routines now drop food
+    spawner->StartSpawn();  // a second start (an interruption's countdown) must not double the food
     Seconds(1.3f);
-    EXPECT_GE(InPlay(), 5);
+    EXPECT_EQ(InPlay(), 3) << "one food at once, then one each 0.6 s";
     spawner->StopSpawn();
     EXPECT_EQ(InPlay(), 0);
     Seconds(3.0f);

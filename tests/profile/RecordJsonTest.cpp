@@ -22,6 +22,8 @@ UserModel SampleUser() {
     user.user_identities = {{{77}, "+86-138****1234"}};
     user.user_equips = {{1001, true}, {1002, false}};
     user.stage_bests = {{1, 2, 48}};
+    user.gift_day = "2024-03-05";
+    user.gift_streak = 3;
     return user;
 }
 
@@ -32,10 +34,11 @@ TEST(RecordJson, UserModelWritesEveryKeyInDeclaredOrder) {
               R"("updated_at":"2024-03-05T15:07:09.1234567+08:00",)"
               R"("user_identities":[{"id":77,"masked_platform_user_id":"+86-138****1234"}],)"
               R"("user_equips":[{"equip_id":1001,"is_equipped":true},{"equip_id":1002,"is_equipped":false}],)"
-              R"("stage_bests":[{"mode":1,"stage":2,"score":48}]})");
+              R"("stage_bests":[{"mode":1,"stage":2,"score":48}],"gift_day":"2024-03-05","gift_streak":3})");
     EXPECT_EQ(ToJson(UserModel{}),
               R"({"id":0,"name":"","gold":0,"unlocked_stage":0,"unlocked_extreme_stage":0,"save_id":"",)"
-              R"("updated_at":"","user_identities":[],"user_equips":[],"stage_bests":[]})");
+              R"("updated_at":"","user_identities":[],"user_equips":[],"stage_bests":[],"gift_day":"",)"
+              R"("gift_streak":0})");
 }
 
 TEST(RecordJson, UserModelRoundTripKeepsSixtyFourBitValuesExactly) {
@@ -213,8 +216,9 @@ TEST(RecordJson, VersionAbsentOrNullIsNotTheSameAsEmpty) {
         EXPECT_EQ(response->version, c.version);
         EXPECT_EQ(ParseRecord<VersionResponse>(ToJson(*response)), *response);
     }
-    EXPECT_EQ(ToJson(VersionResponse{}), R"({"version":null})");
-    EXPECT_EQ(ToJson(VersionResponse{""}), R"({"version":""})");
+    EXPECT_EQ(ToJson(VersionResponse{}), R"({"version":null,"server_time":""})");
+    EXPECT_EQ(ToJson(VersionResponse{"", "2027-01-02T06:40:00Z"}),
+              R"({"version":"","server_time":"2027-01-02T06:40:00Z"})");
     EXPECT_FALSE(ParseRecord<VersionResponse>(R"({"version":1.2})"));
 }
 

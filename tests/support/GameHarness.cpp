@@ -146,6 +146,33 @@ void GameHarness::Drag(engine::Vector2 from, engine::Vector2 to, int frames) {
     Release();
 }
 
+void GameHarness::PressBack() {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    runtime_->window().DispatchEvent(e);
+    Frames(1);
+    e.type = SDL_KEYUP;
+    runtime_->window().DispatchEvent(e);
+    Frames(1);
+}
+
+void GameHarness::SendWindowEvent(std::uint8_t windowEvent) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = windowEvent;
+    runtime_->window().DispatchEvent(e);
+}
+
+void GameHarness::SendOrientation(int orientation) {
+    SDL_Event e{};
+    e.type = SDL_DISPLAYEVENT;
+    e.display.event = SDL_DISPLAYEVENT_ORIENTATION;
+    e.display.data1 = orientation;
+    runtime_->window().DispatchEvent(e);
+}
+
 void GameHarness::Type(std::string_view text) {
     // One text event carries at most 31 bytes; split between UTF-8 characters.
     while (!text.empty() && runtime_) {

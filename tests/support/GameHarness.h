@@ -64,6 +64,12 @@ class GameHarness {
     bool IsShown(std::string_view pathOrName) const;
     /// Taps the centre of a UI element as a player would; fails the test when it is missing or hidden.
     void Click(std::string_view pathOrName);
+    /// The phone's back key (Escape) pressed and let go, a frame each.
+    void PressBack();
+    /// A window event (focus, minimising) as the platform would deliver it, with no frame run.
+    void SendWindowEvent(std::uint8_t windowEvent);
+    /// The phone turned to an SDL_DisplayOrientation, as a phone's system tells it, with no frame run.
+    void SendOrientation(int orientation);
     /// Types text into the focused input (click the input first), as the keyboard's text events would.
     void Type(std::string_view text);
     /// Runs frames until `done` holds or `realSecondsLimit` of wall time have passed (for answers from a real

@@ -2,7 +2,9 @@
 // draws the start menu, a tap on Play leads through the tutorial and countdown, the page hidden pauses the
 // round, a drag moves the character, a round ends, a reload keeps gold and stage, a save the browser's storage refuses
 // is reported, a reload with no network still starts and plays, and the phone
-// login with the PIN from the development backend's outbox works from the page. Prints the game's own frame
+// login with the PIN from the development backend's outbox works from the page, typed on the game's keypad.
+// By touch alone: the music is silent while the page is hidden, the HUD's button pauses, and the phone's back
+// gesture stays on the page. Prints the game's own frame
 // times. Exits 1 with the failed step's reason.
 //
 //   node web/test/browser-test.js --site build/web/site --server build/debug/server/chompchain-server
@@ -55,6 +57,79 @@ function start(command, args, pattern, what) {
     child.stderr.on("data", look);
     child.on("exit", (code) => reject(new Error(what + " exited with " + code + ": " + seen)));
   });
+}
+
+// The phone by touch alone, with no keyboard and no back key: the music is silent while the page is hidden
+// and plays again when it is back, the HUD's button pauses a round, and the phone's back gesture (history
+// back) is the game's back key and never leaves the page.
+async function touchAlone({ page, browser, tap, shown, locate, waitFor, step }) {
+  // The loudest sample the game's sound output gives over a third of a second.
+  const loudness = () => page.evaluate(async () => {
+    const sdl = Module.SDL2;
+    if (!window.chompchainListener) {
+      window.chompchainListener = sdl.audioContext.createAnalyser();
+      sdl.audio.scriptProcessorNode.connect(window.chompchainListener);
+    }
+    const samples = new Float32Array(window.chompchainListener.fftSize);
+    let loudest = 0;
+    for (let i = 0; i < 6; ++i) {
+      window.chompchainListener.getFloatTimeDomainData(samples);
+      for (const s of samples) loudest = Math.max(loudest, Math.abs(s));
+      await new Promise((resolve) => setTimeout(resolve, 60));
+    }
+    return loudest;
+  });
+  const hideAndShow = async (whileHidden) => {
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await waitFor("the page hidden", 5, () => page.evaluate(() => document.visibilityState === "hidden"));
+    await sleep(300);
+    const seen = await whileHidden();
+    await page.bringToFront();
+    await other.close();
+    return seen;
+  };
+
+  // A round, its music playing (the first touch lets the page's sound start).
+  await tap("StartMenu/PlayButton");
+  await tap("TutorialTapArea", 5);
+  await waitFor("the round under way", 5, async () => (await locate("InGameUi")) && !(await locate("TutorialTapArea")));
+  await sleep(2000);
+  const playing = await waitFor("the music playing", 5, async () => {
+    const level = await loudness();
+    return level > 0.01 ? level : null;
+  });
+  const hidden = await hideAndShow(loudness);
+  if (hidden > 0.001) throw new Error("the music plays on while the page is hidden (" + hidden + ")");
+  await tap("ResumeButton", 5);
+  await waitFor("the music again", 5, async () => ((await loudness()) > 0.01 ? "again" : null));
+  step("sound: peaks of " + playing.toFixed(3) + " in view, " + hidden.toFixed(4) + " while hidden, and back");
+
+  await sleep(2000);  // the countdown
+  await tap("InGameUi/PauseButton");
+  await shown("ResumeButton", 3);
+  step("the HUD's pause button paused the round");
+  const address = page.url();
+  const back = async () => {
+    await page.evaluate(() => history.back());
+    await sleep(400);
+    if (page.url() !== address || !(await page.evaluate(() => typeof Module !== "undefined" && Module.calledRun)))
+      throw new Error("the back gesture left the game for " + page.url());
+  };
+  await back();  // on the pause menu: resume
+  await waitFor("the round resumed by the back gesture", 3, async () => !(await locate("ResumeButton")));
+  await back();  // in the round: pause
+  await shown("ResumeButton", 3);
+  step("history.back() is the game's back key and stays on the page");
+  // Turned sideways, the phone is asked to turn back while the round waits; upright, the pause menu is there.
+  await page.setViewport({ ...PHONE, width: PHONE.height, height: PHONE.width });
+  await shown("TurnPhoneNotice", 3);
+  await page.setViewport(PHONE);
+  await waitFor("the notice gone upright", 3, async () => !(await locate("TurnPhoneNotice")));
+  await shown("ResumeButton", 3);
+  step("sideways, the phone was asked to turn upright");
+  await tap("PauseHomeButton");
+  await shown("StartMenu/PlayButton", 5);
 }
 
 async function main() {
@@ -203,6 +278,8 @@ async function main() {
     const end = await waitFor("the round's end", 120, async () =>
       ((await locate("GameOverMenu")) && "game over") || ((await locate("LevelCompleteMenu")) && "level complete"));
     step("the round ended: " + end);
+    await startMenu("touch alone");
+    await touchAlone({ page, browser, tap, shown, locate, waitFor, step });
     const frames = (await page.evaluate(() => Module.ccall("chompchain_frame_times", "string", [], []))).split(" ");
     step("the game's own frame time: median " + Number(frames[0]).toFixed(2) + " ms, p99 " +
          Number(frames[1]).toFixed(2) + " ms over " + frames[2] + " frames");
@@ -212,7 +289,14 @@ async function main() {
     await page.goto(url + "?autoplay", { waitUntil: "load" });
     const syncsBefore = await waitFor("the game running", 20, () =>
       page.evaluate(() => (typeof Module !== "undefined" && Module.calledRun ? String(Module.chompchainProfileSyncs) : "")));
-    await waitFor("a level won by the bot", 180, async () => Number(await label("StartMenu/GoldPill/GoldText").catch(() => "0")) > 0 &&
+    // Gold is shown grouped ("1,250"): its digits are the amount.
+    const amount = (text) => Number(String(text).replace(/[^0-9]/g, ""));
+    // A won level shows as a later stage in the HUD (a bot that keeps winning never sees the start menu again).
+    const firstStage = await waitFor("the start menu's stage", 10, async () =>
+      amount(await label("StartMenu/StageCard/StageText")) || null);
+    await waitFor("a level won by the bot", 180, async () =>
+      (amount(await label("StartMenu/GoldPill/GoldText").catch(() => "0")) > 0 ||
+       amount(await label("InGameUi/TopBar/StageText").catch(() => "0")) > firstStage) &&
       (await page.evaluate((n) => Module.chompchainProfileSyncs > Number(n), syncsBefore)));
     await page.goto(url, { waitUntil: "load" });
     await shown("StartMenu/PlayButton", 5);
@@ -222,7 +306,7 @@ async function main() {
     await shown("StartMenu/PlayButton", 5);
     const goldAgain = await label("StartMenu/GoldPill/GoldText");
     const stageAgain = await label("StartMenu/StageCard/StageText");
-    if (!(Number(gold) > 0) || gold !== goldAgain || stage !== stageAgain)
+    if (!(amount(gold) > 0) || gold !== goldAgain || stage !== stageAgain)
       throw new Error("the reload lost progress: " + JSON.stringify({ gold, stage, goldAgain, stageAgain }));
     step("a reload keeps " + gold + " gold and " + stage);
 
@@ -259,9 +343,13 @@ async function main() {
     // 7. The phone login against the development backend, with the PIN from its outbox.
     await startMenu("online again");
     await tap("StartMenu/AccountButton");
+    // Typed on the game's keypad, by touches alone.
+    const typeOnKeypad = async (digits) => {
+      for (const digit of digits) await tap("Keypad/Keys/Key" + digit);
+    };
     await tap("MobileInput");
-    await sleep(200);  // a frame for the field to take the focus
-    await page.keyboard.type("2025550123");
+    await typeOnKeypad("2025550123");
+    await tap("Keypad/Keys/KeyDone");
     await tap("LoginButton");
     await shown("PinInput", 10);
     const pin = await waitFor("a PIN in the outbox", 10, () => {
@@ -270,8 +358,7 @@ async function main() {
       return last.length >= 3 && /^[0-9]{6}$/.test(last[last.length - 1]) ? last[last.length - 1] : null;
     });
     await tap("PinInput");
-    await sleep(200);
-    await page.keyboard.type(pin);
+    await typeOnKeypad(pin);
     await tap("LoginButton");
     await waitFor("the account shown as logged in", 15, () => locate("AccountMenu/Panel/AccountUi"));
     step("the phone login with the PIN from the outbox succeeded");

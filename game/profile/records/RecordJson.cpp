@@ -53,6 +53,8 @@ struct Fields<UserModel> {
         v("user_identities", m.user_identities);
         v("user_equips", m.user_equips);
         v("stage_bests", m.stage_bests);
+        v("gift_day", m.gift_day);
+        v("gift_streak", m.gift_streak);
     }
 };
 
@@ -108,6 +110,7 @@ struct Fields<VersionResponse> {
     template <typename S, typename V>
     static void Visit(S& m, V& v) {
         v("version", m.version);
+        v("server_time", m.server_time);
     }
 };
 

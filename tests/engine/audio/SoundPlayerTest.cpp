@@ -70,6 +70,23 @@ TEST_F(SoundPlayerTest, TheDummyDriverOpensAndAShortSoundPlaysToItsEnd) {
     EXPECT_EQ(device.playingChannelCount(), 0);
 }
 
+TEST_F(SoundPlayerTest, APausedDeviceHoldsEverySoundWhereItIsAndLetsThemPlayOnFromThere) {
+    const AudioClip clip = Beep(0.3f);
+    SoundPlayer& before = NewPlayer("before");
+    SoundPlayer& during = NewPlayer("during");
+    before.SetClip(&clip);
+    during.SetClip(&clip);
+    before.Play();
+    device.SetPaused(true);
+    during.Play();
+    Wait(0.6);
+    EXPECT_TRUE(before.IsPlaying()) << "a held sound does not run out";
+    EXPECT_TRUE(during.IsPlaying()) << "a sound started while held waits too";
+    device.SetPaused(false);
+    EXPECT_TRUE(Eventually([&] { return !before.IsPlaying() && !during.IsPlaying(); }))
+        << "both play on to their end";
+}
+
 TEST_F(SoundPlayerTest, ALoopPlaysOnUntilStopped) {
     SoundPlayer& player = NewPlayer("sfx");
     player.SetClip(&shortClip);
