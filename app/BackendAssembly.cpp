@@ -49,6 +49,7 @@ void BuildBackend(engine::Scene& scene, SharedAssets& a, const Platform& platfor
            });
     Listen(object, a.networkSendPhonePinEvent,
            [&manager](const game::NullableString& phone) { manager.SendPin(phone.ToString()); });
+    Listen(object, a.networkDeleteAccountEvent, [&manager] { manager.DeleteAccount(); });
     Listen(object, a.networkAuthEvent,
            [&manager](const game::NullableString& platformName, const game::NullableString& userId,
                       const game::NullableString& pin) {

@@ -88,6 +88,7 @@ struct SharedAssets {
     game::StringStringStringGameEvent networkAuthEvent;
     game::GameEvent networkSendPinSuccessEvent;
     game::GameEvent networkAuthSuccessEvent;
+    game::GameEvent networkDeleteAccountEvent;
 
     // Menu identifiers.
     game::StringVariable startMenuID;

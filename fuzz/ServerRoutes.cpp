@@ -1,7 +1,9 @@
 // The development backend through its real HTTP routes, as a client on loopback reaches it: the input picks
 // the method and the route, and gives the header lines and the body. "@@" in a header stands for a valid
 // token, so the routes behind the login are reached too. Every request gets one whole HTTP answer, and the
-// server answers the next one.
+// server answers the next one. A first byte from 0xF0 sends the rest as it is, on one connection closed for
+// sending after it: however the bytes frame, the server answers no more requests than a strict reading of
+// them finds, so no request hidden inside another ever runs.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -20,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "fuzz/FuzzCheck.h"
 #include "server/ServerApp.h"
@@ -43,7 +46,7 @@ void Stop() {
 }
 
 // Sends one request on a new connection and returns everything the server wrote before it closed.
-std::string Exchange(const std::string& request) {
+std::string Exchange(const std::string& request, bool halfClose = false) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     FUZZ_CHECK(fd >= 0);
     timeval timeout{10, 0};
@@ -62,6 +65,7 @@ std::string Exchange(const std::string& request) {
         if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
     }
+    if (halfClose) shutdown(fd, SHUT_WR);
     std::string reply;
     char buffer[4096];
     for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
@@ -104,6 +108,112 @@ bool IsWholeAnswer(const std::string& reply) {
            std::isdigit(static_cast<unsigned char>(reply[9])) && reply.find("\r\n\r\n") != std::string::npos;
 }
 
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return lower;
+}
+
+// How many requests a strict reading of `bytes` finds whole, the way a proxy in front of the server would
+// pass them on: a head ends at its blank line; a request framed two ways, by a length that is not one plain
+// number or by a coding other than a lone "chunked" is the last one read (the server refuses it and closes),
+// and so is one that asks to close; a body is its length or its chunks. This reading takes more than the
+// server does (any line ends, any field shape), so the server answering more is a request it made up.
+std::size_t StrictRequests(std::string_view bytes) {
+    std::size_t count = 0;
+    while (!bytes.empty()) {
+        std::size_t headEnd = std::string_view::npos, skip = 0;
+        for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+            if (bytes[i] != '\n') continue;
+            if (bytes[i + 1] == '\n') {
+                headEnd = i, skip = 2;
+                break;
+            }
+            if (bytes[i + 1] == '\r' && i + 2 < bytes.size() && bytes[i + 2] == '\n') {
+                headEnd = i, skip = 3;
+                break;
+            }
+        }
+        if (headEnd == std::string_view::npos) return count;
+        const std::string head = Lower(bytes.substr(0, headEnd));
+        bytes.remove_prefix(headEnd + skip);
+        ++count;
+        int lengths = 0, codings = 0;
+        std::string length, coding;
+        bool closes = false;
+        for (std::size_t start = head.find('\n'); start != std::string::npos;) {
+            const std::size_t end = head.find('\n', start + 1);
+            std::string line =
+                head.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+            start = end;
+            std::erase(line, '\r');
+            const std::size_t colon = line.find(':');
+            if (colon == std::string::npos) continue;
+            std::string name = line.substr(0, colon), value = line.substr(colon + 1);
+            std::erase_if(name, [](char c) { return c == ' ' || c == '\t'; });
+            std::erase_if(value, [](char c) { return c == ' ' || c == '\t'; });
+            if (name == "content-length") ++lengths, length = value;
+            if (name == "transfer-encoding") ++codings, coding = value;
+            if (name == "connection" && value.find("close") != std::string::npos) closes = true;
+        }
+        if (closes || (lengths && codings) || lengths > 1 || codings > 1) return count;
+        if (codings) {
+            if (coding != "chunked") return count;
+            for (;;) {
+                const std::size_t eol = bytes.find('\n');
+                if (eol == std::string_view::npos) return count;
+                char* end = nullptr;
+                const std::string sizeText(bytes.substr(0, eol));
+                const unsigned long long size = std::strtoull(sizeText.c_str(), &end, 16);
+                if (end == sizeText.c_str() || size > bytes.size()) return count;
+                bytes.remove_prefix(eol + 1);
+                if (size == 0) break;
+                if (bytes.size() < size + 1) return count;
+                bytes.remove_prefix(size);
+                bytes.remove_prefix(bytes.starts_with("\r\n") ? 2 : bytes.starts_with("\n") ? 1 : 0);
+            }
+            // Trailer lines up to a blank one.
+            while (!bytes.empty() && !bytes.starts_with("\r\n") && !bytes.starts_with("\n")) {
+                const std::size_t eol = bytes.find('\n');
+                if (eol == std::string_view::npos) return count;
+                bytes.remove_prefix(eol + 1);
+            }
+            bytes.remove_prefix(bytes.starts_with("\r\n") ? 2 : bytes.starts_with("\n") ? 1 : 0);
+        } else if (lengths) {
+            if (length.empty() || length.size() > 18 ||
+                !std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                return count;
+            const unsigned long long size = std::stoull(length);
+            if (size > bytes.size()) return count;
+            bytes.remove_prefix(size);
+        }
+    }
+    return count;
+}
+
+// The statuses of the whole answers a reply holds, each framed by its Content-Length.
+std::vector<int> Answers(std::string_view reply) {
+    std::vector<int> statuses;
+    while (reply.starts_with("HTTP/1.")) {
+        const std::size_t headEnd = reply.find("\r\n\r\n");
+        if (headEnd == std::string_view::npos) break;
+        const std::string head = Lower(reply.substr(0, headEnd));
+        const std::size_t at = head.find("\r\ncontent-length: ");
+        const std::size_t length =
+            at == std::string::npos ? 0 : std::strtoull(head.c_str() + at + 18, nullptr, 10);
+        if (reply.size() < headEnd + 4 + length) break;
+        statuses.push_back(std::atoi(head.c_str() + 9));
+        reply.remove_prefix(headEnd + 4 + length);
+    }
+    return statuses;
+}
+
+// The library's own refusals of what it cannot read as a request at all.
+bool IsRefusal(int status) {
+    return status == 400 || status == 413 || status == 414 || status == 431 || status == 501 || status == 505;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -135,6 +245,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
+    if (data[0] >= 0xF0) {
+        std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+        for (auto at = bytes.find("@@"); at != std::string::npos; at = bytes.find("@@"))
+            bytes.replace(at, 2, token);
+        const std::string reply = Exchange(bytes, true);
+        // One answer beyond the whole requests may refuse what is left when the client stops sending.
+        const std::vector<int> answers = Answers(reply);
+        const std::size_t allowed = StrictRequests(bytes);
+        const bool framed =
+            answers.size() <= allowed || (answers.size() == allowed + 1 && IsRefusal(answers.back()));
+        if (!framed)
+            std::fprintf(stderr, "%zu answers to %zu requests:\n%s\n", answers.size(), allowed,
+                         reply.c_str());
+        FUZZ_CHECK(framed);
+        FUZZ_CHECK(IsWholeAnswer(Exchange(Request("GET", "/api/v1/app/version/android", "", ""))));
+        return 0;
+    }
     const std::string_view method = METHODS[data[0] % METHODS.size()];
     const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
     // The second byte picks a route; a high one takes the first input line as the path itself.

@@ -24,6 +24,7 @@ constexpr std::string_view TOO_MANY_TRIES = "Too many wrong PINs; ask for a new 
 constexpr std::string_view TOO_MANY_SENDS = "Too many PINs sent to this phone; try again in a few minutes";
 constexpr std::string_view INVALID_PHONE = "Invalid phone number";
 constexpr std::string_view INTERNAL_ERROR = "Internal server error";
+constexpr std::string_view STORAGE_DOWN = "The server's storage is unavailable; try again shortly";
 
 // Beside an SQLite file; for a database elsewhere, in the working folder unless the config names a file.
 std::string OutboxPathFor(const ServerConfig& config) {
@@ -133,8 +134,9 @@ bool ReadEquips(std::string_view text, std::vector<game::UserEquipModel>& out) {
 
 }  // namespace
 
-BackendService::BackendService(const ServerConfig& config)
+BackendService::BackendService(const ServerConfig& config, StorageHealth::Log log)
     : clock_(config.clock),
+      health_(std::move(log)),
       minVersion_(config.minVersion),
       dbPath_(config.dbPath),
       db_(ServerDatabase::For(config.dbPath)),
@@ -155,8 +157,11 @@ void BackendService::StopWriting() {
 }
 
 engine::Status BackendService::Open() {
+    if (engine::Status outbox = outbox_.Check(); !outbox) return outbox;
     std::lock_guard lock(mutex_);
-    return db_->Open(dbPath_);
+    engine::Status opened = db_->Open(dbPath_);
+    if (opened) db_->ReportTo(&health_);
+    return opened;
 }
 
 BackendService::ReaderLease::ReaderLease(BackendService& service) : service_(service) {
@@ -170,7 +175,10 @@ BackendService::ReaderLease::ReaderLease(BackendService& service) : service_(ser
     if (!reader_) {
         auto fresh = ServerDatabase::For(service.dbPath_);
         // One that cannot open leaves the read to the writer's connection.
-        if (fresh->OpenReader(service.dbPath_)) reader_ = std::move(fresh);
+        if (fresh->OpenReader(service.dbPath_)) {
+            fresh->ReportTo(&service.health_);
+            reader_ = std::move(fresh);
+        }
     }
     if (!reader_) writerLock_ = std::unique_lock(service.mutex_);
 }
@@ -192,9 +200,27 @@ ApiResult BackendService::Unauthorized() {
     return Error(401, "user_unauthorized");
 }
 
+ApiResult BackendService::StorageFailure() {
+    return Error(503, STORAGE_DOWN);
+}
+
 std::int64_t BackendService::Now() const {
     const auto now = clock_ ? clock_() : std::chrono::system_clock::now();
     return std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+}
+
+ApiResult BackendService::Ready() {
+    // A write transaction, rolled back: ready means the server can write, not only read (SQLite reads on
+    // while another program holds the write lock).
+    std::lock_guard lock(mutex_);
+    ServerDatabase::Transaction tx(*db_);
+    if (!tx.begun()) return StorageFailure();
+    auto version = db_->Prepare("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+    if (!version.Step()) return StorageFailure();
+    // Another server may have brought the schema past this one's: this one cannot serve it.
+    if (version.Int64(0) != db_->schemaVersion())
+        return Error(503, "The database's schema is not this server's");
+    return {200, R"({"status":"ready"})"};
 }
 
 ApiResult BackendService::GetVersion(std::string_view platform) const {
@@ -240,17 +266,17 @@ ApiResult BackendService::IssuePin(std::string_view phone) {
 
     std::lock_guard lock(mutex_);
     ServerDatabase::Transaction tx(*db_);
-    if (!tx.begun()) return Error(500, INTERNAL_ERROR);
+    if (!tx.begun()) return StorageFailure();
     if (!db_->Prepare("DELETE FROM pin_sends WHERE sent_at <= ?")
              .Bind(1, now - PIN_SEND_WINDOW.count())
              .Run()) {
-        return Error(500, INTERNAL_ERROR);
+        return StorageFailure();
     }
     std::int64_t recentSends = 0;
     {
         auto count = db_->Prepare("SELECT COUNT(*) FROM pin_sends WHERE phone = ?");
         count.Bind(1, phone);
-        if (!count.Step()) return Error(500, INTERNAL_ERROR);
+        if (!count.Step()) return StorageFailure();
         recentSends = count.Int64(0);
     }
     if (recentSends >= PIN_MAX_SENDS) return Error(429, TOO_MANY_SENDS);
@@ -271,7 +297,9 @@ ApiResult BackendService::IssuePin(std::string_view phone) {
             .Run();
     // The message goes out before the commit: a PIN that was stored but never delivered would still use up
     // one of the phone's sends.
-    if (!stored || !outbox_.Send(phone, *pin, IsoUtc(now)) || !tx.Commit()) return Error(500, INTERNAL_ERROR);
+    if (!stored) return StorageFailure();
+    if (!outbox_.Send(phone, *pin, IsoUtc(now))) return Error(500, INTERNAL_ERROR);
+    if (!tx.Commit()) return StorageFailure();
 
     game::LoginResponse response;
     response.status = 200;
@@ -289,14 +317,14 @@ ApiResult BackendService::Auth(std::string_view body) {
     const std::int64_t now = Now();
     std::lock_guard lock(mutex_);
     ServerDatabase::Transaction tx(*db_);
-    if (!tx.begun()) return Error(500, INTERNAL_ERROR);
+    if (!tx.begun()) return StorageFailure();
 
     std::string salt, storedHash;
     std::int64_t expiresAt = 0, wrongTries = 0;
     {
         auto row = db_->Prepare("SELECT salt, pin_hash, expires_at, wrong_tries FROM pins WHERE phone = ?");
         row.Bind(1, phone);
-        if (!row.Step()) return row.ok() ? Error(400, WRONG_PIN) : Error(500, INTERNAL_ERROR);
+        if (!row.Step()) return row.ok() ? Error(400, WRONG_PIN) : StorageFailure();
         salt = row.Text(0);
         storedHash = row.Text(1);
         expiresAt = row.Int64(2);
@@ -315,13 +343,12 @@ ApiResult BackendService::Auth(std::string_view body) {
                                  .Bind(1, phone)
                                  .Run() &&
                              tx.Commit();
-        if (!counted) return Error(500, INTERNAL_ERROR);
+        if (!counted) return StorageFailure();
         return Error(400, WRONG_PIN);
     }
 
     // A PIN opens one session only.
-    if (!db_->Prepare("DELETE FROM pins WHERE phone = ?").Bind(1, phone).Run())
-        return Error(500, INTERNAL_ERROR);
+    if (!db_->Prepare("DELETE FROM pins WHERE phone = ?").Bind(1, phone).Run()) return StorageFailure();
 
     std::optional<std::int64_t> userId;
     {
@@ -331,12 +358,12 @@ ApiResult BackendService::Auth(std::string_view body) {
         if (identity.Step())
             userId = identity.Int64(0);
         else if (!identity.ok())
-            return Error(500, INTERNAL_ERROR);
+            return StorageFailure();
     }
     if (!userId) {
         {
             auto created = db_->Prepare("INSERT INTO users DEFAULT VALUES RETURNING id");
-            if (!created.Step()) return Error(500, INTERNAL_ERROR);
+            if (!created.Step()) return StorageFailure();
             userId = created.Int64(0);
         }
         const bool created =
@@ -349,17 +376,18 @@ ApiResult BackendService::Auth(std::string_view body) {
                 .Bind(2, MOBILE_PLATFORM)
                 .Bind(3, phone)
                 .Run();
-        if (!created) return Error(500, INTERNAL_ERROR);
+        if (!created) return StorageFailure();
     }
 
-    ApiResult token = IssueToken(*userId, now);
-    if (token.status != 200 || !tx.Commit()) return Error(500, INTERNAL_ERROR);
+    ApiResult token = IssueToken(*userId, now).answer;
+    if (token.status != 200) return token;
+    if (!tx.Commit()) return StorageFailure();
     return token;
 }
 
-ApiResult BackendService::IssueToken(std::int64_t userId, std::int64_t now) {
+BackendService::Issued BackendService::IssueToken(std::int64_t userId, std::int64_t now) {
     const auto bytes = ServerCrypto::RandomBytes(TOKEN_BYTES);
-    if (!bytes) return Error(500, INTERNAL_ERROR);
+    if (!bytes) return {Error(500, INTERNAL_ERROR), {}};
     game::TokenModel model;
     model.code = 200;
     model.token = ServerCrypto::ToHex(*bytes);
@@ -373,84 +401,175 @@ ApiResult BackendService::IssueToken(std::int64_t userId, std::int64_t now) {
                             .Bind(2, userId)
                             .Bind(3, expiresAt)
                             .Run();
-    if (!stored) return Error(500, INTERNAL_ERROR);
-    return {200, game::ToJson(model)};
+    if (!stored) return {StorageFailure(), {}};
+    return {{200, game::ToJson(model)}, *bytes};
 }
 
-std::optional<std::int64_t> BackendService::Authenticate(ServerDatabase& db, std::string_view authorization,
-                                                         std::int64_t now) {
-    if (!authorization.starts_with(BEARER_PREFIX)) return std::nullopt;
+engine::Result<std::int64_t, ApiResult> BackendService::Authenticate(ServerDatabase& db,
+                                                                     std::string_view authorization,
+                                                                     std::int64_t now) {
+    if (!authorization.starts_with(BEARER_PREFIX)) return Unauthorized();
     const std::string_view token = authorization.substr(BEARER_PREFIX.size());
-    if (token.size() != TOKEN_BYTES * 2) return std::nullopt;
+    if (token.size() != TOKEN_BYTES * 2) return Unauthorized();
 
-    auto row = db.Prepare("SELECT user_id, expires_at FROM tokens WHERE token_hash = ?");
+    // A rotated token opens nothing: it is kept for its grace only, to be refreshed once more.
+    auto row =
+        db.Prepare("SELECT user_id, expires_at FROM tokens WHERE token_hash = ? AND successor IS NULL");
     row.BindBlob(1, ServerCrypto::AsText(ServerCrypto::Sha256(token)));
-    if (!row.Step() || now >= row.Int64(1)) return std::nullopt;
+    if (!row.Step()) return row.ok() ? Unauthorized() : StorageFailure();
+    if (now >= row.Int64(1)) return Unauthorized();
     return row.Int64(0);
 }
 
+namespace {
+
+// What a rotated token keeps of its successor: the successor's bytes masked with a hash of the rotated token
+// itself. Only a client holding the rotated token can have its successor back; a copy of the database still
+// lets no one in.
+std::string SealSuccessor(std::string_view rotated, std::string_view successor) {
+    const auto mask = ServerCrypto::Sha256("successor of " + std::string(rotated));
+    std::string sealed(successor);
+    for (std::size_t i = 0; i < sealed.size(); ++i)
+        sealed[i] = static_cast<char>(sealed[i] ^ static_cast<char>(mask[i % mask.size()]));
+    return sealed;
+}
+
+}  // namespace
+
 ApiResult BackendService::RefreshToken(std::string_view authorization) {
+    const std::int64_t now = Now();
+    if (!authorization.starts_with(BEARER_PREFIX)) return Unauthorized();
+    const std::string_view presented = authorization.substr(BEARER_PREFIX.size());
+    if (presented.size() != TOKEN_BYTES * 2) return Unauthorized();
+    const std::string presentedHash(ServerCrypto::AsText(ServerCrypto::Sha256(presented)));
+
+    std::lock_guard lock(mutex_);
+    ServerDatabase::Transaction tx(*db_);
+    if (!tx.begun()) return StorageFailure();
+    std::int64_t userId = 0, expiresAt = 0;
+    std::string sealed;
+    {
+        auto row = db_->Prepare("SELECT user_id, expires_at, successor FROM tokens WHERE token_hash = ?");
+        row.BindBlob(1, presentedHash);
+        if (!row.Step()) return row.ok() ? Unauthorized() : StorageFailure();
+        userId = row.Int64(0);
+        expiresAt = row.Int64(1);
+        sealed = row.Text(2);
+    }
+    if (now >= expiresAt) return Unauthorized();
+
+    if (!sealed.empty()) {
+        // Refreshed once already, within the grace: two devices or tabs that raced both end up holding the
+        // one successor. That answer is given once; the rotated token is gone after it.
+        const std::string successor = ServerCrypto::ToHex(SealSuccessor(presented, sealed));
+        std::int64_t successorExpires = 0;
+        {
+            auto live = db_->Prepare(
+                "SELECT expires_at FROM tokens WHERE token_hash = ? AND user_id = ? AND successor IS NULL");
+            live.BindBlob(1, ServerCrypto::AsText(ServerCrypto::Sha256(successor))).Bind(2, userId);
+            if (!live.Step()) {
+                if (!live.ok()) return StorageFailure();
+                successorExpires = -1;  // rotated on or revoked meanwhile
+            } else {
+                successorExpires = live.Int64(0);
+            }
+        }
+        if (!db_->Prepare("DELETE FROM tokens WHERE token_hash = ?").BindBlob(1, presentedHash).Run())
+            return StorageFailure();
+        if (!tx.Commit()) return StorageFailure();
+        if (successorExpires <= now) return Unauthorized();
+        game::TokenModel model;
+        model.code = 200;
+        model.token = successor;
+        model.expire = IsoUtc(successorExpires);
+        return {200, game::ToJson(model)};
+    }
+
+    Issued issued = IssueToken(userId, now);
+    if (issued.answer.status != 200) return issued.answer;
+    if (!db_->Prepare("UPDATE tokens SET successor = ?, expires_at = ? WHERE token_hash = ?")
+             .BindBlob(1, SealSuccessor(presented, issued.bytes))
+             .Bind(2, std::min(expiresAt, now + REFRESH_GRACE.count()))
+             .BindBlob(3, presentedHash)
+             .Run())
+        return StorageFailure();
+    if (!tx.Commit()) return StorageFailure();
+    return issued.answer;
+}
+
+ApiResult BackendService::DeleteMe(std::string_view authorization) {
     const std::int64_t now = Now();
     std::lock_guard lock(mutex_);
     ServerDatabase::Transaction tx(*db_);
-    if (!tx.begun()) return Error(500, INTERNAL_ERROR);
+    if (!tx.begun()) return StorageFailure();
     const auto userId = Authenticate(*db_, authorization, now);
-    if (!userId) return Unauthorized();
-
-    const std::string_view oldToken = authorization.substr(BEARER_PREFIX.size());
-    if (!db_->Prepare("DELETE FROM tokens WHERE token_hash = ?")
-             .BindBlob(1, ServerCrypto::AsText(ServerCrypto::Sha256(oldToken)))
-             .Run()) {
-        return Error(500, INTERNAL_ERROR);
+    if (!userId) return userId.error();
+    // The phones' pending PINs go too; their send counts expire on their own within the send window.
+    std::vector<std::string> phones;
+    {
+        auto identities = db_->Prepare("SELECT platform_user_id FROM user_identities WHERE user_id = ?");
+        identities.Bind(1, *userId);
+        while (identities.Step())
+            phones.push_back(identities.Text(0));
+        if (!identities.ok()) return StorageFailure();
     }
-    ApiResult token = IssueToken(*userId, now);
-    if (token.status != 200 || !tx.Commit()) return Error(500, INTERNAL_ERROR);
-    return token;
+    for (const std::string& phone : phones)
+        if (!db_->Prepare("DELETE FROM pins WHERE phone = ?").Bind(1, phone).Run()) return StorageFailure();
+    const bool deleted =
+        db_->Prepare("DELETE FROM tokens WHERE user_id = ?").Bind(1, *userId).Run() &&
+        db_->Prepare("DELETE FROM user_identities WHERE user_id = ?").Bind(1, *userId).Run() &&
+        db_->Prepare("DELETE FROM users WHERE id = ?").Bind(1, *userId).Run();
+    if (!deleted || !tx.Commit()) return StorageFailure();
+    return {204, {}};
 }
 
-bool BackendService::LoadProfile(ServerDatabase& db, std::int64_t userId, game::UserModel& out) {
-    {
-        auto user = db.Prepare(
-            "SELECT name, gold, unlocked_stage, unlocked_extreme_stage, save_id, updated_at, equips FROM "
-            "users "
-            "WHERE id = ?");
-        user.Bind(1, userId);
-        if (!user.Step()) return false;
-        out.id = userId;
-        out.name = user.Text(0);
-        out.gold = user.Int64(1);
-        out.unlocked_stage = static_cast<std::int32_t>(user.Int64(2));
-        out.unlocked_extreme_stage = static_cast<std::int32_t>(user.Int64(3));
-        out.save_id = user.Text(4);
-        out.updated_at = user.Text(5);
-        if (!ReadEquips(user.Text(6), out.user_equips)) return false;
-    }
-    out.user_identities.clear();
-    {
-        auto identities =
-            db.Prepare("SELECT id, platform_user_id FROM user_identities WHERE user_id = ? ORDER BY id");
-        identities.Bind(1, userId);
-        while (identities.Step()) {
-            game::UserIdentityModel identity;
-            identity.id = identities.Int64(0);
-            identity.masked_platform_user_id = PhoneNumber::Mask(identities.Text(1));
-            out.user_identities.push_back(std::move(identity));
+engine::Result<game::UserModel, ApiResult> BackendService::ProfileOf(ServerDatabase& db,
+                                                                     std::string_view authorization,
+                                                                     std::int64_t now) {
+    if (!authorization.starts_with(BEARER_PREFIX)) return Unauthorized();
+    const std::string_view token = authorization.substr(BEARER_PREFIX.size());
+    if (token.size() != TOKEN_BYTES * 2) return Unauthorized();
+    // The token, the profile and its identities in one statement: one snapshot, one round trip.
+    ServerDatabase::Single single(db);
+    auto rows = db.Prepare(
+        "SELECT u.id, u.name, u.gold, u.unlocked_stage, u.unlocked_extreme_stage, u.save_id, u.updated_at, "
+        "u.equips, i.id, i.platform_user_id FROM tokens t JOIN users u ON u.id = t.user_id "
+        "LEFT JOIN user_identities i ON i.user_id = u.id "
+        "WHERE t.token_hash = ? AND t.successor IS NULL AND t.expires_at > ? ORDER BY i.id");
+    rows.BindBlob(1, ServerCrypto::AsText(ServerCrypto::Sha256(token))).Bind(2, now);
+    game::UserModel out;
+    bool found = false;
+    while (rows.Step()) {
+        if (!found) {
+            found = true;
+            out.id = rows.Int64(0);
+            out.name = rows.Text(1);
+            out.gold = rows.Int64(2);
+            out.unlocked_stage = static_cast<std::int32_t>(rows.Int64(3));
+            out.unlocked_extreme_stage = static_cast<std::int32_t>(rows.Int64(4));
+            out.save_id = rows.Text(5);
+            out.updated_at = rows.Text(6);
+            if (!ReadEquips(rows.Text(7), out.user_equips)) return Error(500, INTERNAL_ERROR);
         }
-        if (!identities.ok()) return false;
+        // No identity: the outer join's NULL id, read as 0 (identity ids start at 1).
+        if (const std::int64_t identity = rows.Int64(8); identity != 0) {
+            game::UserIdentityModel model;
+            model.id = identity;
+            model.masked_platform_user_id = PhoneNumber::Mask(rows.Text(9));
+            out.user_identities.push_back(std::move(model));
+        }
     }
-    return true;
+    if (!rows.ok()) return StorageFailure();
+    if (!found) return Unauthorized();
+    return out;
 }
 
 ApiResult BackendService::GetMe(std::string_view authorization) {
     const std::int64_t now = Now();
     ReaderLease reader(*this);
-    ServerDatabase::Snapshot snapshot(reader.db());
-    if (!snapshot.begun()) return Error(500, INTERNAL_ERROR);
-    const auto userId = Authenticate(reader.db(), authorization, now);
-    if (!userId) return Unauthorized();
-    game::UserModel profile;
-    if (!LoadProfile(reader.db(), *userId, profile)) return Error(500, INTERNAL_ERROR);
-    return {200, game::ToJson(profile)};
+    auto profile = ProfileOf(reader.db(), authorization, now);
+    if (!profile) return profile.error();
+    return {200, game::ToJson(*profile)};
 }
 
 ApiResult BackendService::PutMe(std::string_view authorization, std::string_view body) {
@@ -472,7 +591,7 @@ void BackendService::PutMe(std::string_view authorization, std::string_view body
     // What the server owns of the profile (id, name, identities: set when the account is made, never changed
     // after) is read here, beside the writer, so the writer's own time is the update alone.
     struct Upload {
-        std::string authorization;
+        std::string token;
         game::UserModel stored;
         game::UserModel incoming;
         std::string equips;
@@ -481,11 +600,9 @@ void BackendService::PutMe(std::string_view authorization, std::string_view body
     {
         // The token is checked before the body so that a stranger learns nothing about what a body needs.
         ReaderLease reader(*this);
-        ServerDatabase::Snapshot snapshot(reader.db());
-        if (!snapshot.begun()) return answerNow(Error(500, INTERNAL_ERROR));
-        const auto userId = Authenticate(reader.db(), authorization, now);
-        if (!userId) return answerNow(Unauthorized());
-        if (!LoadProfile(reader.db(), *userId, upload->stored)) return answerNow(Error(500, INTERNAL_ERROR));
+        auto stored = ProfileOf(reader.db(), authorization, now);
+        if (!stored) return answerNow(stored.error());
+        upload->stored = std::move(*stored);
     }
     auto incoming = ReadBody<game::UserModel>(body);
     if (!incoming) return answerNow(ApiResult(incoming.error()));
@@ -494,30 +611,32 @@ void BackendService::PutMe(std::string_view authorization, std::string_view body
         return answerNow(Error(400, "Invalid profile field: " + field));
     upload->incoming = std::move(*incoming);
     upload->equips = WriteEquips(upload->incoming.user_equips);
-    upload->authorization = authorization;
+    upload->token = std::string(authorization.substr(BEARER_PREFIX.size()));
 
     Write(
         [upload, now](ServerDatabase& db) {
-            // Checked again inside the transaction: a refresh may have revoked the token meanwhile.
-            const auto userId = Authenticate(db, upload->authorization, now);
-            if (!userId) return Unauthorized();
-            if (*userId != upload->stored.id) return Error(500, INTERNAL_ERROR);
             // id, name and identities belong to the server; only the game's own fields are taken from the
-            // body.
+            // body. The token is checked again in the same statement: a refresh or a deletion may have
+            // revoked it meanwhile.
             const game::UserModel& in = upload->incoming;
-            const bool ok =
-                db.Prepare(
-                      "UPDATE users SET gold = ?, unlocked_stage = ?, unlocked_extreme_stage = ?, "
-                      "save_id = ?, updated_at = ?, equips = ? WHERE id = ?")
-                    .Bind(1, in.gold)
-                    .Bind(2, in.unlocked_stage)
-                    .Bind(3, in.unlocked_extreme_stage)
-                    .Bind(4, in.save_id)
-                    .Bind(5, in.updated_at)
-                    .Bind(6, upload->equips)
-                    .Bind(7, *userId)
-                    .Run();
-            return ok ? ApiResult{200, {}} : Error(500, INTERNAL_ERROR);
+            auto updated = db.Prepare(
+                "UPDATE users SET gold = ?, unlocked_stage = ?, unlocked_extreme_stage = ?, save_id = ?, "
+                "updated_at = ?, equips = ? WHERE id = ? AND EXISTS (SELECT 1 FROM tokens WHERE token_hash = "
+                "? "
+                "AND user_id = ? AND successor IS NULL AND expires_at > ?) RETURNING id");
+            updated.Bind(1, in.gold)
+                .Bind(2, in.unlocked_stage)
+                .Bind(3, in.unlocked_extreme_stage)
+                .Bind(4, in.save_id)
+                .Bind(5, in.updated_at)
+                .Bind(6, upload->equips)
+                .Bind(7, upload->stored.id)
+                .BindBlob(8, ServerCrypto::AsText(ServerCrypto::Sha256(upload->token)))
+                .Bind(9, upload->stored.id)
+                .Bind(10, now);
+            const bool written = updated.Step();
+            if (!updated.ok()) return StorageFailure();
+            return written ? ApiResult{200, {}} : Unauthorized();
         },
         [upload, reply = std::move(reply)](ApiResult written) {
             if (written.status != 200) return reply([written = std::move(written)] { return written; });
@@ -572,19 +691,17 @@ void BackendService::CommitTogether(const std::vector<std::unique_ptr<PendingWri
     ServerDatabase::Transaction tx(*db_);
     bool committed = false;
     if (tx.begun()) {
-        for (const auto& write : batch) {
-            // A write that fails is undone alone; the others of the batch stay.
-            const bool saved = db_->Control("SAVEPOINT one_write");
-            write->result = saved ? write->work(*db_) : Error(500, INTERNAL_ERROR);
-            if (saved && write->result.status != 200) db_->Control("ROLLBACK TO SAVEPOINT one_write");
-            if (saved) db_->Control("RELEASE SAVEPOINT one_write");
-        }
+        // Each write is one statement, so none needs a savepoint of its own: one refused for its token changed
+        // nothing, and a statement that fails is undone by the engine (SQLite goes on with the others;
+        // PostgreSQL then refuses the rest and the commit, and every upload of the batch is answered 503).
+        for (const auto& write : batch)
+            write->result = write->work(*db_);
         committed = tx.Commit();
     }
     // Nothing is answered as written before the commit is on the disk.
     if (!committed)
         for (const auto& write : batch)
-            write->result = Error(500, INTERNAL_ERROR);
+            write->result = StorageFailure();
 }
 
 }  // namespace server

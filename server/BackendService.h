@@ -35,9 +35,12 @@ class BackendService {
     static constexpr std::chrono::seconds PIN_SEND_WINDOW{10 * 60};
     static constexpr std::chrono::seconds TOKEN_LIFETIME{30 * 24 * 60 * 60};
     static constexpr std::size_t TOKEN_BYTES = 32;
+    /// How long a refreshed token may be refreshed once more, answered with the same successor.
+    static constexpr std::chrono::seconds REFRESH_GRACE{30};
 
     /// Uses the config's clock, minimum version and database path; the SMS outbox lies beside the database.
-    explicit BackendService(const ServerConfig& config);
+    /// `log` gets the lines on the storage's outages.
+    explicit BackendService(const ServerConfig& config, StorageHealth::Log log = {});
     ~BackendService();
     BackendService(const BackendService&) = delete;
     BackendService& operator=(const BackendService&) = delete;
@@ -52,6 +55,9 @@ class BackendService {
     ApiResult SendPin(std::string_view body);
     /// POST /api/v1/auth: a LoginParams body with the PIN. Creates the account on its first login.
     ApiResult Auth(std::string_view body);
+    /// GET /api/v1/refresh_token: a new token for the presented one, which then opens nothing. Within
+    /// REFRESH_GRACE the presented one is taken once more and answered with that same new token, so two
+    /// clients racing with one token both keep the session.
     ApiResult RefreshToken(std::string_view authorization);
     ApiResult GetMe(std::string_view authorization);
     /// An answer to send, made on the thread that sends it (so the writing thread never spends its time on
@@ -64,28 +70,45 @@ class BackendService {
     void PutMe(std::string_view authorization, std::string_view body, Reply reply);
     /// The same, waiting for the answer.
     ApiResult PutMe(std::string_view authorization, std::string_view body);
+    /// DELETE /api/v1/me: the account, its tokens, its pending PINs and its profile are gone; 204.
+    ApiResult DeleteMe(std::string_view authorization);
     /// Commits and answers every upload already waiting, then answers any later one 503 at once. Called
     /// before the connections holding unanswered uploads go away.
     void StopWriting();
 
     static ApiResult Error(int status, std::string_view message);
     static ApiResult Unauthorized();
+    /// The answer when the storage fails: 503, for the client to try again.
+    static ApiResult StorageFailure();
+    /// Whether the storage failed last time it was used.
+    bool storageDown() const { return health_.down(); }
+    std::uint64_t storageFailures() const { return health_.failures(); }
+    /// GET /readyz: 200 when the storage takes writes and holds the schema this server knows, else 503.
+    ApiResult Ready();
 
   private:
     std::int64_t Now() const;
     ApiResult IssuePin(std::string_view phone);
-    /// The account the bearer token belongs to; nothing for a missing, unknown or expired token.
-    static std::optional<std::int64_t> Authenticate(ServerDatabase& db, std::string_view authorization,
-                                                    std::int64_t now);
-    /// Stores a fresh token for the account and answers it as a TokenModel.
-    ApiResult IssueToken(std::int64_t userId, std::int64_t now);
-    static bool LoadProfile(ServerDatabase& db, std::int64_t userId, game::UserModel& out);
+    /// The account the bearer token belongs to, or the answer to give: 401 for a missing, unknown, rotated or
+    /// expired token, 503 when the storage fails.
+    static engine::Result<std::int64_t, ApiResult> Authenticate(ServerDatabase& db,
+                                                                std::string_view authorization,
+                                                                std::int64_t now);
+    /// Stores a fresh token for the account: its TokenModel answer, and the token's bytes.
+    struct Issued {
+        ApiResult answer;
+        std::string bytes;
+    };
+    Issued IssueToken(std::int64_t userId, std::int64_t now);
+    /// The profile the bearer token opens, or the answer to give (401, 503).
+    static engine::Result<game::UserModel, ApiResult> ProfileOf(ServerDatabase& db,
+                                                                std::string_view authorization,
+                                                                std::int64_t now);
 
     /// Profile uploads go to one writing thread, which commits every upload that arrived while it committed
     /// the previous batch together, with one sync of the disk for all, and starts on the next batch as soon
-    /// as one is done. Each runs in a savepoint of the shared transaction, so one that fails is undone
-    /// alone. `done` gets `work`'s answer once the commit holding it is done (500 if it failed), on the
-    /// writing thread.
+    /// as one is done. Each is one statement of the shared transaction. `done` gets `work`'s answer once
+    /// the commit holding it is done (503 if it failed), on the writing thread.
     using WriteWork = std::function<ApiResult(ServerDatabase&)>;
     using WriteDone = std::function<void(ApiResult)>;
     struct PendingWrite {
@@ -114,6 +137,7 @@ class BackendService {
     };
 
     ServerConfig::Clock clock_;
+    StorageHealth health_;
     std::string minVersion_;
     std::string dbPath_;
     std::mutex mutex_;

@@ -66,12 +66,16 @@ UPDATE users SET equips = COALESCE((SELECT string_agg(equip_id || ':' || is_equi
     FROM user_equips e WHERE e.user_id = users.id), '');
 DROP TABLE user_equips;
 )sql",
+    // A rotated token keeps, for its short grace, its successor sealed with itself (see BackendService).
+    R"sql(
+ALTER TABLE tokens ADD COLUMN successor BYTEA;
+)sql",
 };
 
 // Every write transaction of every server on the database takes this lock first, so writes follow each
 // other as they do in SQLite: a PIN is checked and spent, a token revoked, a send counted by one server at a
 // time. The number only has to be the same in every process.
-constexpr const char* WRITE_LOCK = "SELECT pg_advisory_xact_lock(4242001)";
+constexpr const char* BEGIN_WITH_WRITE_LOCK = "BEGIN; SELECT pg_advisory_xact_lock(4242001)";
 constexpr Oid BYTEA_OID = 17;
 
 std::string Trimmed(const char* message) {
@@ -121,11 +125,7 @@ class PostgresCursor final : public ServerDatabase::Cursor {
             result_ = PQexecPrepared(conn_, name_.c_str(), static_cast<int>(values.size()), values.data(),
                                      lengths_.data(), formats_.data(), 0);
             const ExecStatusType status = PQresultStatus(result_);
-            if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-                std::fprintf(stderr, "database statement failed: %s\n",
-                             Trimmed(PQresultErrorMessage(result_)).c_str());
-                return -1;
-            }
+            if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) return -1;
             row_ = -1;
         }
         if (PQresultStatus(result_) != PGRES_TUPLES_OK && PQresultStatus(result_) != PGRES_COMMAND_OK)
@@ -199,21 +199,19 @@ class PostgresDatabase final : public ServerDatabase {
     engine::Status OpenReader(const std::string& uri) override { return Connect(uri); }
 
     Statement Prepare(const char* sql) override {
-        if (!conn_) return Statement(nullptr);
+        if (!conn_) return Statement(this, nullptr);
         const auto it = statements_.find(sql);
-        if (it != statements_.end()) return Statement(it->second.get());
+        if (it != statements_.end()) return Statement(this, it->second.get());
         int params = 0;
         const std::string text = Numbered(sql, params);
         const std::string name = "s" + std::to_string(nextName_++);
         PGresult* prepared = PQprepare(conn_, name.c_str(), text.c_str(), params, nullptr);
+        // One that does not prepare fails its steps, which the connection reports with the engine's words.
         const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
-        if (!ok)
-            std::fprintf(stderr, "database statement failed to prepare: %s\n",
-                         Trimmed(PQresultErrorMessage(prepared)).c_str());
         PQclear(prepared);
-        if (!ok) return Statement(nullptr);
+        if (!ok) return Statement(this, nullptr);
         auto& cursor = statements_[sql] = std::make_unique<PostgresCursor>(conn_, name, params);
-        return Statement(cursor.get());
+        return Statement(this, cursor.get());
     }
 
     bool Execute(const char* sql) override {
@@ -224,13 +222,23 @@ class PostgresDatabase final : public ServerDatabase {
         return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
     }
 
+    std::string LastError() const override {
+        return conn_ ? Trimmed(PQerrorMessage(conn_)) : "the database is not open";
+    }
+
   protected:
     bool BeginWrite() override {
         Revive();
-        if (!Execute("BEGIN")) return false;
-        if (Execute(WRITE_LOCK)) return true;
-        Execute("ROLLBACK");
+        // Both in one round trip.
+        if (Execute(BEGIN_WITH_WRITE_LOCK)) return true;
+        // A lost connection has nothing to roll back, and trying would replace the server's words for what
+        // happened with libpq's "no connection".
+        if (PQstatus(conn_) == CONNECTION_OK) Execute("ROLLBACK");
         return false;
+    }
+    bool BeginSingle() override {
+        Revive();
+        return conn_ && PQstatus(conn_) == CONNECTION_OK;
     }
     // A snapshot: every statement of the transaction sees the same commits.
     bool BeginRead() override {

@@ -1,5 +1,6 @@
 #include "server/ServerApp.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netdb.h>
@@ -17,6 +18,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "server/BackendService.h"
+#include "server/ServerMetrics.h"
 
 namespace server {
 
@@ -41,6 +44,10 @@ constexpr std::size_t MAX_REFUSED_LINGERING = 256;
 constexpr auto REFUSED_LINGER = std::chrono::seconds(1);
 // How often the accepting thread looks for requests past their deadline.
 constexpr int SWEEP_MILLISECONDS = 100;
+// How long a stopping server lets the requests in progress finish.
+constexpr auto DRAIN_TIME = std::chrono::seconds(10);
+// Seconds a client is asked to wait after a 503 of a request the server read.
+constexpr const char* STORAGE_RETRY_AFTER = "2";
 
 std::string_view DefaultMessage(int status) {
     switch (status) {
@@ -66,6 +73,13 @@ struct Connection {
     SteadyClock::time_point deadline;
     std::size_t requests = 0;
     bool shutDown = false;
+    // A connection between requests (or before its first) has sent no whole head since `waitingSince`; when
+    // the server is full, the one waiting longest makes room for a newcomer.
+    bool inRequest = false;
+    SteadyClock::time_point waitingSince;
+    // The target of the request whose head is being read did not decode (see DecodeTarget); only the
+    // connection's event-loop thread touches it.
+    bool badTarget = false;
 };
 
 /// One request while it is read: its body, bounded, and when its head had arrived.
@@ -75,14 +89,197 @@ struct Request {
     SteadyClock::time_point start;
     std::string method;
     std::string path;
+    std::size_t route = 0;  // as the metrics count it
     int status = 0;
     // An upload waits for its commit with its connection suspended; the writing thread leaves the answer
     // here and resumes the connection, whose event loop then sends it.
     bool waiting = false;
     bool last = false;
+    bool answeredHere = false;  // written to the socket directly, the connection to be closed
     std::mutex answerMutex;
     BackendService::Answer answer;
 };
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+/// Decodes a request target's %XX escapes in place; false (the text then undefined) for a target no client
+/// should send: a broken escape, a space, or a control character, a byte beyond ASCII or a NUL, escaped or
+/// not.
+bool DecodeTarget(char* text, std::size_t& length) {
+    std::size_t out = 0;
+    for (std::size_t in = 0; text[in] != '\0'; ++in) {
+        auto c = static_cast<unsigned char>(text[in]);
+        if (c == ' ') return false;
+        if (c == '%') {
+            const int high = HexDigit(text[in + 1]);
+            const int low = high < 0 ? -1 : HexDigit(text[in + 2]);
+            if (low < 0) return false;
+            c = static_cast<unsigned char>(high * 16 + low);
+            in += 2;
+        }
+        if (c < 0x20 || c >= 0x7f) return false;
+        text[out++] = static_cast<char>(c);
+    }
+    text[out] = '\0';
+    length = out;
+    return true;
+}
+
+/// What is wrong with a request head's fields for a server that must frame requests exactly as any proxy in
+/// front of it does, or empty. Two framings in one request, or a length that is not one plain number, is how
+/// one request hides another behind a proxy; such a request is refused and its connection closed.
+std::string_view HeadFault(MHD_Connection* c, bool http11) {
+    struct Fields {
+        int lengths = 0;
+        int codings = 0;
+        int hosts = 0;
+        bool badLength = false;
+        bool badCoding = false;
+        bool badName = false;
+        bool badValue = false;
+    } f;
+    MHD_get_connection_values_n(
+        c, MHD_HEADER_KIND,
+        [](void* cls, MHD_ValueKind, const char* key, std::size_t keySize, const char* value,
+           std::size_t valueSize) {
+            Fields& f = *static_cast<Fields*>(cls);
+            const std::string_view name(key, keySize);
+            const std::string_view text(value ? value : "", value ? valueSize : 0);
+            if (name.empty() || name.find_first_of(" \t") != std::string_view::npos) f.badName = true;
+            for (const char ch : text)
+                if (ch == '\0' || ch == '\r' || ch == '\n') f.badValue = true;
+            const auto is = [&](std::string_view wanted) {
+                return name.size() == wanted.size() &&
+                       std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
+                           return std::tolower(static_cast<unsigned char>(a)) == b;
+                       });
+            };
+            if (is("content-length")) {
+                ++f.lengths;
+                if (text.empty() || text.size() > 18 ||
+                    !std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+                    f.badLength = true;
+            } else if (is("transfer-encoding")) {
+                ++f.codings;
+                // Only one coding is understood here, and it must be the only one.
+                std::string lower(text);
+                for (char& ch : lower)
+                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                if (lower != "chunked") f.badCoding = true;
+            } else if (is("host")) {
+                ++f.hosts;
+            }
+            return MHD_YES;
+        },
+        &f);
+    if (f.badName) return "Malformed header field name";
+    if (f.badValue) return "Malformed header field value";
+    if (f.codings > 0 && f.lengths > 0) return "Both Content-Length and Transfer-Encoding";
+    if (f.lengths > 1 || f.badLength) return "Invalid Content-Length";
+    if (f.codings > 1 || f.badCoding) return "Unsupported Transfer-Encoding";
+    if (f.hosts > 1 || (http11 && f.hosts == 0)) return "A request needs exactly one Host";
+    return {};
+}
+
+/// The path of a request target: an absolute-form target ("http://host/path") is routed by its path.
+std::string PathOf(std::string_view target) {
+    for (const std::string_view scheme : {"http://", "https://"}) {
+        if (target.size() >= scheme.size() &&
+            std::equal(scheme.begin(), scheme.end(), target.begin(),
+                       [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+            const std::size_t slash = target.find('/', scheme.size());
+            return slash == std::string_view::npos ? "/" : std::string(target.substr(slash));
+        }
+    }
+    return std::string(target);
+}
+
+/// Whether the client has closed its sending side: it reads on, waiting for its answer.
+bool PeerHalfClosed(int fd) {
+    pollfd p{fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP)) != 0;
+}
+
+/// An answer as it goes on the wire, the connection closed after it.
+std::string RawAnswer(const ApiResult& result) {
+    const char* reason = MHD_get_reason_phrase_for(static_cast<unsigned>(result.status));
+    std::string raw =
+        "HTTP/1.1 " + std::to_string(result.status) + " " + (reason ? reason : "") +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(result.body.size()) +
+        "\r\nConnection: close\r\n";
+    if (result.status == 503) raw += std::string("Retry-After: ") + STORAGE_RETRY_AFTER + "\r\n";
+    return raw + "\r\n" + result.body;
+}
+
+/// Writes all of `bytes` to a non-blocking socket, waiting a little for room; false when it cannot.
+bool SendWhole(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        pollfd p{fd, POLLOUT, 0};
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || ::poll(&p, 1, 1000) <= 0) return false;
+    }
+    return true;
+}
+
+/// A log line's time: UTC to the millisecond.
+std::string LogTime() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    char text[40];
+    const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
+    std::snprintf(text + n, sizeof text - n, ".%03dZ", static_cast<int>(ms));
+    return text;
+}
+
+/// Text as a JSON string's contents.
+std::string JsonEscaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+/// The client address as text, from its bytes as the connection keeps them.
+std::string AddressText(const std::string& key) {
+    char text[INET6_ADDRSTRLEN] = "-";
+    if (key.size() == 4 || key.size() == 16)
+        ::inet_ntop(key.size() == 4 ? AF_INET : AF_INET6, key.data(), text, sizeof text);
+    return text;
+}
+
+bool IsLoopback(const std::string& key) {
+    static const unsigned char V6_LOOPBACK[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static const unsigned char V4_MAPPED[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (key.size() == 4) return static_cast<unsigned char>(key[0]) == 127;
+    if (key.size() != 16) return false;
+    if (std::memcmp(key.data(), V6_LOOPBACK, 16) == 0) return true;
+    return std::memcmp(key.data(), V4_MAPPED, 12) == 0 && static_cast<unsigned char>(key[12]) == 127;
+}
 
 std::string AddressKey(const sockaddr_storage& address) {
     if (address.ss_family == AF_INET) {
@@ -108,7 +305,8 @@ std::string BusyAnswer() {
 void RaiseDescriptorLimit(std::size_t connections) {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
-    const rlim_t wanted = static_cast<rlim_t>(connections) * 2 + MAX_REFUSED_LINGERING + 64;
+    // Open ones and their duplicates, and as many again dropped for newcomers and not yet closed.
+    const rlim_t wanted = static_cast<rlim_t>(connections) * 3 + MAX_REFUSED_LINGERING + 64;
     if (limit.rlim_cur >= wanted) return;
     limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
     ::setrlimit(RLIMIT_NOFILE, &limit);
@@ -117,7 +315,10 @@ void RaiseDescriptorLimit(std::size_t connections) {
 }  // namespace
 
 struct ServerApp::Impl {
-    explicit Impl(ServerConfig c) : config(std::move(c)), service(config), busyAnswer(BusyAnswer()) {}
+    explicit Impl(ServerConfig c)
+        : config(std::move(c)),
+          service(config, [this](std::string line) { LogEvent(line); }),
+          busyAnswer(BusyAnswer()) {}
 
     // The request log, written by a thread of its own so an answer never waits for the terminal or a sink.
     // -----------------------------------------------------------------------------------------------------
@@ -154,25 +355,39 @@ struct ServerApp::Impl {
         }
     }
 
-    void LogRequest(const Request& request) {
-        const double ms =
-            std::chrono::duration<double, std::milli>(SteadyClock::now() - request.start).count();
-        char line[512];
-        std::snprintf(line, sizeof line, "%s %s %d %.2f ms",
-                      request.method.empty() ? "-" : request.method.c_str(),
-                      request.path.empty() ? "-" : request.path.substr(0, 200).c_str(), request.status, ms);
-        Log(line);
+    // One JSON object a line: a request's, or an event's (the storage's outages, a stop).
+    void LogRequest(const Request& request, const std::string& client) {
+        const double seconds = std::chrono::duration<double>(SteadyClock::now() - request.start).count();
+        metrics.Count(request.route, request.status, seconds);
+        char numbers[96];
+        std::snprintf(numbers, sizeof numbers, "\",\"status\":%d,\"ms\":%.2f,\"client\":\"", request.status,
+                      seconds * 1000);
+        Log("{\"time\":\"" + LogTime() + "\",\"method\":\"" + JsonEscaped(request.method.substr(0, 16)) +
+            "\",\"path\":\"" + JsonEscaped(request.path.substr(0, 200)) + numbers + AddressText(client) +
+            "\"}");
+    }
+
+    void LogEvent(std::string_view event) {
+        Log("{\"time\":\"" + LogTime() + "\",\"event\":\"" + JsonEscaped(event) + "\"}");
     }
 
     // Answers
     // -----------------------------------------------------------------------------------------------------
-    static MHD_Result Answer(MHD_Connection* c, Request& request, const ApiResult& result, bool close) {
+    static MHD_Result Answer(MHD_Connection* c, Request& request, const ApiResult& result, bool close,
+                             const char* allow = nullptr) {
         request.status = result.status;
         MHD_Response* response = MHD_create_response_from_buffer(
             result.body.size(), const_cast<char*>(result.body.data()), MHD_RESPMEM_MUST_COPY);
         if (!response) return MHD_NO;
-        MHD_add_response_header(response, "Content-Type", "application/json");
+        // Every answer is JSON but the metrics, which are in the text format their readers expect.
+        MHD_add_response_header(response, "Content-Type",
+                                request.path == "/metrics" && result.status == 200
+                                    ? "text/plain; version=0.0.4"
+                                    : "application/json");
         if (close) MHD_add_response_header(response, "Connection", "close");
+        if (allow) MHD_add_response_header(response, "Allow", allow);
+        // Busy, stopping or without its storage: each passes soon.
+        if (result.status == 503) MHD_add_response_header(response, "Retry-After", STORAGE_RETRY_AFTER);
         const MHD_Result queued = MHD_queue_response(c, static_cast<unsigned>(result.status), response);
         MHD_destroy_response(response);
         return queued;
@@ -183,15 +398,43 @@ struct ServerApp::Impl {
         return value ? std::string_view(value) : std::string_view();
     }
 
-    ApiResult Route(MHD_Connection* c, const Request& request) {
+    /// The methods a known path takes, or null for a path that is not one of the API's.
+    static const char* AllowedMethods(const std::string& path) {
+        static const std::regex VERSION_PATH(R"(/api/v1/app/version/[A-Za-z0-9_-]{1,32})");
+        if (path == "/api/v1/me") return "GET, HEAD, PUT, DELETE";
+        if (path == "/api/v1/refresh_token" || std::regex_match(path, VERSION_PATH) || path == "/healthz" ||
+            path == "/readyz" || path == "/metrics")
+            return "GET, HEAD";
+        if (path == "/api/v1/users/login" || path == "/api/v1/users/phone_pin" || path == "/api/v1/auth")
+            return "POST";
+        return nullptr;
+    }
+
+    ApiResult Route(MHD_Connection* c, const Request& request, const Connection* connection) {
         const std::string& path = request.path;
-        const std::string& method = request.method;
+        // HEAD is answered as GET; the library sends the head of the answer without its body.
+        const std::string& method = request.method == "HEAD" ? std::string("GET") : request.method;
         static const std::regex VERSION_PATH(R"(/api/v1/app/version/([A-Za-z0-9_-]{1,32}))");
         std::smatch version;
         if (method == "GET") {
             if (path == "/api/v1/me") return service.GetMe(Header(c, "Authorization"));
+            if (path == "/healthz") return {200, R"({"status":"alive"})"};
+            if (path == "/readyz")
+                return draining ? BackendService::Error(503, "Server is stopping") : service.Ready();
+            // Only for the machine itself, and not through a proxy that says whom it forwards for.
+            if (path == "/metrics" && connection && IsLoopback(connection->client) &&
+                Header(c, "X-Forwarded-For").empty()) {
+                std::size_t openNow = 0;
+                {
+                    std::lock_guard lock(connectionsMutex);
+                    openNow = open.size() - closing;
+                }
+                return {200, metrics.Text(openNow, service.storageFailures())};
+            }
             if (path == "/api/v1/refresh_token") return service.RefreshToken(Header(c, "Authorization"));
             if (std::regex_match(path, version, VERSION_PATH)) return service.GetVersion(version[1].str());
+        } else if (method == "DELETE") {
+            if (path == "/api/v1/me") return service.DeleteMe(Header(c, "Authorization"));
         } else if (method == "POST") {
             if (path == "/api/v1/users/login") return service.StartLogin(request.body);
             if (path == "/api/v1/users/phone_pin") return service.SendPin(request.body);
@@ -205,16 +448,26 @@ struct ServerApp::Impl {
         return info ? static_cast<Connection*>(info->socket_context) : nullptr;
     }
 
-    MHD_Result OnRequest(MHD_Connection* c, const char* url, const char* method, const char* uploadData,
-                         std::size_t* uploadSize, void** requestContext) {
+    static bool Allows(std::string_view allowed, std::string_view method) {
+        while (!allowed.empty()) {
+            const std::size_t comma = std::min(allowed.find(", "), allowed.size());
+            if (allowed.substr(0, comma) == method) return true;
+            allowed.remove_prefix(std::min(comma + 2, allowed.size()));
+        }
+        return false;
+    }
+
+    MHD_Result OnRequest(MHD_Connection* c, const char* url, const char* method, const char* version,
+                         const char* uploadData, std::size_t* uploadSize, void** requestContext) {
         auto* request = static_cast<Request*>(*requestContext);
         if (request && request->waiting) {
+            if (request->answeredHere) return MHD_NO;
             BackendService::Answer answer;
             {
                 std::lock_guard lock(request->answerMutex);
                 answer = std::move(request->answer);
             }
-            return Answer(c, *request, answer(), request->last);
+            return Answer(c, *request, answer(), request->last || draining);
         }
         if (!request) {
             // The head has arrived: the request starts here. A body that is plainly unwelcome is refused
@@ -222,8 +475,22 @@ struct ServerApp::Impl {
             request = new Request;
             request->start = SteadyClock::now();
             request->method = method ? method : "";
-            request->path = url ? url : "";
+            request->path = PathOf(url ? url : "");
+            request->route = ServerMetrics::RouteOf(request->path);
             *requestContext = request;
+            Connection* connection = ConnectionOf(c);
+            const bool badTarget = connection && connection->badTarget;
+            if (connection) {
+                connection->badTarget = false;
+                std::lock_guard lock(connectionsMutex);
+                connection->inRequest = true;
+            }
+            if (badTarget)
+                return Answer(c, *request, BackendService::Error(400, "Malformed request target"), true);
+            const std::string_view fault = HeadFault(c, version && std::string_view(version) == "HTTP/1.1");
+            if (!fault.empty()) return Answer(c, *request, BackendService::Error(400, fault), true);
+            if (const char* allow = AllowedMethods(request->path); allow && !Allows(allow, request->method))
+                return Answer(c, *request, BackendService::Error(405, "Method not allowed"), true, allow);
             if (Header(c, "Content-Type").starts_with("multipart/form-data"))
                 return Answer(c, *request, BackendService::Error(400, "Request body must be JSON"), true);
             const std::string_view length = Header(c, "Content-Length");
@@ -260,10 +527,20 @@ struct ServerApp::Impl {
             // The event loop goes on serving other connections while the upload waits for the disk.
             request->waiting = true;
             request->last = last;
+            const Connection* connection = ConnectionOf(c);
+            const int peerFd = connection ? connection->peerFd : -1;
             MHD_suspend_connection(c);
             service.PutMe(Header(c, "Authorization"), request->body,
-                          [c, request](BackendService::Answer answer) {
-                              {
+                          [c, request, peerFd](BackendService::Answer answer) {
+                              // The library drops the answer of a resumed connection whose client has
+                              // stopped sending, though it still reads: that client is answered here, on the
+                              // socket the library is not touching while the connection is suspended.
+                              if (peerFd >= 0 && PeerHalfClosed(peerFd)) {
+                                  const ApiResult result = answer();
+                                  request->status = result.status;
+                                  request->answeredHere = true;
+                                  SendWhole(peerFd, RawAnswer(result));
+                              } else {
                                   std::lock_guard lock(request->answerMutex);
                                   request->answer = std::move(answer);
                               }
@@ -271,19 +548,24 @@ struct ServerApp::Impl {
                           });
             return MHD_YES;
         }
-        return Answer(c, *request, Route(c, *request), last);
+        return Answer(c, *request, Route(c, *request, ConnectionOf(c)), last || draining);
     }
 
     void OnRequestDone(MHD_Connection* c, void** requestContext) {
         auto* request = static_cast<Request*>(*requestContext);
         *requestContext = nullptr;
         if (!request) return;
-        if (request->status != 0) LogRequest(*request);
+        if (request->status != 0) {
+            const Connection* connection = ConnectionOf(c);
+            LogRequest(*request, connection ? connection->client : std::string());
+        }
         delete request;
         // The next request on this connection has its own time from now.
         if (Connection* connection = ConnectionOf(c)) {
             std::lock_guard lock(connectionsMutex);
-            connection->deadline = SteadyClock::now() + config.requestDeadline;
+            connection->waitingSince = SteadyClock::now();
+            connection->deadline = connection->waitingSince + config.requestDeadline;
+            connection->inRequest = false;
         }
     }
 
@@ -308,6 +590,7 @@ struct ServerApp::Impl {
     // Under connectionsMutex.
     void Forget(Connection* connection) {
         open.erase(connection);
+        if (connection->shutDown) --closing;
         if (auto at = perClient.find(connection->client); at != perClient.end() && --at->second == 0)
             perClient.erase(at);
         ::close(connection->peerFd);
@@ -330,12 +613,19 @@ struct ServerApp::Impl {
         const std::string client = AddressKey(address);
         auto* connection = new Connection;
         connection->client = client;
-        connection->deadline = SteadyClock::now() + config.requestDeadline;
+        connection->waitingSince = SteadyClock::now();
+        connection->deadline = connection->waitingSince + config.requestDeadline;
         bool admitted = false;
         {
             std::lock_guard lock(connectionsMutex);
             std::size_t& fromClient = perClient[client];
-            if (open.size() < config.maxConnections && fromClient < config.maxConnectionsPerClient) {
+            // Full: the connection that has waited longest without sending a whole head goes, so idle and
+            // trickling connections, however many addresses they come from, cannot keep a player out.
+            if (open.size() - closing >= config.maxConnections &&
+                fromClient < config.maxConnectionsPerClient && closing < config.maxConnections)
+                if (Connection* idlest = LongestWaiting()) ShutDown(idlest);
+            if (open.size() - closing < config.maxConnections &&
+                fromClient < config.maxConnectionsPerClient) {
                 connection->peerFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
                 if (connection->peerFd >= 0) {
                     ++fromClient;
@@ -348,7 +638,7 @@ struct ServerApp::Impl {
         }
         if (!admitted) {
             delete connection;
-            Refuse(fd);
+            Refuse(fd, client);
             return true;
         }
         const int on = 1;
@@ -361,7 +651,12 @@ struct ServerApp::Impl {
         return true;
     }
 
-    void Refuse(int fd) {
+    void Refuse(int fd, const std::string& client) {
+        Request unread;
+        unread.start = SteadyClock::now();
+        unread.status = 503;
+        unread.route = ServerMetrics::ROUTES.size() - 1;
+        LogRequest(unread, client);
         ::send(fd, busyAnswer.data(), busyAnswer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         ::shutdown(fd, SHUT_WR);
         if (refused.size() >= MAX_REFUSED_LINGERING) {
@@ -370,7 +665,6 @@ struct ServerApp::Impl {
         }
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         refused.push_back({fd, SteadyClock::now() + REFUSED_LINGER});
-        Log("- - 503 0.00 ms");
     }
 
     // A refused connection is closed once its client has closed its side or its moment is over; what it
@@ -393,15 +687,29 @@ struct ServerApp::Impl {
         }
     }
 
+    // Under connectionsMutex. The event loop sees the end of the stream and closes the connection itself;
+    // until then it is counted as closing, not open.
+    void ShutDown(Connection* connection) {
+        ::shutdown(connection->peerFd, SHUT_RDWR);
+        connection->shutDown = true;
+        ++closing;
+    }
+
+    // Under connectionsMutex: the connection without a request in progress that has waited longest.
+    Connection* LongestWaiting() const {
+        Connection* idlest = nullptr;
+        for (Connection* connection : open)
+            if (!connection->inRequest && !connection->shutDown &&
+                (!idlest || connection->waitingSince < idlest->waitingSince))
+                idlest = connection;
+        return idlest;
+    }
+
     void SweepDeadlines() {
         const auto now = SteadyClock::now();
         std::lock_guard lock(connectionsMutex);
         for (Connection* connection : open)
-            if (!connection->shutDown && connection->deadline <= now) {
-                // The event loop sees the end of the stream and closes the connection itself.
-                ::shutdown(connection->peerFd, SHUT_RDWR);
-                connection->shutDown = true;
-            }
+            if (!connection->shutDown && connection->deadline <= now) ShutDown(connection);
     }
 
     void Serve() {
@@ -475,9 +783,9 @@ struct ServerApp::Impl {
                                MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME;
         daemon = MHD_start_daemon(
             flags, 0, nullptr, nullptr,
-            [](void* self, MHD_Connection* c, const char* url, const char* method, const char*,
+            [](void* self, MHD_Connection* c, const char* url, const char* method, const char* version,
                const char* data, std::size_t* size, void** context) {
-                return static_cast<Impl*>(self)->OnRequest(c, url, method, data, size, context);
+                return static_cast<Impl*>(self)->OnRequest(c, url, method, version, data, size, context);
             },
             // The cap is the accepting thread's; the event loop's own limit only has to stay out of its way.
             this, MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_CONNECTION_LIMIT,
@@ -490,12 +798,51 @@ struct ServerApp::Impl {
             +[](void* self, MHD_Connection* c, void** context, MHD_ConnectionNotificationCode code) {
                 static_cast<Impl*>(self)->OnConnection(c, context, code);
             },
+            this, MHD_OPTION_UNESCAPE_CALLBACK,
+            +[](void* self, MHD_Connection* c, char* text) -> std::size_t {
+                std::size_t length = std::strlen(text);
+                if (!DecodeTarget(text, length)) {
+                    if (Connection* connection = static_cast<Impl*>(self)->ConnectionOf(c))
+                        connection->badTarget = true;
+                }
+                return length;
+            },
             this, MHD_OPTION_END);
         if (!daemon) {
             return engine::Fail("cannot start the HTTP event loop");
         }
         logger = std::thread([this] { WriteLog(); });
         return {};
+    }
+
+    /// Takes no more connections, closes the idle ones and lets the requests in progress finish (each then
+    /// closes its connection), for at most DRAIN_TIME.
+    void Drain() {
+        std::size_t busy = 0;
+        {
+            std::lock_guard once(shutdownMutex);
+            if (shutDown || draining) return;
+            draining = true;
+            if (listenFd >= 0) ::close(listenFd);
+            listenFd = -1;
+        }
+        const auto until = SteadyClock::now() + DRAIN_TIME;
+        for (bool first = true;; first = false) {
+            busy = 0;
+            {
+                std::lock_guard lock(connectionsMutex);
+                for (Connection* connection : open)
+                    if (connection->inRequest)
+                        ++busy;
+                    else if (!connection->shutDown)
+                        ShutDown(connection);
+            }
+            if (first) LogEvent("stopping: " + std::to_string(busy) + " requests in progress to finish");
+            if (busy == 0 || SteadyClock::now() >= until) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (busy > 0)
+            LogEvent("stopping with " + std::to_string(busy) + " requests unfinished after the drain");
     }
 
     void Shutdown() {
@@ -540,6 +887,7 @@ struct ServerApp::Impl {
 
     std::mutex connectionsMutex;
     std::unordered_set<Connection*> open;
+    std::size_t closing = 0;  // of `open`, the ones shut down and waiting for the event loop to close them
     std::map<int, Connection*> starting;  // handed to the event loop, not yet started there
     std::map<std::string, std::size_t> perClient;
     std::vector<Refused> refused;  // the accepting thread's own
@@ -551,8 +899,11 @@ struct ServerApp::Impl {
     bool logWriting = false;  // the writer is busy and looks at the queue again before it waits
     std::thread logger;
 
+    ServerMetrics metrics;
+
     std::mutex shutdownMutex;
     bool shutDown = false;
+    std::atomic<bool> draining{false};  // stopping: answers close their connections, /readyz says 503
     std::atomic<bool> started{false};
     std::atomic<bool> runCalled{false};
     std::atomic<bool> runFinished{false};
@@ -566,8 +917,9 @@ ServerApp::~ServerApp() {
 }
 
 engine::Status ServerApp::Start() {
-    if (engine::Status opened = impl_->service.Open(); !opened) return opened;
+    // The port first: a start refused for a taken port leaves no database file behind.
     engine::Status listening = impl_->Listen();
+    if (listening) listening = impl_->service.Open();
     if (listening) listening = impl_->StartLoop();
     if (!listening) {
         impl_->Shutdown();
@@ -602,6 +954,7 @@ void ServerApp::Stop() {
     if (impl_->runCalled)
         while (!impl_->runFinished)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (impl_->started) impl_->Drain();
     impl_->Shutdown();
 }
 

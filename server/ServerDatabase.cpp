@@ -1,38 +1,85 @@
 #include "server/ServerDatabase.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "server/DatabaseEngines.h"
 
 namespace server {
 
+void StorageHealth::Failed(std::string_view why) {
+    failures_.fetch_add(1, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(mutex_);
+        if (down_) return;
+        down_ = true;
+        since_ = std::chrono::steady_clock::now();
+    }
+    // The engine's words may run over several lines; the log keeps one line per event.
+    std::string words;
+    for (const char c : why) {
+        if (c == '\n' || c == '\r' || c == '\t') {
+            if (!words.empty() && words.back() != ' ') words += ' ';
+        } else {
+            words += c;
+        }
+    }
+    while (!words.empty() && words.back() == ' ')
+        words.pop_back();
+    if (words.empty()) words = "the database gave no reason";
+    if (log_) log_("storage failed, answering 503 until it works again: " + words);
+}
+
+void StorageHealth::Worked() {
+    double seconds = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!down_) return;
+        down_ = false;
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - since_).count();
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, "storage works again after %.1f s", seconds);
+    if (log_) log_(line);
+}
+
+bool StorageHealth::down() const {
+    std::lock_guard lock(mutex_);
+    return down_;
+}
+
 ServerDatabase::Statement::~Statement() {
     if (cursor_) cursor_->Reset();
 }
 
+void ServerDatabase::Statement::Fail() {
+    if (ok_ && db_) db_->StatementFailed();
+    ok_ = false;
+}
+
 ServerDatabase::Statement& ServerDatabase::Statement::Bind(int index, std::int64_t value) {
-    if (!cursor_ || !cursor_->BindInt64(index, value)) ok_ = false;
+    if (!cursor_ || !cursor_->BindInt64(index, value)) Fail();
     return *this;
 }
 
 ServerDatabase::Statement& ServerDatabase::Statement::Bind(int index, std::string_view text) {
-    if (!cursor_ || !cursor_->BindText(index, text)) ok_ = false;
+    if (!cursor_ || !cursor_->BindText(index, text)) Fail();
     return *this;
 }
 
 ServerDatabase::Statement& ServerDatabase::Statement::BindBlob(int index, std::string_view bytes) {
-    if (!cursor_ || !cursor_->BindBlob(index, bytes)) ok_ = false;
+    if (!cursor_ || !cursor_->BindBlob(index, bytes)) Fail();
     return *this;
 }
 
 bool ServerDatabase::Statement::Step() {
     if (!cursor_ || !ok_) {
-        ok_ = false;
+        Fail();
         return false;
     }
     const int rc = cursor_->Step();
     if (rc > 0) return true;
-    if (rc < 0) ok_ = false;
+    if (rc < 0) Fail();
     return false;
 }
 
@@ -52,6 +99,7 @@ std::string ServerDatabase::Statement::Text(int column) const {
 
 ServerDatabase::Transaction::Transaction(ServerDatabase& db) : db_(db) {
     begun_ = db_.BeginWrite();
+    db_.BeginUnit(begun_);
 }
 
 ServerDatabase::Transaction::~Transaction() {
@@ -61,7 +109,32 @@ ServerDatabase::Transaction::~Transaction() {
 bool ServerDatabase::Transaction::Commit() {
     if (!begun_ || done_) return false;
     done_ = db_.Control("COMMIT");
+    db_.EndUnit(done_);
     return done_;
+}
+
+ServerDatabase::Snapshot::Snapshot(ServerDatabase& db) : db_(db), begun_(db.BeginRead()) {
+    db_.BeginUnit(begun_);
+}
+
+ServerDatabase::Snapshot::~Snapshot() {
+    if (begun_) db_.EndUnit(db_.Control("COMMIT"));
+}
+
+void ServerDatabase::BeginUnit(bool begun) {
+    unitFailed_ = false;
+    if (!begun) StatementFailed();
+}
+
+void ServerDatabase::EndUnit(bool ended) {
+    if (!ended) StatementFailed();
+    if (!unitFailed_ && health_) health_->Worked();
+}
+
+void ServerDatabase::StatementFailed() {
+    if (unitFailed_) return;
+    unitFailed_ = true;
+    if (health_) health_->Failed(LastError());
 }
 
 bool ServerDatabase::IsPostgresUri(std::string_view location) {

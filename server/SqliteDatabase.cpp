@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -69,6 +72,10 @@ UPDATE users SET equips = COALESCE((SELECT group_concat(item, ',') FROM (
     ORDER BY position)), '');
 DROP TABLE user_equips;
 )sql",
+    // A rotated token keeps, for its short grace, its successor sealed with itself (see BackendService).
+    R"sql(
+ALTER TABLE tokens ADD COLUMN successor BLOB;
+)sql",
 };
 
 class SqliteCursor final : public ServerDatabase::Cursor {
@@ -106,6 +113,59 @@ class SqliteCursor final : public ServerDatabase::Cursor {
     sqlite3_stmt* stmt_;
 };
 
+constexpr char SQLITE_MAGIC[] = "SQLite format 3";  // with its NUL: the first 16 bytes of every database
+
+/// The path with its folder's symbolic links resolved (a linked ~/.local/share is fine), its last part as it
+/// was: that one alone is opened without following a link.
+engine::Result<std::string> WithRealFolder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return engine::Fail(path + " names no database file");
+    char real[PATH_MAX];
+    if (!::realpath(folder.c_str(), real))
+        return engine::Fail("cannot open database file " + path + ": its folder " + folder + ": " +
+                            std::strerror(errno));
+    return std::string(real) + (std::string_view(real) == "/" ? "" : "/") + name;
+}
+
+/// Checks one of the database's files before anything changes it, then makes it private: it must be a
+/// regular file, not a link, and the database itself an SQLite database or empty. A missing database is
+/// made (`made`); a missing -wal or -shm file is fine.
+engine::Status CheckFile(const std::string& file, bool database, bool& made) {
+    int fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT) {
+        if (!database) return {};
+        fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        made = fd >= 0;
+    }
+    if (fd < 0) {
+        if (errno == ELOOP)
+            return engine::Fail(file + " is a symbolic link; the database files must be plain files");
+        if (errno == EISDIR) return engine::Fail(file + " is not a regular file");
+        return engine::Fail("cannot open database file " + file + ": " + std::strerror(errno));
+    }
+    struct stat st {};
+    std::string fault;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        fault = file + " is not a regular file";
+    } else if (database && st.st_size > 0) {
+        char head[sizeof SQLITE_MAGIC] = {};
+        if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
+            std::memcmp(head, SQLITE_MAGIC, sizeof head) != 0)
+            fault = file + " is not an SQLite database; it was left as it was";
+    }
+    if (fault.empty() && (st.st_mode & 0777) != 0600 && ::fchmod(fd, 0600) != 0)
+        fault = "cannot make " + file + " private";
+    ::close(fd);
+    if (!fault.empty()) {
+        if (made) ::unlink(file.c_str());
+        made = false;
+        return engine::Fail(fault);
+    }
+    return {};
+}
+
 class SqliteDatabase final : public ServerDatabase {
   public:
     ~SqliteDatabase() override {
@@ -113,29 +173,32 @@ class SqliteDatabase final : public ServerDatabase {
         if (db_) sqlite3_close(db_);
     }
 
-    engine::Status Open(const std::string& path) override {
+    engine::Status Open(const std::string& given) override {
         // The database holds every player's tokens: its files are private, tightened on the open
         // descriptor, and a symbolic link planted at one of their names is refused rather than followed.
-        // SQLite gives the -wal and -shm files it creates the database's mode.
-        for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
-            const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | (file == path ? O_CREAT : 0);
-            const int fd = ::open(file.c_str(), flags, 0600);
-            if (fd < 0) {
-                if (errno == ENOENT && file != path) continue;
-                return engine::Fail(errno == ELOOP
-                                        ? file + " is a symbolic link; the database files must be plain files"
-                                        : "cannot open database file " + file + ": " + std::strerror(errno));
-            }
-            struct stat st {};
-            const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-            const bool private_ = regular && ::fchmod(fd, 0600) == 0;
-            ::close(fd);
-            if (!private_) {
-                return engine::Fail(regular ? "cannot make " + file + " private"
-                                            : file + " is not a regular file");
-            }
+        // Nothing is changed before the file is known to be an SQLite database or a new one made here, and
+        // a start that fails removes what it made. SQLite gives the -wal and -shm files the database's mode.
+        const auto resolved = WithRealFolder(given);
+        if (!resolved) return resolved.error();
+        const std::string& path = *resolved;
+        bool made = false;
+        if (engine::Status checked = CheckFile(path, true, made); !checked) return checked;
+        for (const std::string& file : {path + "-wal", path + "-shm"}) {
+            bool ignored = false;
+            if (engine::Status checked = CheckFile(file, false, ignored); !checked) return checked;
         }
+        engine::Status opened = OpenChecked(path);
+        if (!opened && made) {
+            statements_.clear();
+            if (db_) sqlite3_close(db_);
+            db_ = nullptr;
+            for (const std::string& file : {path, path + "-wal", path + "-shm"})
+                ::unlink(file.c_str());
+        }
+        return opened;
+    }
 
+    engine::Status OpenChecked(const std::string& path) {
         if (sqlite3_open_v2(path.c_str(), &db_,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                             nullptr) != SQLITE_OK) {
@@ -164,7 +227,10 @@ class SqliteDatabase final : public ServerDatabase {
         return {};
     }
 
-    engine::Status OpenReader(const std::string& path) override {
+    engine::Status OpenReader(const std::string& given) override {
+        const auto resolved = WithRealFolder(given);
+        if (!resolved) return resolved.error();
+        const std::string& path = *resolved;
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) !=
             SQLITE_OK) {
             return engine::Fail("cannot open database " + path +
@@ -177,20 +243,20 @@ class SqliteDatabase final : public ServerDatabase {
     Statement Prepare(const char* sql) override {
         // Keyed by the literal's address: every caller passes a string literal, so this is stable and cheap.
         const auto it = statements_.find(sql);
-        if (it != statements_.end()) return Statement(it->second.get());
+        if (it != statements_.end()) return Statement(this, it->second.get());
         sqlite3_stmt* stmt = nullptr;
-        if (!db_ || sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "database statement failed to prepare: %s\n",
-                         db_ ? sqlite3_errmsg(db_) : "closed");
-            return Statement(nullptr);
-        }
+        // One that does not prepare fails its steps, which the connection reports with the engine's words.
+        if (!db_ || sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            return Statement(this, nullptr);
         auto& cursor = statements_[sql] = std::make_unique<SqliteCursor>(stmt);
-        return Statement(cursor.get());
+        return Statement(this, cursor.get());
     }
 
     bool Execute(const char* sql) override {
         return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
+
+    std::string LastError() const override { return db_ ? sqlite3_errmsg(db_) : "the database is not open"; }
 
     // Kept prepared: a transaction's own statements would otherwise be compiled again for every request.
     bool Control(const char* sql) override { return Prepare(sql).Run(); }

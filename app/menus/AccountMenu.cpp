@@ -100,10 +100,11 @@ LoginUi BuildLoginUi(engine::Scene& scene, engine::GameObject& panel) {
         loginButton};
 }
 
-// The account view and its text.
+// The account view, its text and its way to delete the account.
 struct AccountUi {
     engine::GameObject& view;
     engine::UiText& information;
+    engine::UiButton& deleteAccount;
 };
 
 AccountUi BuildAccountUi(engine::Scene& scene, engine::GameObject& panel) {
@@ -121,7 +122,32 @@ AccountUi BuildAccountUi(engine::Scene& scene, engine::GameObject& panel) {
 
     engine::GameObject& info =
         At(scene, account, "AccountInformation", MARGIN + 20.0f, 560.0f, INNER - 40.0f, 260.0f);
-    return {account, Text(scene, info, "", 46, palette::INK)};
+    engine::UiText& information = Text(scene, info, "", 46, palette::INK);
+    engine::UiButton& deleteAccount =
+        Button(scene, account, "DeleteAccountButton", "Delete Account", {0.5f, 0.0f}, {0.0f, 1105.0f},
+               {INNER, BUTTON_HEIGHT}, palette::ACCENT);
+    return {account, information, deleteAccount};
+}
+
+// The question before an account is deleted: over the whole panel, the close button too, so only its own
+// two answers can be chosen.
+struct DeleteConfirmation {
+    engine::GameObject& view;
+    engine::UiButton& confirm;
+    engine::UiButton& cancel;
+};
+
+DeleteConfirmation BuildDeleteConfirmation(engine::Scene& scene, engine::GameObject& panel) {
+    engine::GameObject& view = Fill(scene, panel, "DeleteConfirmation");
+    Card(view, palette::CARD, 56.0f);
+    TitleRow(scene, view, "Delete Account", 60.0f);
+    Paragraph(scene, view, "Question", "Delete Account Confirm", 200.0f, 420.0f);
+    engine::UiButton& confirm = Button(scene, view, "ConfirmDeleteButton", "Delete", {0.5f, 0.0f},
+                                       {0.0f, 1105.0f}, {INNER, BUTTON_HEIGHT}, palette::ACCENT);
+    engine::UiButton& cancel = Button(scene, view, "CancelDeleteButton", "Cancel", {0.5f, 0.0f},
+                                      {0.0f, 1325.0f}, {INNER, BUTTON_HEIGHT}, palette::MUTED);
+    view.SetActive(false);
+    return {view, confirm, cancel};
 }
 
 }  // namespace
@@ -136,6 +162,7 @@ void BuildAccountMenu(MenuContext& context) {
     const AccountUi account = BuildAccountUi(scene, panel);
     engine::UiButton& close = Button(scene, panel, "AccountCloseButton", "Close", {0.5f, 0.0f},
                                      {0.0f, 1325.0f}, {INNER, BUTTON_HEIGHT}, palette::MUTED);
+    const DeleteConfirmation confirmation = BuildDeleteConfirmation(scene, panel);
 
     auto& menu = AddMenu<game::AccountMenu>(
         context, root, a.accountMenuID, {},
@@ -158,7 +185,12 @@ void BuildAccountMenu(MenuContext& context) {
             .accountInformationText = account.information,
             .loginButtonCaption =
                 *login.login.gameObject().GetComponentInChildren<Localization::UILocalization>(),
+            .networkDeleteAccountEvent = &a.networkDeleteAccountEvent,
+            .deleteConfirmation = &confirmation.view,
         });
+    account.deleteAccount.onClick.AddListener([&menu] { menu.OnDeleteAccountButtonClick(); });
+    confirmation.confirm.onClick.AddListener([&menu] { menu.OnConfirmDeleteAccount(); });
+    confirmation.cancel.onClick.AddListener([&menu] { menu.OnCancelDeleteAccount(); });
     login.resend.onClick.AddListener([&menu] { menu.OnResendPinButtonClick(); });
     login.login.onClick.AddListener([&menu] { menu.OnLoginButtonClick(); });
     login.mobile.onValueChanged.AddListener(

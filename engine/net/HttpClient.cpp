@@ -138,6 +138,9 @@ HttpPromise HttpClient::Send(HttpRequest request) {
             // No "Expect: 100-continue" round trip for bigger bodies.
             headers = curl_slist_append(headers, "Expect:");
             break;
+        case HttpMethod::Delete:
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE");
+            break;
     }
     transfer->headers = headers;
     if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);

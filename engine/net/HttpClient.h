@@ -12,9 +12,10 @@
 
 namespace engine {
 
-enum class HttpMethod { Get, Post, Put };
+enum class HttpMethod { Get, Post, Put, Delete };
 
-/// One request: method, absolute http or https URL, extra headers and, for POST and PUT, a body.
+/// One request: method, absolute http or https URL, extra headers and, for POST and PUT, a body (a DELETE has
+/// none).
 struct HttpRequest {
     HttpMethod method = HttpMethod::Get;
     std::string url;

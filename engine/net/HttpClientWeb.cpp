@@ -95,7 +95,7 @@ HttpPromise HttpClient::Send(HttpRequest request) {
     nlohmann::json headers = nlohmann::json::object();
     for (const auto& [name, value] : request.headers)
         headers[name] = value;
-    const bool hasBody = request.method != HttpMethod::Get;
+    const bool hasBody = request.method == HttpMethod::Post || request.method == HttpMethod::Put;
     if (hasBody) headers["Content-Type"] = request.contentType;
     transfer->fetchId = nextFetchId++;
     transfer->started = true;

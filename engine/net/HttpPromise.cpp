@@ -102,6 +102,8 @@ const char* http_detail::MethodName(HttpMethod method) {
             return "POST";
         case HttpMethod::Put:
             return "PUT";
+        case HttpMethod::Delete:
+            return "DELETE";
     }
     return "GET";
 }

@@ -9,6 +9,7 @@
 #include "engine/ui/UiDropdown.h"
 #include "engine/ui/UiInputField.h"
 #include "engine/ui/UiText.h"
+#include "game/framework/GameEvent.h"
 #include "game/framework/StringGameEvent.h"
 #include "game/framework/StringStringGameEvent.h"
 #include "game/framework/StringStringStringGameEvent.h"
@@ -90,6 +91,7 @@ void AccountMenu::UpdateLocalization() {
 }
 
 void AccountMenu::ShowAccountUi() {
+    if (deleteConfirmation) deleteConfirmation->SetActive(false);
     accountUi.SetActive(true);
     loginUi.SetActive(false);
     MenuText::Show(accountInformationText, LinkedDescription());
@@ -103,6 +105,7 @@ std::string AccountMenu::LinkedDescription() const {
 }
 
 void AccountMenu::ShowLoginUi() {
+    if (deleteConfirmation) deleteConfirmation->SetActive(false);
     accountUi.SetActive(false);
     loginUi.SetActive(true);
     mobileInput.SetText("");
@@ -151,6 +154,19 @@ void AccountMenu::OnLoginButtonClick() {
         // The PIN goes as typed: the server decides what a PIN may hold.
         networkAuthEvent.Raise(std::string(MOBILE_PLATFORM), phone, pinInput.text());
     }
+}
+
+void AccountMenu::OnDeleteAccountButtonClick() {
+    if (deleteConfirmation) deleteConfirmation->SetActive(true);
+}
+
+void AccountMenu::OnConfirmDeleteAccount() {
+    if (deleteConfirmation) deleteConfirmation->SetActive(false);
+    if (networkDeleteAccountEvent) networkDeleteAccountEvent->Raise();
+}
+
+void AccountMenu::OnCancelDeleteAccount() {
+    if (deleteConfirmation) deleteConfirmation->SetActive(false);
 }
 
 void AccountMenu::OnResendPinButtonClick() {

@@ -20,6 +20,7 @@ class UILocalization;
 
 namespace game {
 
+class GameEvent;
 class GameStateSO;
 class PlayerPrefSO;
 class StringGameEvent;
@@ -48,6 +49,10 @@ struct AccountMenuWiring {
     engine::UiText& accountInformationText;
     /// The login button's caption: "Send OTP" until the PIN is asked for, then "Login".
     Localization::UILocalization& loginButtonCaption;
+    /// Asks the backend client to delete the account, once the player has confirmed it; optional, as are the
+    /// account view's button for it and the confirmation that button opens.
+    GameEvent* networkDeleteAccountEvent = nullptr;
+    engine::GameObject* deleteConfirmation = nullptr;
 };
 
 /// Links the game to a phone-number account. The login view takes a dialling code and a number, starts the
@@ -96,6 +101,12 @@ class AccountMenu : public Menu, public AccountMenuWiring {
 
     /// "<dial code>-<number>", the number without surrounding white space: the account's platform user id.
     std::string getPhoneNumber() const;
+
+    /// "Delete account" asks first; only the confirmation sends the request. A deleted account leaves the
+    /// game on its local profile, offline, and the screen on the login view.
+    void OnDeleteAccountButtonClick();
+    void OnConfirmDeleteAccount();
+    void OnCancelDeleteAccount();
 
     void OnLoginButtonClick();
     void OnResendPinButtonClick();

@@ -32,6 +32,7 @@ constexpr const char* PHONE_PIN_PATH = "/api/v1/users/phone_pin";
 constexpr const char* AUTH_PATH = "/api/v1/auth";
 // The one status the backend answers a success with; any other, a 2xx or 3xx among them, is a failure.
 constexpr int SUCCESS_STATUS = 200;
+constexpr int ACCOUNT_DELETED_STATUS = 204;
 
 // What a successful answer must hold to be the record asked for: the keys it cannot go without, and values
 // the record can have. An answer that fails either is a failure like any other, so nothing of it is adopted
@@ -323,6 +324,44 @@ void NetworkManager::Auth(const std::string& platform, const std::string& platfo
                          playerPrefSO.SetAccessToken(&response);
                          networkAuthSuccessEvent.Raise();
                      });
+}
+
+void NetworkManager::DeleteAccount() {
+    if (playerPrefSO.AccessToken().empty()) return;
+    engine::HttpRequest request;
+    request.method = engine::HttpMethod::Delete;
+    request.url = basePath() + ME_PATH;
+    request.headers.emplace_back("Authorization", "Bearer " + playerPrefSO.AccessToken());
+    request.enableDebug = enableNetworkDebugLog;
+    engine::HttpClient* client = Client();
+    if (client == nullptr) {
+        HandleError(engine::HttpResponse{0, {}, "no HTTP client"}, false);
+        return;
+    }
+    OpenBlocker();
+    client->Send(std::move(request))
+        .Finally([this, alive = std::weak_ptr<bool>(alive_)](const engine::HttpResponse& response) {
+            const auto token = alive.lock();
+            if (!token || !*token) return;
+            CloseBlocker();
+            if (!response.succeeded() || response.status != ACCOUNT_DELETED_STATUS) {
+                HandleError(response.succeeded()
+                                ? engine::HttpResponse{response.status, {}, "not a success status"}
+                                : response,
+                            false);
+                return;
+            }
+            // The progress stays on the device; only what tied it to the account goes.
+            UserModel local = playerPrefSO.userModel();
+            local.id = 0;
+            local.name.clear();
+            local.user_identities.clear();
+            playerPrefSO.SetUserModel(std::move(local));
+            playerPrefSO.SetAccessToken(nullptr);
+            playerPrefSO.SaveUserInPlayerPref();
+            openMenuWithDataEvent.Raise(messageMenuID.Value, MenuText::Localize("Account Deleted"), true);
+            refreshPlayerInfoEvent.Raise();
+        });
 }
 
 void NetworkManager::HandleError(const engine::HttpResponse& err, bool isPreloadInBackground) {

@@ -90,6 +90,10 @@ class NetworkManager : public engine::Component, public NetworkManagerWiring {
     /// POST the PIN check; a success stores the token.
     void Auth(const std::string& platform, const std::string& platformUserId, const std::string& pin);
 
+    /// DELETE the account on the server. Its 204 leaves the game on the local profile, offline: the profile
+    /// is no account's any more and the token is gone; the player is told, and the account screen follows.
+    void DeleteAccount();
+
     /// The common failure path: picks the text from the error body (a NetworkError record; for a status of
     /// 500 and above, the server's own failure, the localized server-error text instead), clears the token
     /// for an unauthorised answer, logs the text, and shows it in the message menu or, in the background,

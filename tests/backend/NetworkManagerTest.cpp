@@ -666,3 +666,50 @@ TEST_F(NetworkManagerTest, AnyOtherSuccessStatusIsTheFailurePathAndChangesNothin
         EXPECT_EQ(log.Count(LogLevel::Warning, "status " + std::to_string(status)), 1) << log.Dump();
     }
 }
+
+// Deleting the account: only its 204 unlinks the profile, which keeps its progress and plays on offline.
+TEST_F(NetworkManagerTest, ADeletedAccountLeavesTheLocalProfileUnlinkedAndAnyOtherAnswerChangesNothing) {
+    const struct Case {
+        const char* name;
+        TestHttpServer::Response answer;
+        bool deleted;
+        const char* says;
+    } cases[] = {
+        {"server error", TestHttpServer::Reply(503, R"({"err_code":503,"message":"storage is down"})"), false,
+         "Server error has occured"},
+        {"a 200 is not the contract's answer", TestHttpServer::Reply(200, PROFILE_JSON), false,
+         "Unable Connect Server"},
+        {"deleted", TestHttpServer::Reply(204, ""), true, "Account Deleted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogIn();
+        prefs->InitUserWithServerData(*game::ParseRecord<game::UserModel>(
+            R"({"id":9,"name":"Kim","gold":77,"unlocked_stage":3,"unlocked_extreme_stage":0,"save_id":"s-1",)"
+            R"("updated_at":"","user_identities":[{"id":4,"masked_platform_user_id":"****678"}],"user_equips":[]})"));
+        server.Answer("DELETE", "/api/v1/me", c.answer);
+        events.clear();
+        const std::size_t before = server.requests().size();
+        manager->DeleteAccount();
+        Complete();
+        ASSERT_EQ(server.requests().size(), before + 1);
+        EXPECT_EQ(server.requests().back().method, "DELETE");
+        EXPECT_EQ(server.requests().back().Header("Authorization"), std::string("Bearer ") + TOKEN);
+        const game::UserModel& user = prefs->userModel();
+        EXPECT_EQ(user.gold, 77) << "the progress stays on the device";
+        EXPECT_EQ(user.unlocked_stage, 3);
+        if (c.deleted) {
+            EXPECT_EQ(user.id, 0);
+            EXPECT_TRUE(user.user_identities.empty());
+            EXPECT_TRUE(prefs->AccessToken().empty());
+            EXPECT_EQ(events, (Events{"open:blocker", "close:blocker",
+                                      "message:message|" + Text(c.says) + "|true", "refreshPlayerInfo"}));
+        } else {
+            EXPECT_EQ(user.id, 9);
+            EXPECT_EQ(user.user_identities.size(), 1u);
+            EXPECT_EQ(prefs->AccessToken(), TOKEN);
+            EXPECT_EQ(events,
+                      (Events{"open:blocker", "close:blocker", "message:message|" + Text(c.says) + "|true"}));
+        }
+    }
+}

@@ -90,10 +90,10 @@ class DevServer {
         }
         std::vector<std::string> out;
         for (const std::string& line : log_) {
-            std::istringstream words(line);
-            std::string method, path;
-            words >> method >> path;
-            out.push_back(method + " " + path);
+            // The access log's lines are JSON objects; the storage's events carry no method.
+            const auto entry = nlohmann::json::parse(line, nullptr, false);
+            if (entry.is_object() && entry.contains("method"))
+                out.push_back(entry.value("method", "") + " " + entry.value("path", ""));
         }
         return out;
     }
@@ -242,6 +242,64 @@ TEST(Backend, WithNoBackendConfiguredTheStartMakesNoRequestAndLogsNoError) {
         << log.Dump();
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << log.Dump();
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0) << log.Dump();
+}
+
+// "Delete account" asks first; confirmed, the server forgets the account and the game plays on offline with
+// the progress on the device.
+TEST(Backend, DeletingTheAccountEmptiesTheServerAndLeavesTheGameOfflineOnItsLocalProfile) {
+    DevServer server;
+    Spy spy;
+    GameHarness game(Device(server.url(), spy));
+    ASSERT_TRUE(game.RunUntil([&] { return spy.Saw("complete"); }));
+    Assets(game).playerPrefSO.userModel().gold = 300;
+    Assets(game).playerPrefSO.SaveUserInPlayerPref();
+    LogIn(game, server, spy);
+    ASSERT_TRUE(game.IsShown("AccountMenu/Panel/AccountUi"));
+    const std::string token = Assets(game).playerPrefSO.AccessToken();
+    ASSERT_EQ(server.Profile(token).gold, 300);
+    game.Click("MessageCloseButton");  // "Login successful"
+    game.Frames(30);
+
+    game.Click("DeleteAccountButton");
+    game.Frames(2);
+    ASSERT_TRUE(game.IsShown("DeleteConfirmation"));
+    EXPECT_EQ(game.Label("Question"), Text("Delete Account Confirm"));
+    game.Click("CancelDeleteButton");
+    game.Frames(2);
+    EXPECT_FALSE(game.IsShown("DeleteConfirmation"));
+    EXPECT_TRUE(game.IsShown("AccountMenu/Panel/AccountUi")) << "cancelled: nothing happened";
+    EXPECT_EQ(server.Profile(token).gold, 300);
+
+    game.Click("DeleteAccountButton");
+    game.Frames(2);
+    game.Click("ConfirmDeleteButton");
+    ASSERT_TRUE(game.RunUntil([&] { return spy.Saw("message '" + Text("Account Deleted") + "'"); }))
+        << ::testing::PrintToString(spy.events);
+    httplib::Client client("127.0.0.1", std::stoi(server.url().substr(server.url().rfind(':') + 1)));
+    const auto gone = client.Get("/api/v1/me", {{"Authorization", "Bearer " + token}});
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->status, 401) << "the account is gone from the server";
+    const game::UserModel& local = Assets(game).playerPrefSO.userModel();
+    EXPECT_EQ(local.id, 0);
+    EXPECT_TRUE(local.user_identities.empty());
+    EXPECT_EQ(local.gold, 300) << "the progress stays on the device";
+    EXPECT_TRUE(Assets(game).playerPrefSO.AccessToken().empty());
+    game.Frames(2);
+    EXPECT_TRUE(game.IsShown("AccountMenu/Panel/LoginUi"));
+    EXPECT_FALSE(game.IsShown("DeleteConfirmation"));
+
+    // Offline from here: a saved change goes nowhere. (The deletion's own log line may come just after its
+    // answer, so the count starts once it is there.)
+    ASSERT_TRUE(game.RunUntil([&] {
+        const auto seen = server.Requests();
+        return std::find(seen.begin(), seen.end(), "DELETE /api/v1/me") != seen.end();
+    }));
+    const std::size_t requests = server.Requests().size();
+    Assets(game).playerPrefSO.userModel().gold = 301;
+    Assets(game).playerPrefSO.SaveUserInPlayerPref();
+    Assets(game).networkSaveMeEvent.Raise(true);
+    game.Frames(10);
+    EXPECT_EQ(server.Requests().size(), requests);
 }
 
 TEST(Backend, PhoneLoginUploadsChangesAndASecondDeviceAdoptsTheServerCopy) {

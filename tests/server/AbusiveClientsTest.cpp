@@ -2,10 +2,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -20,26 +22,6 @@ namespace servertest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-/// Whatever the server has sent on `fd` within `wait`, until it closes or the wait is over.
-std::string ReadFor(int fd, std::chrono::milliseconds wait, bool* closed = nullptr) {
-    std::string got;
-    const auto end = Clock::now() + wait;
-    if (closed) *closed = false;
-    while (Clock::now() < end) {
-        pollfd p{fd, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (::poll(&p, 1, static_cast<int>(std::max<long long>(1, left))) <= 0) continue;
-        char buffer[4096];
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) {
-            if (closed) *closed = true;
-            break;
-        }
-        got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
-}
 
 /// One GET on a keep-alive connection: the status, or 0 when no whole answer came within two seconds.
 int GetOn(int fd, const std::string& path) {
@@ -113,6 +95,73 @@ TEST(AbusiveClients, HundredsOfIdleAndTricklingConnectionsFromOneAddressLeaveOth
         ::close(fd);
     for (int fd : trickling)
         ::close(fd);
+}
+
+TEST(AbusiveClients, TwoThousandSlowConnectionsSpreadOverAddressesLeaveAPlayerServed) {
+    // The client sockets here and the server's own share this process's descriptors.
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 8192));
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < 6000) GTEST_SKIP() << "too few descriptors here for 2,000 clients and the server";
+    ServerHarness server([](server::ServerConfig& config) {
+        config.maxConnections = 1024;
+        config.maxConnectionsPerClient = 128;
+        config.idleTimeout = std::chrono::seconds(30);
+    });
+    const int port = server.port();
+    // 49 addresses, 41 connections each: every other one silent, the rest trickling a head a byte at a time;
+    // whichever is dropped comes straight back, as an attacker's would.
+    constexpr int ADDRESSES = 49, EACH = 41;
+    struct Slow {
+        std::string from;
+        int fd = -1;
+        std::size_t sent = 0;
+    };
+    std::vector<Slow> slow;
+    for (int a = 0; a < ADDRESSES; ++a)
+        for (int i = 0; i < EACH; ++i)
+            slow.push_back({"127.0.1." + std::to_string(a + 1), -1, 0});
+    const std::string head = "GET /api/v1/app/version/android HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    std::atomic<bool> stop{false};
+    std::atomic<int> reconnects{0};
+    std::thread attacker([&] {
+        for (int round = 0; !stop; ++round) {
+            for (std::size_t i = 0; i < slow.size() && !stop; ++i) {
+                Slow& s = slow[i];
+                if (s.fd >= 0) {
+                    pollfd p{s.fd, POLLIN, 0};
+                    char sink[512];
+                    if (::poll(&p, 1, 0) > 0 && ::recv(s.fd, sink, sizeof sink, MSG_DONTWAIT) <= 0) {
+                        ::close(s.fd);
+                        s.fd = -1;
+                        ++reconnects;
+                    }
+                }
+                if (s.fd < 0) s.fd = ConnectFrom(port, s.from.c_str()), s.sent = 0;
+                if (s.fd >= 0 && i % 2 && round % 8 == 0)
+                    ::send(s.fd, head.data() + s.sent++ % head.size(), 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // all 2,000 have come once
+
+    int asked = 0, answered = 0;
+    const auto end = Clock::now() + std::chrono::seconds(4);
+    while (Clock::now() < end) {
+        const int fd = ConnectFrom(port, "127.0.0.2");
+        ++asked;
+        answered += fd >= 0 && GetOn(fd, "/api/v1/app/version/android") == 200;
+        if (fd >= 0) ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    stop = true;
+    attacker.join();
+    for (Slow& s : slow)
+        if (s.fd >= 0) ::close(s.fd);
+    EXPECT_GE(answered * 100, asked * 99) << answered << " of " << asked << " answered 200";
+    EXPECT_GT(reconnects.load(), 900) << "the slow connections did fill the server past its cap";
 }
 
 TEST(AbusiveClients, ARequestTricklingInPastItsDeadlineIsCutOff) {

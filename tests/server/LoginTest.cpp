@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "game/profile/records/RecordJson.h"
 #include "tests/server/ServerHarness.h"
@@ -210,13 +211,22 @@ TEST(ServerLogin, LogLinesNameTheRequestButNeverThePinOrToken) {
     const std::string pin = server.LastPinFor(PHONE);
     ASSERT_EQ(server.Put("/api/v1/me", R"({"save_id":"secretSaveId1234"})", token).status, 200);
 
+    // One JSON object a line, for log tools to read.
     const auto lines = server.WaitForLogLines(3);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].rfind("POST /api/v1/users/login 200 ", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind("POST /api/v1/auth 200 ", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[2].rfind("PUT /api/v1/me 200 ", 0), 0u) << lines[2];
+    const char* expected[][2] = {
+        {"POST", "/api/v1/users/login"}, {"POST", "/api/v1/auth"}, {"PUT", "/api/v1/me"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto entry = nlohmann::json::parse(lines[i], nullptr, false);
+        ASSERT_TRUE(entry.is_object()) << lines[i];
+        EXPECT_EQ(entry.value("method", ""), expected[i][0]) << lines[i];
+        EXPECT_EQ(entry.value("path", ""), expected[i][1]) << lines[i];
+        EXPECT_EQ(entry.value("status", 0), 200) << lines[i];
+        EXPECT_TRUE(entry.contains("ms") && entry["ms"].is_number()) << lines[i];
+        EXPECT_EQ(entry.value("client", ""), "127.0.0.1") << lines[i];
+        EXPECT_TRUE(entry.value("time", "").ends_with("Z")) << lines[i];
+    }
     for (const auto& line : lines) {
-        EXPECT_NE(line.find(" ms"), std::string::npos) << line;
         EXPECT_EQ(line.find(pin), std::string::npos) << line;
         EXPECT_EQ(line.find(token), std::string::npos) << line;
         EXPECT_EQ(line.find(PHONE), std::string::npos) << line;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/profile/records/RecordJson.h"
+#include "server/ServerDatabase.h"
 #include "tests/server/ServerHarness.h"
 
 namespace servertest {
@@ -201,7 +202,9 @@ TEST_F(ServerProfile, MeNeedsAValidToken) {
     EXPECT_EQ(Me().gold, 0);
 }
 
-TEST_F(ServerProfile, RefreshIssuesANewTokenAndRevokesTheOld) {
+TEST_F(ServerProfile, RefreshIssuesANewTokenAndTheOldOneOnlyRefreshesOnceMoreWithinTheGrace) {
+    server.StopTheClock();
+    token = server.Login(PHONE);
     const HttpReply refresh = server.Get("/api/v1/refresh_token", token);
     ASSERT_EQ(refresh.status, 200) << refresh.body;
     const auto renewed = game::ParseRecord<game::TokenModel>(refresh.body);
@@ -209,11 +212,47 @@ TEST_F(ServerProfile, RefreshIssuesANewTokenAndRevokesTheOld) {
     EXPECT_EQ(renewed->code, 200);
     EXPECT_NE(renewed->token, token);
     EXPECT_FALSE(renewed->expire.empty());
+    EXPECT_EQ(server.Get("/api/v1/me", token).status, 401) << "a rotated token opens nothing";
 
+    // A second device racing with the same token, just inside the grace, gets the very same successor: both
+    // stay logged in. Only once.
+    server.Advance(std::chrono::seconds(29));
+    const HttpReply again = server.Get("/api/v1/refresh_token", token);
+    ASSERT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(again.body, refresh.body);
+    EXPECT_EQ(server.Get("/api/v1/refresh_token", token).status, 401) << "the grace answers once";
     EXPECT_EQ(server.Get("/api/v1/me", token).status, 401);
-    EXPECT_EQ(server.Get("/api/v1/refresh_token", token).status, 401) << "the old token cannot refresh twice";
     token = renewed->token;
     EXPECT_EQ(server.Get("/api/v1/me", token).status, 200);
+}
+
+TEST_F(ServerProfile, TheGraceEndsAfterThirtySecondsAndWithTheSuccessor) {
+    server.StopTheClock();
+    token = server.Login(PHONE);
+    struct Case {
+        const char* what;
+        int advance;
+        bool rotateSuccessor;
+        int status;
+    } cases[] = {
+        {"at 30 s", 30, false, 401},
+        {"the successor was refreshed on meanwhile", 1, true, 401},
+        {"within the grace", 1, false, 200},
+    };
+    for (const Case& c : cases) {
+        const std::string old = token;
+        const HttpReply first = server.Get("/api/v1/refresh_token", old);
+        ASSERT_EQ(first.status, 200) << c.what;
+        token = JsonText(first.body, "token");
+        if (c.rotateSuccessor) {
+            const HttpReply next = server.Get("/api/v1/refresh_token", token);
+            ASSERT_EQ(next.status, 200) << c.what;
+            token = JsonText(next.body, "token");
+        }
+        server.Advance(std::chrono::seconds(c.advance));
+        EXPECT_EQ(server.Get("/api/v1/refresh_token", old).status, c.status) << c.what;
+        EXPECT_EQ(server.Get("/api/v1/me", token).status, 200) << c.what << ": the live token still works";
+    }
 }
 
 TEST_F(ServerProfile, TokensExpireAfterThirtyDays) {
@@ -229,6 +268,69 @@ TEST_F(ServerProfile, TokensExpireAfterThirtyDays) {
     EXPECT_EQ(expired.status, 401);
     EXPECT_EQ(expired.body, R"({"err_code":401,"message":"user_unauthorized"})");
     EXPECT_EQ(server.Get("/api/v1/refresh_token", token).status, 401);
+}
+
+}  // namespace
+}  // namespace servertest
+
+namespace servertest {
+namespace {
+
+// An account deleted, as the phone stores require: nothing of it is left to open, and the phone starts
+// afresh.
+TEST(ServerAccountDeletion, RemovesTheAccountItsTokensPinsAndProfileAndNothingElse) {
+    ServerHarness server;
+    const std::string phone = "886-912000111";
+    const std::string token = server.Login(phone);
+    const std::string second = server.Login(phone);  // another device of the same player
+    const std::string other = server.Login("1-5550009999");
+    ASSERT_FALSE(token.empty());
+    ASSERT_FALSE(second.empty());
+    ASSERT_EQ(server.Put("/api/v1/me", R"({"gold":500,"unlocked_stage":9})", token).status, 200);
+    ASSERT_EQ(server.Put("/api/v1/me", R"({"gold":7})", other).status, 200);
+    const auto before = game::ParseRecord<game::UserModel>(server.Get("/api/v1/me", token).body);
+    ASSERT_TRUE(before);
+    ASSERT_EQ(server.Post("/api/v1/users/login", LoginBody(phone)).status, 200);
+    const std::string pendingPin = server.LastPinFor(phone);
+
+    EXPECT_EQ(server.Send("DELETE", "/api/v1/me", {}, {}).status, 401) << "only with the account's token";
+    const HttpReply deleted = server.Send("DELETE", "/api/v1/me", {}, {{"Authorization", "Bearer " + token}});
+    EXPECT_EQ(deleted.status, 204);
+    EXPECT_TRUE(deleted.body.empty()) << deleted.body;
+
+    for (const std::string& gone : {token, second}) {
+        EXPECT_EQ(server.Get("/api/v1/me", gone).status, 401);
+        EXPECT_EQ(server.Get("/api/v1/refresh_token", gone).status, 401);
+        EXPECT_EQ(server.Put("/api/v1/me", R"({"gold":1})", gone).status, 401);
+        EXPECT_EQ(server.Send("DELETE", "/api/v1/me", {}, {{"Authorization", "Bearer " + gone}}).status, 401);
+    }
+    EXPECT_EQ(server.Post("/api/v1/auth", LoginBody(phone, pendingPin)).status, 400)
+        << "the pending PIN went too";
+
+    auto db = server::ServerDatabase::For(server.storage());
+    ASSERT_TRUE(db->OpenReader(server.storage()));
+    for (const char* sql :
+         {"SELECT COUNT(*) FROM users WHERE id = ?", "SELECT COUNT(*) FROM tokens WHERE user_id = ?",
+          "SELECT COUNT(*) FROM user_identities WHERE user_id = ?"}) {
+        auto rows = db->Prepare(sql);
+        rows.Bind(1, before->id);
+        ASSERT_TRUE(rows.Step()) << sql;
+        EXPECT_EQ(rows.Int64(0), 0) << sql;
+    }
+
+    // The other player keeps everything; the phone logs in again to a new, empty account (once its three PIN
+    // sends of the last ten minutes, which deleting does not undo, have passed).
+    const auto kept = game::ParseRecord<game::UserModel>(server.Get("/api/v1/me", other).body);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->gold, 7);
+    server.Advance(std::chrono::minutes(11));
+    const std::string again = server.Login(phone);
+    ASSERT_FALSE(again.empty());
+    const auto fresh = game::ParseRecord<game::UserModel>(server.Get("/api/v1/me", again).body);
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh->id, before->id);
+    EXPECT_EQ(fresh->gold, 0);
+    EXPECT_EQ(fresh->unlocked_stage, 0);
 }
 
 }  // namespace

@@ -31,43 +31,65 @@ TEST(ServerApp, VersionEndpointAnswersTheConfiguredMinimum) {
     EXPECT_TRUE(game::ParseRecord<game::NetworkError>(unknown.body)) << unknown.body;
 }
 
-TEST(ServerApp, UnknownPathsAndMethodsGetANetworkErrorBody) {
+TEST(ServerApp, UnknownPathsAndWrongMethodsGetANetworkErrorBody) {
     ServerHarness server;
     const struct {
         const char* method;
         const char* path;
-    } cases[] = {
-        {"GET", "/"}, {"GET", "/api/v1/users/login"}, {"DELETE", "/api/v1/me"}, {"POST", "/api/v1/me"}};
+        int status;
+    } cases[] = {{"GET", "/", 404},
+                 {"GET", "/api/v2/me", 404},
+                 {"GET", "/api/v1/users/login", 405},
+                 {"POST", "/api/v1/me", 405}};
     for (const auto& c : cases) {
         const HttpReply reply = server.Send(c.method, c.path, "{}", {});
-        EXPECT_EQ(reply.status, 404) << c.method << " " << c.path;
+        EXPECT_EQ(reply.status, c.status) << c.method << " " << c.path;
         const auto error = game::ParseRecord<game::NetworkError>(reply.body);
         ASSERT_TRUE(error) << reply.body;
-        EXPECT_EQ(error->err_code, 404);
+        EXPECT_EQ(error->err_code, c.status);
     }
 }
 
-TEST(ServerApp, ConnectionsBeyondTheCapGet503) {
+TEST(ServerApp, AtTheCapTheLongestSilentConnectionMakesRoomAndBusyOnesGet503) {
     ServerHarness server([](server::ServerConfig& config) {
         config.workerThreads = 2;
         config.maxConnections = 4;
         config.idleTimeout = std::chrono::seconds(20);
     });
-    // Four silent connections fill the cap.
-    std::vector<int> idle;
+    // Four silent connections fill the cap; a player's request takes the place of the one silent longest.
+    std::vector<int> silent;
     for (int i = 0; i < 4; ++i) {
-        idle.push_back(ConnectFrom(server.port()));
-        ASSERT_GE(idle.back(), 0);
+        silent.push_back(ConnectFrom(server.port()));
+        ASSERT_GE(silent.back(), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const HttpReply busy = server.Get("/api/v1/app/version/android");
-    EXPECT_EQ(busy.status, 503);
-    const auto error = game::ParseRecord<game::NetworkError>(busy.body);
-    ASSERT_TRUE(error) << busy.body;
-    EXPECT_EQ(error->err_code, 503);
-
-    for (int fd : idle)
+    EXPECT_EQ(server.Get("/api/v1/app/version/android").status, 200);
+    bool closed = false;
+    ReadFor(silent[0], std::chrono::milliseconds(500), &closed);
+    EXPECT_TRUE(closed) << "the oldest silent connection was dropped";
+    ReadFor(silent[1], std::chrono::milliseconds(50), &closed);
+    EXPECT_FALSE(closed) << "only as many as the newcomers need";
+    for (int fd : silent)
         ::close(fd);
-    // Once the silent ones are gone, the server serves again.
+
+    // Four requests in progress (their heads in, their bodies not) are never dropped: a fifth is refused.
+    const std::string head = "PUT /api/v1/me HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n";
+    std::vector<int> busy;
+    for (int i = 0; i < 4; ++i) {
+        busy.push_back(ConnectFrom(server.port()));
+        ASSERT_EQ(::send(busy.back(), head.data(), head.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(head.size()));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const HttpReply refused = server.Get("/api/v1/app/version/android");
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.retryAfter, "1");
+    const auto error = game::ParseRecord<game::NetworkError>(refused.body);
+    ASSERT_TRUE(error) << refused.body;
+    EXPECT_EQ(error->err_code, 503);
+    for (int fd : busy)
+        ::close(fd);
+    // Once they are gone, the server serves again.
     HttpReply after;
     for (int attempt = 0; attempt < 200 && after.status != 200; ++attempt) {
         after = server.Get("/api/v1/app/version/android");

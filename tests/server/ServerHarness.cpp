@@ -2,9 +2,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,7 +81,7 @@ HttpReply ServerHarness::Send(const std::string& method, const std::string& path
         return client.Get(path, h);
     }();
     if (!result) return {};
-    return {result->status, result->body};
+    return {result->status, result->body, result->get_header_value("Retry-After")};
 }
 
 HttpReply ServerHarness::PutChunked(const std::string& path, const std::string& body,
@@ -99,7 +101,7 @@ HttpReply ServerHarness::PutChunked(const std::string& path, const std::string& 
         },
         "application/json");
     if (!result) return {};
-    return {result->status, result->body};
+    return {result->status, result->body, result->get_header_value("Retry-After")};
 }
 
 HttpReply ServerHarness::Get(const std::string& path, const std::string& token) {
@@ -170,6 +172,27 @@ int ConnectFrom(int port, const char* from) {
         return -1;
     }
     return fd;
+}
+
+std::string ReadFor(int fd, std::chrono::milliseconds wait, bool* closed) {
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + wait;
+    if (closed) *closed = false;
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                .count();
+        if (::poll(&p, 1, static_cast<int>(std::max<long long>(1, left))) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            if (closed) *closed = true;
+            break;
+        }
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
 }
 
 std::string LoginBody(const std::string& phone, const std::string& pin) {

@@ -20,6 +20,7 @@ namespace servertest {
 struct HttpReply {
     int status = 0;  // 0: no answer at all
     std::string body;
+    std::string retryAfter;  // the Retry-After header, when there is one
 };
 
 /// A development backend on a free loopback port with its own database folder, a clock the test moves, and
@@ -81,6 +82,8 @@ std::string LoginBody(const std::string& phone, const std::string& pin = {});
 /// A raw TCP connection to the server on loopback, made from the loopback address `from`; -1 when it cannot
 /// be made. For clients that misbehave at the socket level.
 int ConnectFrom(int port, const char* from = "127.0.0.1");
+/// Whatever the server has sent on `fd` within `wait`, until it closes (`closed`) or the wait is over.
+std::string ReadFor(int fd, std::chrono::milliseconds wait, bool* closed = nullptr);
 /// A top-level text field of a JSON object, for the token; empty when absent.
 std::string JsonText(const std::string& json, const std::string& key);
 

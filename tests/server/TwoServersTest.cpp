@@ -49,7 +49,7 @@ int Count(const std::vector<int>& statuses, int status) {
     return static_cast<int>(std::count(statuses.begin(), statuses.end(), status));
 }
 
-TEST_F(TwoServers, APinOpensOneSessionAndARefreshRevokesOnceWhicheverServerIsAsked) {
+TEST_F(TwoServers, APinOpensOneSessionAndARefreshRotatesOnceWhicheverServerIsAsked) {
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         const std::string phone = "1-555010" + std::to_string(round);
@@ -64,11 +64,22 @@ TEST_F(TwoServers, APinOpensOneSessionAndARefreshRevokesOnceWhicheverServerIsAsk
 
         const std::string token = first.Login(phone);
         ASSERT_FALSE(token.empty());
-        const auto refreshes = AtOnce(
-            8, [&](ServerHarness& server, int) { return server.Get("/api/v1/refresh_token", token).status; });
-        EXPECT_EQ(Count(refreshes, 200), 1) << "a token was refreshed more than once";
-        EXPECT_EQ(Count(refreshes, 401), 7);
+        // One rotation, and the grace's one more answer with the same successor; everyone else is refused.
+        std::vector<std::string> bodies(8);
+        const auto refreshes = AtOnce(8, [&](ServerHarness& server, int i) {
+            HttpReply reply = server.Get("/api/v1/refresh_token", token);
+            bodies[static_cast<std::size_t>(i)] = reply.body;
+            return reply.status;
+        });
+        EXPECT_EQ(Count(refreshes, 200), 2) << "a token was rotated more than once or its grace used twice";
+        EXPECT_EQ(Count(refreshes, 401), 6);
+        std::vector<std::string> successors;
+        for (std::size_t i = 0; i < bodies.size(); ++i)
+            if (refreshes[i] == 200) successors.push_back(JsonText(bodies[i], "token"));
+        ASSERT_EQ(successors.size(), 2u);
+        EXPECT_EQ(successors[0], successors[1]);
         EXPECT_EQ(second.Get("/api/v1/me", token).status, 401) << "the old token still opens the account";
+        EXPECT_EQ(first.Get("/api/v1/me", successors[0]).status, 200);
     }
 }
 

@@ -79,6 +79,7 @@ TestHttpServer::TestHttpServer() : impl_(std::make_unique<Impl>()) {
     impl_->server.Get(".*", handler);
     impl_->server.Post(".*", handler);
     impl_->server.Put(".*", handler);
+    impl_->server.Delete(".*", handler);
     // One request per connection: a kept-alive connection would hold the server's stop for seconds.
     impl_->server.set_keep_alive_max_count(1);
     impl_->port = impl_->server.bind_to_any_port("127.0.0.1");

@@ -33,6 +33,15 @@ std::string Output(const char* command) {
     return out;
 }
 
+// The end of one of the server's log files, for a failure's message (the folder goes with the server).
+std::string Tail(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.size() > 1500 ? text.substr(text.size() - 1500) : text;
+}
+
+}  // namespace
+
 int FreeLoopbackPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -46,15 +55,6 @@ int FreeLoopbackPort() {
     ::close(fd);
     return port;
 }
-
-// The end of one of the server's log files, for a failure's message (the folder goes with the server).
-std::string Tail(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return text.size() > 1500 ? text.substr(text.size() - 1500) : text;
-}
-
-}  // namespace
 
 bool TestsUsePostgres() {
     const char* storage = std::getenv("CHOMPCHAIN_TEST_STORAGE");

@@ -7,6 +7,8 @@ namespace testsupport {
 /// The storage the backend's tests run on: PostgreSQL when CHOMPCHAIN_TEST_STORAGE is "postgresql", else the
 /// SQLite file of each test's own folder.
 bool TestsUsePostgres();
+/// A loopback port that was free a moment ago (another process may take it before it is bound).
+int FreeLoopbackPort();
 /// Where a test's backend keeps its data: `sqliteFile` itself, or a fresh database on the throwaway
 /// PostgreSQL (the test fails when that cannot start).
 std::string TestStorage(const std::string& sqliteFile);
