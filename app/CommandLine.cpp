@@ -61,6 +61,7 @@ std::string UsageText() {
            "  --frames N           run N frames (1 to 1000000000), then quit\n"
            "  --seconds S          run S seconds of game time (above 0, at most 1000000), then quit\n"
            "  --autoplay           a bot plays the game\n"
+           "  --until-start-menu   show the start menu's first frame, print \"start menu shown\", then quit\n"
            "  --preview            the engine's demo scene (physics, UI) instead of the game\n"
            "  --screenshot FILE    save the last frame as a PNG file, then quit\n"
            "  --seed N             seed of the random generator (0 to 4294967295)\n"
@@ -74,9 +75,13 @@ engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
     using ValueHandler = std::function<engine::Status(const std::string&)>;
 
     const std::map<std::string, std::function<void()>> switches = {
-        {"--help", [&] { o.help = true; }},         {"-h", [&] { o.help = true; }},
-        {"--version", [&] { o.version = true; }},   {"--headless", [&] { o.headless = true; }},
-        {"--autoplay", [&] { o.autoplay = true; }}, {"--preview", [&] { o.preview = true; }},
+        {"--help", [&] { o.help = true; }},
+        {"-h", [&] { o.help = true; }},
+        {"--version", [&] { o.version = true; }},
+        {"--headless", [&] { o.headless = true; }},
+        {"--autoplay", [&] { o.autoplay = true; }},
+        {"--preview", [&] { o.preview = true; }},
+        {"--until-start-menu", [&] { o.untilStartMenu = true; }},
     };
     const std::map<std::string, ValueHandler> valued = {
         {"--frames",

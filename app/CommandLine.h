@@ -16,6 +16,7 @@ struct Options {
     bool headless = false;
     bool autoplay = false;
     bool preview = false;               // the engine's demo scene instead of the game
+    bool untilStartMenu = false;        // quit once the start menu's first frame is shown (start-up timing)
     std::optional<long long> frames;    // run this many frames, then quit
     std::optional<double> seconds;      // run this much game time, then quit
     std::optional<std::uint32_t> seed;  // seed of the shared random generator

@@ -15,6 +15,9 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Window.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiRect.h"
 
 namespace app {
 namespace {
@@ -25,7 +28,16 @@ std::string ResolveDataDir(const Options& options) {
     return CHOMPCHAIN_DATA_DIR_FALLBACK;
 }
 
+// An element that is active and drawn with some opacity: every rect above it lets some through.
+bool ShownWithAlpha(const engine::GameObject* o) {
+    if (!o || !o->activeInHierarchy()) return false;
+    for (; o; o = o->parent())
+        if (const auto* rect = o->GetComponent<engine::UiRect>(); rect && rect->alpha <= 0.0f) return false;
+    return true;
+}
+
 // The end of a run: the bot's report and the memory figures of an autoplay run.
+
 void Finish(GameRuntime& runtime, long long frames, std::size_t memoryAtStart, std::size_t memoryWarm,
             int warnings, int errors) {
     if (AutoplayBot* bot = runtime.autoplay()) {
@@ -105,13 +117,14 @@ int RunGame(const Options& options) {
         GameRuntime& runtime = *run->runtime;
         const engine::FrameClock& clock = runtime.scene().clock();
         const bool screenshot = !options.screenshot.empty();
-        const bool runsUntilQuit = !options.frames && !options.seconds && !screenshot;
+        const bool runsUntilQuit =
+            !options.frames && !options.seconds && !screenshot && !options.untilStartMenu;
         // Headless runs draw only the frame a screenshot will show.
         const bool last = !runsUntilQuit &&
                           ((options.frames && run->frames + 1 >= *options.frames) ||
                            (options.seconds &&
                             clock.Time() + engine::Window::HEADLESS_FRAME_TIME + 1e-6 >= *options.seconds) ||
-                           (!options.frames && !options.seconds));
+                           (!options.frames && !options.seconds && !options.untilStartMenu));
         const auto began = std::chrono::steady_clock::now();
         bool more = runtime.Step(!options.headless || (last && screenshot));
         NoteFrameTime(
@@ -127,9 +140,22 @@ int RunGame(const Options& options) {
                 }
             }
             if (last) more = false;
+            // Start-up timing: the first drawn frame with the start menu's buttons on it (fading in counts)
+            // is shown at once and told on stdout, and the program quits (the exit is timed from there).
+            if (options.untilStartMenu && ShownWithAlpha(runtime.canvas().Find("StartMenu/PlayButton"))) {
+                if (screenshot) (void)runtime.SaveScreenshot(options.screenshot);
+                runtime.window().EndFrame();
+                std::fputs("start menu shown\n", stdout);
+                std::fflush(stdout);
+                more = false;
+            }
         }
         if (more) return true;
         Finish(*run->runtime, run->frames, run->memoryAtStart, run->memoryWarm, warningCount, errorCount);
+#ifndef __EMSCRIPTEN__
+        // The process ends with the run: its sound device goes with it, without a wait for the sound thread.
+        run->runtime->audio().LeaveToTheSystemAtExit();
+#endif
         ExposeToPage(nullptr);
         run->runtime.reset();
         engine::Log::SetSink({});

@@ -148,6 +148,7 @@ void BuildGameplay(engine::Scene& scene, SharedAssets& a, const Platform& platfo
         .eatFoodParticle = eatEffect,
         .eatWrongFoodParticle = wrongEffect,
         .mainCamera = platform.camera,
+        .eatChainAudioSOs = a.sounds.eatChain,
     };
     game::PlayerCharacter character =
         game::BuildPlayerCharacter(scene, {.controller = controls,

@@ -38,6 +38,7 @@ game::MenuManager& BuildMenuManager(engine::Scene& scene, SharedAssets& a) {
     engine::GameObject& object = scene.CreateObject("MenuManager");
     auto& manager = object.AddComponent<game::MenuManager>(game::MenuManager::Wiring{
         .playSfxEvent = a.playSfxEvent,
+        .tapAudioSO = &a.sounds.tap,
     });
     Listen(object, a.initManagerEvent, [&manager] { manager.Init(); });
     Listen(object, a.openMenuEvent,

@@ -2,7 +2,8 @@
 // foods falling over the field: how the cost grows with the foods. Each food is the game's own, from its
 // pool, falling at stage 100's rate; one that nears the mouth starts again at the top, so the count stays
 // N. The mouth and the ground are in the world as in a round. BM_FieldWithFoodsInWindow draws the same
-// frames in the game's 540×960 window (under Xvfb in ./dev bench).
+// frames in a window (under Xvfb in ./dev bench) of the game's 540×960 or a phone's size, with the floor
+// frame of that size beside them.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -18,9 +19,12 @@
 #include "app/GameRuntime.h"
 #include "app/SharedAssets.h"
 #include "bench/AllocationCounter.h"
+#include "bench/FloorFrame.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/Window.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/framework/DynamicPoolSO.h"
@@ -30,8 +34,9 @@ namespace {
 
 constexpr float DROP_RATE = 10.0f;  // stage 100 and above
 
-void RunField(benchmark::State& state, bool windowed) {
+void RunField(benchmark::State& state, bool windowed, int windowWidth = 540) {
     const auto foods = static_cast<int>(state.range(0));
+    const int windowHeight = windowWidth * 16 / 9;
     const auto profile =
         std::filesystem::temp_directory_path() / ("chompchain-bench-field-" + std::to_string(getpid()));
     std::filesystem::remove_all(profile);
@@ -49,6 +54,7 @@ void RunField(benchmark::State& state, bool windowed) {
         return;
     }
     std::unique_ptr<app::GameRuntime> runtime = std::move(*created);
+    if (windowed && windowWidth != 540) SDL_SetWindowSize(runtime->window().sdl(), windowWidth, windowHeight);
     runtime->Step(windowed);
     app::SharedAssets& a = *runtime->assets();
     a.startGameEvent.Raise();  // a round, so the character and the field are as in play
@@ -84,9 +90,13 @@ void RunField(benchmark::State& state, bool windowed) {
     std::vector<double> frameMs;
     frameMs.reserve(1 << 16);
     std::size_t allocations = 0;
+    // Frames with the round on. Nobody taps, so the round stays under its tutorial (the screen dimmed, the
+    // countdown not started) and no food is eaten: the frames drawn are the field's under that overlay.
+    std::size_t inRound = 0;
     for (auto _ : state) {
         state.PauseTiming();
         recycle();
+        if (a.gameStateSO.currentGameState == game::GameState::InGame) ++inRound;
         state.ResumeTiming();
         const std::size_t before = bench::AllocationCount();
         const auto start = std::chrono::steady_clock::now();
@@ -101,8 +111,18 @@ void RunField(benchmark::State& state, bool windowed) {
     state.counters["median_ms"] = frameMs[frameMs.size() / 2];
     state.counters["p99_ms"] = frameMs[frameMs.size() * 99 / 100];
     state.counters["foods"] = foods;
+    state.counters["in_round_frames"] = static_cast<double>(inRound);
+    state.counters["kept_copies"] = static_cast<double>(runtime->window().renderer().keptCopyCount());
+    if (windowed) {
+        int w = 0;
+        int h = 0;
+        SDL_GetRendererOutputSize(runtime->window().renderer().sdl(), &w, &h);
+        state.counters["output_width"] = w;
+        state.counters["output_height"] = h;
+    }
     runtime.reset();
     std::filesystem::remove_all(profile);
+    if (windowed) bench::AddFloorFrame(state, windowWidth, windowHeight);
 }
 
 void BM_FieldWithFoods(benchmark::State& state) {
@@ -116,13 +136,22 @@ void BM_FieldWithFoodsInWindow(benchmark::State& state) {
         return;
     }
     SDL_setenv("SDL_VIDEODRIVER", "x11", 1);
-    RunField(state, true);
+    RunField(state, true, static_cast<int>(state.range(1)));
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 
 }  // namespace
 
-BENCHMARK(BM_FieldWithFoodsInWindow)->Arg(100)->Iterations(1200)->Unit(benchmark::kMillisecond);
+// Foods and the window's width (its height 16:9): the game's window, a phone's 1080×1920 and 1440×2560.
+BENCHMARK(BM_FieldWithFoodsInWindow)
+    ->Args({100, 540})
+    ->Args({200, 540})
+    ->Args({400, 540})
+    ->Args({100, 1080})
+    ->Args({100, 1440})
+    ->ArgNames({"foods", "width"})
+    ->Iterations(1200)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldWithFoods)
     ->Arg(25)
     ->Arg(50)

@@ -15,6 +15,7 @@
 #include "app/GameRuntime.h"
 #include "app/SharedAssets.h"
 #include "bench/AllocationCounter.h"
+#include "bench/FloorFrame.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -150,6 +151,7 @@ void BM_GameFrameInWindow(benchmark::State& state) {
     }
     SDL_setenv("SDL_VIDEODRIVER", "x11", 1);
     RunFrames(state, true, true);
+    bench::AddFloorFrame(state, 540, 960);
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 BENCHMARK(BM_GameFrameInWindow)->Iterations(3600)->Unit(benchmark::kMillisecond);

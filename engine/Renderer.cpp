@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "engine/FontCache.h"
+#include "engine/RenderSpans.h"
 #include "engine/Shape.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteCache.h"
@@ -22,6 +23,11 @@ struct Renderer::Scratch {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     std::vector<Vector2> outline;
+    // A one-colour fan in software is filled as rows (`FanSpans`): the fan's points, the rows, and the
+    // rows' arithmetic's own room.
+    std::vector<Vector2> fan;
+    std::vector<SDL_FRect> rows;
+    FanSpans spans;
 
     bool software = false;
     std::uint64_t frame = 0;
@@ -33,7 +39,7 @@ struct Renderer::Scratch {
     ~Scratch() {
         for (auto& [key, entry] : textureCopies)
             SDL_DestroyTexture(entry.texture);
-        for (TurnedCopy& c : turned)
+        for (auto& [key, c] : turned)
             SDL_DestroyTexture(c.texture);
         if (white) SDL_DestroyTexture(white);
     }
@@ -131,7 +137,9 @@ struct Renderer::Scratch {
     // It also makes and frees a rotated surface on every turned draw. A falling food keeps its turn, so a
     // texture drawn at the same size and turn in two frames running is rotated once, by SDL's own rotation,
     // into a copy with room around it, and the copy is blitted 1:1 where SDL would have put the rotated
-    // pixels. Something turning all the time never gets a copy; a copy not drawn for a second goes.
+    // pixels. Something turning all the time never gets a copy. The copies have room for twelve screens'
+    // worth of pixels, whatever the screen's size; a copy not drawn for a second goes, and one not drawn in
+    // this frame or the last goes sooner when a new one needs its room.
     struct TurnKey {
         SDL_Texture* source = nullptr;
         void* stamp = nullptr;
@@ -141,38 +149,80 @@ struct Renderer::Scratch {
         int flip = 0;
         bool operator==(const TurnKey&) const = default;
     };
+    struct TurnKeyHash {
+        std::size_t operator()(const TurnKey& k) const {
+            std::size_t h = std::hash<const void*>{}(k.source);
+            const auto mix = [&h](std::size_t v) {
+                h ^= v + static_cast<std::size_t>(0x9e3779b97f4a7c15ull) + (h << 6) + (h >> 2);
+            };
+            mix(std::hash<const void*>{}(k.stamp));
+            const std::uint64_t size = static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.width)) << 32 |
+                                       static_cast<std::uint32_t>(k.height);
+            mix(std::hash<std::uint64_t>{}(size));
+            mix(std::hash<double>{}(k.angle));
+            mix(static_cast<std::size_t>(k.flip));
+            return h;
+        }
+    };
     struct TurnedCopy {
-        TurnKey key;
         SDL_Texture* texture = nullptr;
         SDL_Point pad{};  // room on each side of the unturned rectangle, across and down
         std::uint64_t lastUsedFrame = 0;
         long pixels = 0;
     };
-    // At most 16 MB of turned copies (a few dozen foods on a phone's screen take a tenth of it).
-    static constexpr long MAX_TURNED_PIXELS = 4L * 1024 * 1024;
-    static constexpr std::size_t MAX_SEEN = 256;
-    std::vector<TurnedCopy> turned;
+    static constexpr long SCREENS_OF_TURNED_COPIES = 12;
+    long maxTurnedPixels = 4L * 1024 * 1024;
+    std::unordered_map<TurnKey, TurnedCopy, TurnKeyHash> turned;
     long turnedPixels = 0;
-    // The turns drawn without a copy, in the previous frame and in this one.
-    std::array<std::array<TurnKey, MAX_SEEN>, 2> seen{};
-    std::array<std::size_t, 2> seenCount{};
+    std::uint64_t lastMakeRoomFrame = ~0ull;
+    // The turns drawn without a copy, with the frame after the one they were last drawn in (0: a free slot);
+    // one drawn in the previous frame gets its copy now. A table of its own size, so looking costs nothing.
+    struct Seen {
+        TurnKey key;
+        std::uint64_t stamp = 0;
+    };
+    static constexpr std::size_t SEEN_SLOTS = 1 << 13;
+    static constexpr std::size_t SEEN_PROBES = 16;
+    std::vector<Seen> seen = std::vector<Seen>(SEEN_SLOTS);
+
+    // True when `key` was drawn without a copy in the previous frame; notes it as drawn in this one.
+    bool SeenBefore(const TurnKey& key) {
+        const std::size_t at = TurnKeyHash{}(key);
+        Seen* free = nullptr;
+        for (std::size_t i = 0; i < SEEN_PROBES; ++i) {
+            Seen& slot = seen[(at + i) & (SEEN_SLOTS - 1)];
+            if (slot.stamp != 0 && slot.key == key) {
+                const bool before = slot.stamp == frame;
+                slot.stamp = frame + 1;
+                return before;
+            }
+            if (!free && slot.stamp < frame) free = &slot;  // free, or not drawn since before the last frame
+        }
+        if (free) *free = {key, frame + 1};
+        return false;
+    }
+
+    // Frees copies not drawn in this frame or the last, once a frame at most.
+    void MakeRoom() {
+        if (lastMakeRoomFrame == frame) return;
+        lastMakeRoomFrame = frame;
+        std::erase_if(turned, [this](const auto& entry) {
+            if (entry.second.lastUsedFrame + 1 >= frame) return false;
+            SDL_DestroyTexture(entry.second.texture);
+            turnedPixels -= entry.second.pixels;
+            return true;
+        });
+    }
 
     SDL_Texture* TurnedTexture(SDL_Renderer* renderer, SDL_Texture* source, int width, int height,
                                double angle, int flip, SDL_Point& pad) {
         const TurnKey key{source, StampOf(source), width, height, angle, flip};
-        for (TurnedCopy& c : turned) {
-            if (c.key == key) {
-                c.lastUsedFrame = frame;
-                pad = c.pad;
-                return c.texture;
-            }
+        if (auto it = turned.find(key); it != turned.end()) {
+            it->second.lastUsedFrame = frame;
+            pad = it->second.pad;
+            return it->second.texture;
         }
-        const std::size_t now = frame % 2;
-        const auto& before = seen[1 - now];
-        const bool seenBefore =
-            std::find(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(seenCount[1 - now]),
-                      key) != before.begin() + static_cast<std::ptrdiff_t>(seenCount[1 - now]);
-        // Room for the rotated rectangle, whatever the turn.
+        if (!SeenBefore(key)) return nullptr;
         // Room around the unturned rectangle for the turned one, and two pixels for SDL's rounding.
         const double c = std::abs(std::cos(angle * std::numbers::pi / 180.0));
         const double s = std::abs(std::sin(angle * std::numbers::pi / 180.0));
@@ -181,10 +231,8 @@ struct Renderer::Scratch {
         const int roomY =
             static_cast<int>(std::ceil(std::max(0.0, 0.5 * (width * s + height * c - height)))) + 2;
         const long pixels = static_cast<long>(width + 2 * roomX) * (height + 2 * roomY);
-        if (!seenBefore || turnedPixels + pixels > MAX_TURNED_PIXELS) {
-            if (seenCount[now] < MAX_SEEN) seen[now][seenCount[now]++] = key;
-            return nullptr;
-        }
+        if (turnedPixels + pixels > maxTurnedPixels) MakeRoom();
+        if (turnedPixels + pixels > maxTurnedPixels) return nullptr;
         Uint32 format = SDL_PIXELFORMAT_ARGB8888;
         SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr);
         SDL_Texture* copy = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, width + 2 * roomX,
@@ -205,7 +253,7 @@ struct Renderer::Scratch {
             SDL_DestroyTexture(copy);
             return nullptr;
         }
-        turned.push_back({key, copy, {roomX, roomY}, frame, pixels});
+        turned.emplace(key, TurnedCopy{copy, {roomX, roomY}, frame, pixels});
         turnedPixels += pixels;
         pad = {roomX, roomY};
         return copy;
@@ -213,13 +261,14 @@ struct Renderer::Scratch {
 
     void EndFrame() {
         ++frame;
-        seenCount[frame % 2] = 0;
-        std::erase_if(turned, [this](const TurnedCopy& c) {
-            if (frame - c.lastUsedFrame <= 60) return false;
-            SDL_DestroyTexture(c.texture);
-            turnedPixels -= c.pixels;
-            return true;
-        });
+        if (frame % 15 == 0) {
+            std::erase_if(turned, [this](const auto& entry) {
+                if (frame - entry.second.lastUsedFrame <= 60) return false;
+                SDL_DestroyTexture(entry.second.texture);
+                turnedPixels -= entry.second.pixels;
+                return true;
+            });
+        }
         if (frame % 60 != 0) return;
         for (auto it = textureCopies.begin(); it != textureCopies.end();) {
             if (frame - it->second.lastUsedFrame > 300) {
@@ -312,6 +361,8 @@ void Renderer::SetLetterbox(const Letterbox& letterbox) {
 
 void Renderer::BeginFrame() {
     drawCalls_ = 0;
+    scratch_->maxTurnedPixels = std::max(
+        1L << 20, Scratch::SCREENS_OF_TURNED_COPIES * letterbox_.outputWidth * letterbox_.outputHeight);
     SDL_RenderSetClipRect(sdl_, nullptr);
     const SDL_Rect area{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
     // Only the bars need the bar colour: a canvas that fills the output is not filled twice.
@@ -322,13 +373,22 @@ void Renderer::BeginFrame() {
         SDL_SetRenderDrawColor(sdl_, bar.r, bar.g, bar.b, 255);
         SDL_RenderClear(sdl_);
     }
+    SDL_RenderSetClipRect(sdl_, &area);
+    // The canvas is filled with its background colour before the first thing drawn over it, unless that is
+    // the backdrop, which covers it all without blending: then the fill would be drawn over at once.
+    clearPending_ = true;
+}
+
+void Renderer::ClearIfPending() {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    const SDL_Rect area{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
     const SDL_Color bg = ToSdl(clearColor);
     SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
     // An opaque fill needs no blending, and blending two million pixels in software takes milliseconds.
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRect(sdl_, &area);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-    SDL_RenderSetClipRect(sdl_, &area);
 }
 
 bool Renderer::hasBackdrop() const {
@@ -337,6 +397,7 @@ bool Renderer::hasBackdrop() const {
 }
 
 bool Renderer::BeginBackdrop() {
+    ClearIfPending();
     if (intoBackdrop_) return true;
     if (letterbox_.width <= 0 || letterbox_.height <= 0) return false;
     if (!backdrop_ || backdropWidth_ != letterbox_.width || backdropHeight_ != letterbox_.height) {
@@ -378,6 +439,7 @@ void Renderer::EndBackdrop() {
 
 bool Renderer::DrawBackdrop() {
     if (!hasBackdrop()) return false;
+    clearPending_ = false;  // every pixel of the canvas is the backdrop's
     const SDL_Rect area{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
     // Opaque, so copied without blending.
     SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
@@ -399,12 +461,14 @@ std::size_t Renderer::keptCopyCount() const {
 }
 
 void Renderer::EndFrame() {
+    ClearIfPending();
     SDL_RenderPresent(sdl_);
     texts_->EndFrame();
     scratch_->EndFrame();
 }
 
 void Renderer::SetClipRect(const Rect* rect) {
+    ClearIfPending();
     SDL_Rect area{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
     if (rect) {
         const Vector2 a = Out({rect->x, rect->y});
@@ -423,6 +487,7 @@ void Renderer::SetClipRect(const Rect* rect) {
 
 void Renderer::DrawSprite(const Sprite& sprite, const Affine2& quadToCanvas, Color tint, bool flipX,
                           bool flipY) {
+    ClearIfPending();
     SDL_Texture* texture = sprite.texture();
     if (!texture) return;
     if (quadToCanvas.IsAxisAligned()) {
@@ -464,7 +529,15 @@ void Renderer::DrawSprite(const Sprite& sprite, const Affine2& quadToCanvas, Col
         // Upright images have a negative determinant here (canvas y runs down).
         const bool mirrored = (m.a * m.d - m.b * m.c) > 0.0f;
         const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | ((mirrored != flipY) ? SDL_FLIP_VERTICAL : 0);
-        const double angle = std::atan2(m.b, m.a) * 180.0 / std::numbers::pi;
+        double angle = std::atan2(m.b, m.a) * 180.0 / std::numbers::pi;
+        // In software a turn within a hundredth of a degree of a quarter degree is drawn at the quarter
+        // degree: the float noise of a kept turn (a food's whole degrees), which moves with the sprite, then
+        // makes no new turned copy, and the same turn of one picture is one copy. Other turns (the
+        // character's) are drawn as they are; a coarser step changed the README's pictures by up to 7/255.
+        if (scratch_->software) {
+            const double steps = std::round(angle * 4.0);
+            if (std::abs(angle * 4.0 - steps) < 0.04) angle = steps / 4.0;
+        }
         SDL_Texture* copy = texture;
         SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
         if (scratch_->software) {
@@ -518,6 +591,7 @@ void Renderer::DrawSprite(const Sprite& sprite, const Rect& dest, Color tint) {
 }
 
 void Renderer::DrawTexture(SDL_Texture* texture, const Rect& dest, Color tint, const Rect* source) {
+    ClearIfPending();
     if (!texture) return;
     const Vector2 a = Out({dest.x, dest.y});
     const SDL_FRect dst{a.x, a.y, dest.w * letterbox_.scale, dest.h * letterbox_.scale};
@@ -558,6 +632,7 @@ void Renderer::DrawText(const TextTexture& text, Vector2 topLeft, Color tint) {
 }
 
 void Renderer::FillRect(const Rect& rect, Color color) {
+    ClearIfPending();
     // SDL's own rectangle fill: the software renderer blends it in place, where two triangles would each
     // go through a temporary surface as big as the rectangle.
     const Vector2 a = Out({rect.x, rect.y});
@@ -571,6 +646,7 @@ void Renderer::FillRect(const Rect& rect, Color color) {
 }
 
 void Renderer::FillVerticalGradient(const Rect& rect, Color top, Color bottom) {
+    ClearIfPending();
     const SDL_Color a = ToSdl(top);
     const SDL_Color b = ToSdl(bottom);
     const int steps =
@@ -601,6 +677,7 @@ void Renderer::FillVerticalGradient(const Rect& rect, Color top, Color bottom) {
 }
 
 void Renderer::FillRoundedRect(const Rect& rect, float cornerRadius, Color color) {
+    ClearIfPending();
     // Three rectangles and four small corner fans. One fan over the whole shape would make the software
     // renderer test every pixel of each long thin triangle's box: a full-screen panel took 50 ms.
     const Vector2 a = Out({rect.x, rect.y});
@@ -613,14 +690,9 @@ void Renderer::FillRoundedRect(const Rect& rect, float cornerRadius, Color color
         return;
     }
     const SDL_Color c = ToSdl(color);
-    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
-    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     const SDL_FRect bands[3] = {{x0 + r, y0, x1 - x0 - 2.0f * r, r},
                                 {x0, y0 + r, x1 - x0, y1 - y0 - 2.0f * r},
                                 {x0 + r, y1 - r, x1 - x0 - 2.0f * r, r}};
-    SDL_RenderFillRectsF(sdl_, bands, 3);
-    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-    ++drawCalls_;
     // Each corner is a fan around its own centre, so its straight sides lie exactly on the bands' edges.
     const int segments = SegmentsPerQuarter(r);
     const Vector2 centres[4] = {{x0 + r, y0 + r}, {x1 - r, y0 + r}, {x1 - r, y1 - r}, {x0 + r, y1 - r}};
@@ -652,6 +724,31 @@ void Renderer::FillRoundedRect(const Rect& rect, float cornerRadius, Color color
             is.push_back(first + 2 + i);
         }
     }
+    if (scratch_->software) {
+        // The bands and the corners' own pixels as rows, in one fill.
+        auto& rows = scratch_->rows;
+        rows.assign(std::begin(bands), std::end(bands));
+        const SDL_Rect clip = OutputClip();
+        bool all = true;
+        auto& fan = scratch_->fan;
+        for (int k = 0; k < 4 && all; ++k) {
+            fan.clear();
+            for (int i = 0; i <= segments + 1; ++i) {
+                const SDL_FPoint p = vs[static_cast<std::size_t>(k * (segments + 2) + i)].position;
+                fan.push_back({p.x, p.y});
+            }
+            all = scratch_->spans.Append(fan, false, c.a < 255, clip, rows);
+        }
+        if (all) {
+            FillRows(color);
+            return;
+        }
+    }
+    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRectsF(sdl_, bands, 3);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    ++drawCalls_;
     if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     Geometry(nullptr, static_cast<int>(vs.size()), static_cast<int>(is.size()));
     if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
@@ -663,6 +760,7 @@ void Renderer::FillCircle(Vector2 centre, float radius, Color color) {
 }
 
 void Renderer::FillPolygon(std::span<const Vector2> points, Color color) {
+    ClearIfPending();
     auto& outline = scratch_->outline;
     outline.assign(points.begin(), points.end());
     for (Vector2& p : outline)
@@ -680,6 +778,7 @@ void Renderer::DrawLine(Vector2 from, Vector2 to, float thickness, Color color) 
 }
 
 void Renderer::FillShape(const Shape& shape, const Affine2& localToCanvas, Color color) {
+    ClearIfPending();
     auto& outline = scratch_->outline;
     if (shape.kind == ShapeKind::None) return;
     if (shape.kind == ShapeKind::Line) {
@@ -712,6 +811,33 @@ void Renderer::FillShape(const Shape& shape, const Affine2& localToCanvas, Color
     FillFan(color);
 }
 
+SDL_Rect Renderer::OutputClip() const {
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(sdl_, &viewport);
+    viewport.x = viewport.y = 0;  // drawing is in the viewport's own pixels
+    if (SDL_RenderIsClipEnabled(sdl_) != SDL_TRUE) return viewport;
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(sdl_, &clip);
+    SDL_Rect both{};
+    if (!SDL_IntersectRect(&viewport, &clip, &both)) return {0, 0, 0, 0};
+    return both;
+}
+
+void Renderer::FillRows(Color color) {
+    const auto& rows = scratch_->rows;
+    if (rows.empty()) return;
+    const SDL_Color c = ToSdl(color);
+    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    // SDL copies the rectangles of one call on its stack up to seven of them and into a new allocation
+    // beyond.
+    constexpr std::size_t CHUNK = 7;
+    for (std::size_t i = 0; i < rows.size(); i += CHUNK)
+        SDL_RenderFillRectsF(sdl_, rows.data() + i, static_cast<int>(std::min(CHUNK, rows.size() - i)));
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    ++drawCalls_;
+}
+
 void Renderer::FillFan(Color color) {
     const auto& outline = scratch_->outline;
     if (outline.size() < 3) return;
@@ -719,6 +845,19 @@ void Renderer::FillFan(Color color) {
     for (Vector2 p : outline)
         centre += p;
     centre = centre / static_cast<float>(outline.size());
+    if (scratch_->software) {
+        // The same pixels as the triangles below, filled row by row: the software renderer tests every
+        // pixel of each triangle's box, a hundred boxes for a disc.
+        auto& fan = scratch_->fan;
+        fan.clear();
+        fan.push_back(centre);
+        fan.insert(fan.end(), outline.begin(), outline.end());
+        scratch_->rows.clear();
+        if (scratch_->spans.Append(fan, true, ToSdl(color).a < 255, OutputClip(), scratch_->rows)) {
+            FillRows(color);
+            return;
+        }
+    }
     const SDL_Color c = ToSdl(color);
     auto& vs = scratch_->vertices;
     auto& is = scratch_->indices;
@@ -742,6 +881,7 @@ void Renderer::FillFan(Color color) {
 
 void Renderer::DrawGeometry(SDL_Texture* texture, std::span<const Vertex> vertices,
                             std::span<const int> indices) {
+    ClearIfPending();
     auto& vs = scratch_->vertices;
     vs.clear();
     for (const Vertex& v : vertices) {
@@ -773,6 +913,7 @@ void Renderer::Geometry(SDL_Texture* texture, int vertexCount, int indexCount) {
 }
 
 bool Renderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    ClearIfPending();
     width = letterbox_.width;
     height = letterbox_.height;
     rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);

@@ -12,6 +12,7 @@
 #include "engine/Math.h"
 #include "engine/Result.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -138,6 +139,12 @@ class Renderer {
     struct Scratch;
     void Geometry(SDL_Texture* texture, int vertexCount, int indexCount);
     void FillFan(Color color);
+    /// Fills the canvas with clearColor if nothing has been drawn on it since BeginFrame.
+    void ClearIfPending();
+    /// Fills the scratch rows in `color`.
+    void FillRows(Color color);
+    /// Where drawing lands in the current target, in its pixels.
+    SDL_Rect OutputClip() const;
     Vector2 Out(Vector2 canvas) const { return letterbox_.CanvasToOutput(canvas); }
 
     SDL_Renderer* sdl_;
@@ -156,6 +163,7 @@ class Renderer {
     bool backdropDrawn_ = false;
     Letterbox outputLetterbox_;  // the real one, while drawing into the backdrop
     bool intoBackdrop_ = false;
+    bool clearPending_ = false;
 };
 
 }  // namespace engine

@@ -16,6 +16,11 @@
 #include "engine/SystemInfo.h"
 
 #ifdef __EMSCRIPTEN__
+namespace {
+// A page holds one window.
+engine::Window* pageWindow = nullptr;
+}  // namespace
+
 extern "C" {
 // web/history.js
 void chompchain_keep_back_in_page();
@@ -33,15 +38,28 @@ EMSCRIPTEN_KEEPALIVE void chompchain_back_gesture() {
     e.key.state = SDL_RELEASED;
     SDL_PushEvent(&e);
 }
+
+// Called by the page (web/page/start.js) when the browser brings it back from its back-forward cache: the
+// game was away without hearing of it.
+EMSCRIPTEN_KEEPALIVE void chompchain_page_restored() {
+    if (pageWindow) pageWindow->NoteReturn();
+}
 }
 #endif
 
 namespace engine {
 
-Window::Window() = default;
+Window::Window() {
+#ifdef __EMSCRIPTEN__
+    pageWindow = this;
+#endif
+}
 
 Window::~Window() {
     Close();
+#ifdef __EMSCRIPTEN__
+    if (pageWindow == this) pageWindow = nullptr;
+#endif
 }
 
 void Window::Close() {

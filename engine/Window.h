@@ -109,6 +109,10 @@ class Window {
         return back;
     }
 
+    /// The game was away without an event saying so (a page restored from the browser's back-forward cache):
+    /// the next frame starts the clock afresh and TakeReturn says so once.
+    void NoteReturn() { resumed_ = wasAway_ = true; }
+
     Renderer& renderer() { return *renderer_; }
     const Letterbox& letterbox() const { return letterbox_; }
     /// Mouse event coordinates → canvas pixels (see Letterbox).

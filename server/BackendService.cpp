@@ -100,7 +100,52 @@ std::string ImpossibleField(const game::UserModel& user) {
                    c == '_';
         });
     if (!saveIdShape) return "save_id";
+    std::vector<game::StageBestModel> seen;
+    for (const game::StageBestModel& best : user.stage_bests) {
+        if (best.mode < 0 || best.mode > 1 || best.stage < 0 || best.stage > MAX_STAGE || best.score < 0 ||
+            best.score > MAX_GOLD || !game::KeepBest(seen, best))
+            return "stage_bests";
+    }
+    if (!user.gift_day.empty() &&
+        (user.gift_day.size() != 10 || user.gift_day[4] != '-' || user.gift_day[7] != '-' ||
+         !IsDigits(user.gift_day.substr(0, 4)) || !IsDigits(user.gift_day.substr(5, 2)) ||
+         !IsDigits(user.gift_day.substr(8, 2))))
+        return "gift_day";
+    if (user.gift_streak < 0 || user.gift_streak > 365) return "gift_streak";
     return {};
+}
+
+// A profile's best scores as its row keeps them: "mode:stage:score", joined by commas.
+std::string WriteBests(const std::vector<game::StageBestModel>& bests) {
+    std::string text;
+    for (const auto& best : bests) {
+        if (!text.empty()) text += ',';
+        text +=
+            std::to_string(best.mode) + ':' + std::to_string(best.stage) + ':' + std::to_string(best.score);
+    }
+    return text;
+}
+
+bool ReadBests(std::string_view text, std::vector<game::StageBestModel>& out) {
+    out.clear();
+    while (!text.empty()) {
+        const std::size_t comma = std::min(text.find(','), text.size());
+        std::string_view item = text.substr(0, comma);
+        game::StageBestModel best;
+        const auto number = [&item](auto& value, bool last) {
+            const std::size_t end = last ? item.size() : item.find(':');
+            if (end == std::string_view::npos ||
+                std::from_chars(item.data(), item.data() + end, value).ec != std::errc{})
+                return false;
+            item.remove_prefix(std::min(end + 1, item.size()));
+            return true;
+        };
+        if (!number(best.mode, false) || !number(best.stage, false) || !number(best.score, true))
+            return false;
+        out.push_back(best);
+        text.remove_prefix(std::min(comma + 1, text.size()));
+    }
+    return true;
 }
 
 // A profile's items as its row keeps them: "equip_id:0" or "equip_id:1", in order, joined by commas.
@@ -533,7 +578,8 @@ engine::Result<game::UserModel, ApiResult> BackendService::ProfileOf(ServerDatab
     ServerDatabase::Single single(db);
     auto rows = db.Prepare(
         "SELECT u.id, u.name, u.gold, u.unlocked_stage, u.unlocked_extreme_stage, u.save_id, u.updated_at, "
-        "u.equips, i.id, i.platform_user_id FROM tokens t JOIN users u ON u.id = t.user_id "
+        "u.equips, i.id, i.platform_user_id, u.stage_bests, u.gift_day, u.gift_streak FROM tokens t "
+        "JOIN users u ON u.id = t.user_id "
         "LEFT JOIN user_identities i ON i.user_id = u.id "
         "WHERE t.token_hash = ? AND t.successor IS NULL AND t.expires_at > ? ORDER BY i.id");
     rows.BindBlob(1, ServerCrypto::AsText(ServerCrypto::Sha256(token))).Bind(2, now);
@@ -550,6 +596,9 @@ engine::Result<game::UserModel, ApiResult> BackendService::ProfileOf(ServerDatab
             out.save_id = rows.Text(5);
             out.updated_at = rows.Text(6);
             if (!ReadEquips(rows.Text(7), out.user_equips)) return Error(500, INTERNAL_ERROR);
+            if (!ReadBests(rows.Text(10), out.stage_bests)) return Error(500, INTERNAL_ERROR);
+            out.gift_day = rows.Text(11);
+            out.gift_streak = static_cast<std::int32_t>(rows.Int64(12));
         }
         // No identity: the outer join's NULL id, read as 0 (identity ids start at 1).
         if (const std::int64_t identity = rows.Int64(8); identity != 0) {
@@ -595,6 +644,7 @@ void BackendService::PutMe(std::string_view authorization, std::string_view body
         game::UserModel stored;
         game::UserModel incoming;
         std::string equips;
+        std::string bests;
     };
     auto upload = std::make_shared<Upload>();
     {
@@ -611,6 +661,15 @@ void BackendService::PutMe(std::string_view authorization, std::string_view body
         return answerNow(Error(400, "Invalid profile field: " + field));
     upload->incoming = std::move(*incoming);
     upload->equips = WriteEquips(upload->incoming.user_equips);
+    // Best scores only grow and the later daily gift stands, so an upload from a build that knows neither
+    // (or a copy behind the server's) takes nothing away.
+    for (const game::StageBestModel& best : upload->stored.stage_bests)
+        game::KeepBest(upload->incoming.stage_bests, best);
+    upload->bests = WriteBests(upload->incoming.stage_bests);
+    if (upload->incoming.gift_day < upload->stored.gift_day) {
+        upload->incoming.gift_day = upload->stored.gift_day;
+        upload->incoming.gift_streak = upload->stored.gift_streak;
+    }
     upload->token = std::string(authorization.substr(BEARER_PREFIX.size()));
 
     Write(
@@ -621,19 +680,22 @@ void BackendService::PutMe(std::string_view authorization, std::string_view body
             const game::UserModel& in = upload->incoming;
             auto updated = db.Prepare(
                 "UPDATE users SET gold = ?, unlocked_stage = ?, unlocked_extreme_stage = ?, save_id = ?, "
-                "updated_at = ?, equips = ? WHERE id = ? AND EXISTS (SELECT 1 FROM tokens WHERE token_hash = "
-                "? "
-                "AND user_id = ? AND successor IS NULL AND expires_at > ?) RETURNING id");
+                "updated_at = ?, equips = ?, stage_bests = ?, gift_day = ?, gift_streak = ? WHERE id = ? AND "
+                "EXISTS (SELECT 1 FROM tokens WHERE token_hash = ? AND user_id = ? AND successor IS NULL AND "
+                "expires_at > ?) RETURNING id");
             updated.Bind(1, in.gold)
                 .Bind(2, in.unlocked_stage)
                 .Bind(3, in.unlocked_extreme_stage)
                 .Bind(4, in.save_id)
                 .Bind(5, in.updated_at)
                 .Bind(6, upload->equips)
-                .Bind(7, upload->stored.id)
-                .BindBlob(8, ServerCrypto::AsText(ServerCrypto::Sha256(upload->token)))
-                .Bind(9, upload->stored.id)
-                .Bind(10, now);
+                .Bind(7, upload->bests)
+                .Bind(8, in.gift_day)
+                .Bind(9, static_cast<std::int64_t>(in.gift_streak))
+                .Bind(10, upload->stored.id)
+                .BindBlob(11, ServerCrypto::AsText(ServerCrypto::Sha256(upload->token)))
+                .Bind(12, upload->stored.id)
+                .Bind(13, now);
             const bool written = updated.Step();
             if (!updated.ok()) return StorageFailure();
             return written ? ApiResult{200, {}} : Unauthorized();
@@ -651,6 +713,9 @@ void BackendService::PutMe(std::string_view authorization, std::string_view body
                 stored.save_id = std::move(in.save_id);
                 stored.updated_at = std::move(in.updated_at);
                 stored.user_equips = std::move(in.user_equips);
+                stored.stage_bests = std::move(in.stage_bests);
+                stored.gift_day = std::move(in.gift_day);
+                stored.gift_streak = in.gift_streak;
                 return ApiResult{200, game::ToJson(stored)};
             });
         });
@@ -691,9 +756,10 @@ void BackendService::CommitTogether(const std::vector<std::unique_ptr<PendingWri
     ServerDatabase::Transaction tx(*db_);
     bool committed = false;
     if (tx.begun()) {
-        // Each write is one statement, so none needs a savepoint of its own: one refused for its token changed
-        // nothing, and a statement that fails is undone by the engine (SQLite goes on with the others;
-        // PostgreSQL then refuses the rest and the commit, and every upload of the batch is answered 503).
+        // Each write is one statement, so none needs a savepoint of its own: one refused for its token
+        // changed nothing, and a statement that fails is undone by the engine (SQLite goes on with the
+        // others; PostgreSQL then refuses the rest and the commit, and every upload of the batch is answered
+        // 503).
         for (const auto& write : batch)
             write->result = write->work(*db_);
         committed = tx.Commit();

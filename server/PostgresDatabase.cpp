@@ -70,6 +70,12 @@ DROP TABLE user_equips;
     R"sql(
 ALTER TABLE tokens ADD COLUMN successor BYTEA;
 )sql",
+    // A profile's best scores ("mode:stage:score,...") and its last daily gift, as the game keeps them.
+    R"sql(
+ALTER TABLE users ADD COLUMN stage_bests TEXT NOT NULL DEFAULT '';
+ALTER TABLE users ADD COLUMN gift_day TEXT NOT NULL DEFAULT '';
+ALTER TABLE users ADD COLUMN gift_streak INTEGER NOT NULL DEFAULT 0;
+)sql",
 };
 
 // Every write transaction of every server on the database takes this lock first, so writes follow each

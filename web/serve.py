@@ -51,8 +51,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if path == "/backend.json":
             return self.answer(200, json.dumps({"serverUrl": "same-origin" if self.backend else ""}).encode(),
                                "application/json")
-        if "gzip" in self.headers.get("Accept-Encoding", "") and not path.endswith("/"):
+        if "gzip" in self.headers.get("Accept-Encoding", ""):
             file = self.translate_path(path)
+            # A folder's page, "/" first of all, is sent compressed too.
+            if path.endswith("/"):
+                file = os.path.join(file, "index.html")
             try:
                 state = os.stat(file)
                 tag = '"%x-%x"' % (state.st_mtime_ns, state.st_size)

@@ -219,6 +219,7 @@ void BuildGachaMenu(MenuContext& context) {
                                      .equipCollection = a.data.equipCollection,
                                      .dynamicPoolSO = a.dynamicPoolSO,
                                      .gachaRollSoundSO = a.sounds.gachaRoll,
+                                     .revealSoundSO = a.sounds.reveal,
                                      .networkSaveMeEvent = a.networkSaveMeEvent,
                                      .refreshPlayerInfoEvent = a.refreshPlayerInfoEvent,
                                      .playAudioSfxGameEvent = a.playSfxEvent,

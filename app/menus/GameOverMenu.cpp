@@ -2,6 +2,7 @@
 
 #include "app/EditTimeData.h"
 #include "app/SharedAssets.h"
+#include "app/menus/CharacterPicture.h"
 #include "app/menus/MenuContext.h"
 #include "app/menus/MenuStyle.h"
 #include "engine/GameObject.h"
@@ -26,7 +27,7 @@ void BuildGameOverMenu(MenuContext& c) {
     Scrim(c.scene, root);
 
     GameObject& panel = Dialog(s, root, {0, 30}, {940, 1320});
-    Emoji(s, panel, "Sick", "🤢", TOP, {0, 0}, 220);
+    CharacterPicture(s, panel, "Sick", TOP, {0, 0}, 210, a, CharacterFace::Sick);
     // What made it sick, held up beside the face.
     GameObject& wrong = Box(s, panel, "WrongFood", TOP, {190, 30}, {150, 150});
     Card(wrong, palette::ACCENT_SOFT, 75).raycastTarget = false;

@@ -115,6 +115,8 @@ void BuildStartMenu(MenuContext& c) {
                                               .dailyGiftText = giftText,
                                               .dailyGift = a.data.dailyGift,
                                               .networkSaveMeEvent = a.networkSaveMeEvent,
+                                              .giftAudioSO = a.sounds.gift,
+                                              .audioPlaySfxEvent = a.playSfxEvent,
                                           });
     menu.normalModePlayButton = palette::ACCENT;
     menu.extremeModePlayButton = palette::EXTREME;

@@ -75,8 +75,9 @@ void BuildTutorialMenu(MenuContext& c) {
     }
     TextAt(s, order, "Arrow", "1 → 2 → 3", CENTRE, {0, 58}, {200, 40}, 26, palette::MUTED);
 
-    Emoji(s, Picture(s, TutorialRow(s, panel, "SickRow", 780, "Wrong food makes you sick")), "Sick", "🤢",
-          CENTRE, {}, 120);
+    // Sick: the character as a wrong food leaves it.
+    CharacterPicture(s, Picture(s, TutorialRow(s, panel, "SickRow", 780, "Wrong food makes you sick")),
+                     "Sick", CENTRE, {0, 0}, 150, a, CharacterFace::Sick);
 
     GameObject& nearMiss = Picture(s, TutorialRow(s, panel, "NearMissRow", 1020, "Near Miss Description"));
     Emoji(s, nearMiss, "Food", "🍩", CENTRE, {-30, -20}, 84);

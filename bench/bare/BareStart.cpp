@@ -1,6 +1,6 @@
 // The yardstick for the game's start-up: a bare SDL program that opens what the game opens before its first
 // frame — the 540×960 window and its renderer (chosen as the game chooses), the text library with the game's
-// typeface, the audio device — draws one frame and quits.
+// typeface, the audio device — shows one frame, says so on stdout and quits.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
@@ -38,6 +38,9 @@ int main(int, char**) {
     SDL_SetRenderDrawColor(renderer, 255, 248, 235, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
+    // The benchmark times the start to this line and the exit from it, as it does the game's.
+    std::fputs("first frame shown\n", stdout);
+    std::fflush(stdout);
     Mix_CloseAudio();
     if (font) TTF_CloseFont(font);
     TTF_Quit();

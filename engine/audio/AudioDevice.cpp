@@ -30,9 +30,11 @@ struct AudioDevice::Impl {
     bool open = false;
     bool paused = false;
     bool subsystemStarted = false;
+    bool leftToTheSystem = false;
     std::vector<std::uint64_t> channelTokens;  // token of the sound each channel plays, 0 when none of ours
     std::uint64_t nextToken = 1;
     std::unordered_map<std::uint32_t, Mix_Chunk*> chunks;
+    std::unordered_map<Mix_Chunk*, std::vector<std::int16_t>> rawSamples;  // of the chunks handed as they are
 
     bool Owns(AudioVoice voice) const {
         return open && voice.channel >= 0 && voice.channel < static_cast<int>(channelTokens.size()) &&
@@ -41,6 +43,10 @@ struct AudioDevice::Impl {
 
     Mix_Chunk* ChunkFor(const AudioClip& clip) {
         if (auto it = chunks.find(clip.id()); it != chunks.end()) return it->second;
+        if (Mix_Chunk* chunk = HandedAsItIs(clip)) {
+            chunks.emplace(clip.id(), chunk);
+            return chunk;
+        }
         const std::vector<std::uint8_t> wav = clip.ToWav();
         SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
         Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
@@ -49,6 +55,35 @@ struct AudioDevice::Impl {
             return nullptr;
         }
         chunks.emplace(clip.id(), chunk);
+        return chunk;
+    }
+
+    // Where the device plays 16-bit samples at the clip's own rate (as it does everywhere the game opens
+    // it), the clip's samples go to the mixer as they are, rounded to 16 bits as the clip's file image rounds
+    // them and copied once per output channel, without the file image, its reading and the mixer's
+    // conversion pass (the music's was a tenth of the start). That pass went through floats and truncated on
+    // the way back, so the samples it made were up to one step of 16 bits nearer zero than these.
+    Mix_Chunk* HandedAsItIs(const AudioClip& clip) {
+        int frequency = 0;
+        Uint16 format = 0;
+        int outChannels = 0;
+        if (Mix_QuerySpec(&frequency, &format, &outChannels) == 0 || frequency != clip.sampleRate() ||
+            format != AUDIO_S16SYS || outChannels < 1 || clip.samples().empty())
+            return nullptr;
+        std::vector<std::int16_t> frames(clip.samples().size() * static_cast<std::size_t>(outChannels));
+        std::int16_t* out = frames.data();
+        for (float sample : clip.samples()) {
+            // As std::lround, without its cost: half away from zero (exact in double for a float).
+            const double v = static_cast<double>(std::clamp(sample, -1.0f, 1.0f) * 32767.0f);
+            const auto rounded =
+                static_cast<std::int16_t>(v >= 0.0 ? static_cast<int>(v + 0.5) : -static_cast<int>(-v + 0.5));
+            for (int c = 0; c < outChannels; ++c)
+                *out++ = rounded;
+        }
+        Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(frames.data()),
+                                             static_cast<Uint32>(frames.size() * sizeof(std::int16_t)));
+        if (!chunk) return nullptr;
+        rawSamples.emplace(chunk, std::move(frames));  // the chunk plays from these; freed with it
         return chunk;
     }
 
@@ -98,14 +133,25 @@ AudioDevice::AudioDevice(const AudioDeviceSettings& settings) : impl_(std::make_
 }
 
 AudioDevice::~AudioDevice() {
+    if (impl_->leftToTheSystem) return;
     if (impl_->open) {
         Mix_HaltChannel(-1);
         for (auto& [id, chunk] : impl_->chunks)
             Mix_FreeChunk(chunk);
         impl_->chunks.clear();
+        impl_->rawSamples.clear();
         Mix_CloseAudio();
     }
     if (impl_->subsystemStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioDevice::LeaveToTheSystemAtExit() {
+    if (!impl_->open) return;
+    Mix_HaltChannel(-1);
+    Mix_Pause(-1);
+    SDL_PauseAudio(1);  // the mixer no longer runs; the paused thread only waits
+    impl_->open = false;
+    impl_->leftToTheSystem = true;
 }
 
 bool AudioDevice::isOpen() const {

@@ -35,6 +35,10 @@ class AudioDevice {
     AudioDevice& operator=(const AudioDevice&) = delete;
 
     bool isOpen() const;
+    /// For a process about to end: every sound stops and the device pauses, and closing it is left to the
+    /// system as the process ends. Closing it here waits for the sound thread to finish the buffers it is on
+    /// (65 ms of a program's exit with SDL's silent driver at 1024 samples). Later calls are silent no-ops.
+    void LeaveToTheSystemAtExit();
     /// Converts a clip to the mixer's format now, so the first play of it does no work. False when silent.
     bool Prepare(const AudioClip& clip);
 

@@ -29,8 +29,11 @@ constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
 // Shorter edges than these are heard as clicks.
 constexpr float MIN_ATTACK = 0.003f;
 constexpr float MIN_RELEASE = 0.008f;
-// Headroom left when a mix has to be scaled down.
-constexpr float MAX_PEAK = 0.95f;
+// A sound never peaks above -1 dBFS: the mixer adds the effects of one moment together, and a converter's
+// own overshoot stays clear of full scale. A recipe louder than this is scaled down and reported.
+constexpr float MAX_PEAK = 0.891f;
+constexpr int MAX_STEPS = 16;
+constexpr float MAX_STEP_SEMITONES = 24.0f;
 constexpr float EDGE_FADE = 0.002f;
 constexpr int MAX_HARMONICS = 8;
 constexpr float MAX_CLIP_SECONDS = 60.0f;
@@ -128,7 +131,10 @@ float WaveAt(Wave wave, float phase, float frequency, int sampleRate) {
     return 0.0f;
 }
 
-void RenderVoice(Mix& mix, const Voice& v) {
+// `pitch` transposes the voice: a step of a recipe with steps.
+void RenderVoice(Mix& mix, Voice v, float pitch) {
+    v.frequency *= pitch;
+    v.toFrequency *= pitch;
     const float sr = static_cast<float>(mix.sampleRate);
     const long first = std::lround(v.start * sr);
     const long count = std::lround(v.duration * sr);
@@ -266,7 +272,8 @@ Voice ReadVoiceBase(const Fields& f, const json& part) {
     "at", "gain", "wave", "attack", "decay", "sustain", "release", "vibrato", "vibratoRate"
 
 // Reads a part, renders it into `mix` when given, and returns where it ends (seconds).
-float Part(const json& part, const std::string& where, Mix* mix, std::uint32_t noiseSeed) {
+// Its pitched voices are transposed by the factor `pitch`; noise keeps its colour.
+float Part(const json& part, const std::string& where, Mix* mix, std::uint32_t noiseSeed, float pitch) {
     Fields f(part, where);
     const json& typeValue = f.At("type");
     const std::string type = typeValue.is_string() ? typeValue.get<std::string>() : "";
@@ -278,7 +285,7 @@ float Part(const json& part, const std::string& where, Mix* mix, std::uint32_t n
         v.duration = typed.Number("duration", std::nullopt, 0.005f, MAX_CLIP_SECONDS);
         v.frequency = Frequency(typed.At("note"), typed);
         v.toFrequency = typed.Has("to") ? Frequency(part.at("to"), typed) : v.frequency;
-        if (mix) RenderVoice(*mix, v);
+        if (mix) RenderVoice(*mix, v, pitch);
         return v.start + v.duration;
     }
     if (type == "chord") {
@@ -291,7 +298,7 @@ float Part(const json& part, const std::string& where, Mix* mix, std::uint32_t n
         for (std::size_t i = 0; i < notes.size(); ++i) {
             v.start = start + strum * static_cast<float>(i);
             v.frequency = v.toFrequency = notes[i];
-            if (mix) RenderVoice(*mix, v);
+            if (mix) RenderVoice(*mix, v, pitch);
         }
         return start + strum * static_cast<float>(notes.size() - 1) + v.duration;
     }
@@ -309,7 +316,7 @@ float Part(const json& part, const std::string& where, Mix* mix, std::uint32_t n
             for (const auto& n : notes) {
                 v.start = start + step * static_cast<float>(index++);
                 v.frequency = v.toFrequency = Frequency(n, typed);
-                if (mix) RenderVoice(*mix, v);
+                if (mix) RenderVoice(*mix, v, pitch);
             }
         return start + step * static_cast<float>(index - 1) + v.duration;
     }
@@ -336,7 +343,7 @@ float Part(const json& part, const std::string& where, Mix* mix, std::uint32_t n
                 v.start = t;
                 for (float hz : Chord(n[0], typed)) {
                     v.frequency = v.toFrequency = hz;
-                    if (mix) RenderVoice(*mix, v);
+                    if (mix) RenderVoice(*mix, v, pitch);
                 }
             }
             t += length;
@@ -372,13 +379,32 @@ float Part(const json& part, const std::string& where, Mix* mix, std::uint32_t n
     f.Fail("\"type\" must be one of \"tone\", \"chord\", \"arpeggio\", \"melody\", \"noise\"");
 }
 
-std::unique_ptr<AudioClip> BuildClip(const std::string& name, const json& recipe, const std::string& where,
-                                     int sampleRate) {
+// The recipe's steps in semitones: [0] when it has none.
+std::vector<float> Steps(const json& recipe, const std::string& where) {
     Fields f(recipe, where);
-    f.AllowOnly({"parts", "gain", "loop", "length"});
+    if (!f.Has("steps")) return {0.0f};
+    const json& steps = recipe.at("steps");
+    if (!steps.is_array() || steps.empty() || steps.size() > MAX_STEPS)
+        f.Fail("\"steps\" must be a list of 1 to " + std::to_string(MAX_STEPS) + " semitone offsets");
+    std::vector<float> out;
+    for (const json& step : steps) {
+        if (!step.is_number() || !(std::fabs(step.get<float>()) <= MAX_STEP_SEMITONES))
+            f.Fail("each step must be a number of semitones between -" + Fields::Format(MAX_STEP_SEMITONES) +
+                   " and " + Fields::Format(MAX_STEP_SEMITONES));
+        out.push_back(step.get<float>());
+    }
+    return out;
+}
+
+// `name` is the recipe's: its steps share their noise.
+std::unique_ptr<AudioClip> BuildClip(const std::string& name, const std::string& clipName, const json& recipe,
+                                     const std::string& where, int sampleRate, float semitones) {
+    Fields f(recipe, where);
+    f.AllowOnly({"parts", "gain", "loop", "length", "steps"});
     const float gain = f.Number("gain", 1.0f, 0.0f, 4.0f);
     const json& parts = f.At("parts");
     if (!parts.is_array() || parts.empty()) f.Fail("\"parts\" must be a non-empty list");
+    const float pitch = std::exp2(semitones / 12.0f);
 
     Mix mix;
     mix.sampleRate = sampleRate;
@@ -386,13 +412,14 @@ std::unique_ptr<AudioClip> BuildClip(const std::string& name, const json& recipe
     // First pass checks every part and finds the length before any sample is made.
     float end = 0.0f;
     for (std::size_t i = 0; i < parts.size(); ++i)
-        end = std::max(end, Part(parts[i], where + ", part " + std::to_string(i + 1), nullptr, 0));
+        end = std::max(end, Part(parts[i], where + ", part " + std::to_string(i + 1), nullptr, 0, pitch));
     const float length = f.Number("length", end, 0.01f, MAX_CLIP_SECONDS);
     if (end > MAX_CLIP_SECONDS) f.Fail("the sound is longer than " + Fields::Format(MAX_CLIP_SECONDS) + " s");
     mix.samples.assign(static_cast<std::size_t>(std::lround(length * static_cast<float>(sampleRate))), 0.0f);
     for (std::size_t i = 0; i < parts.size(); ++i)
         Part(parts[i], where + ", part " + std::to_string(i + 1), &mix,
-             0x9E3779B9u * static_cast<std::uint32_t>(i + 1) ^ static_cast<std::uint32_t>(name.size()));
+             0x9E3779B9u * static_cast<std::uint32_t>(i + 1) ^ static_cast<std::uint32_t>(name.size()),
+             pitch);
 
     float peak = 0.0f;
     for (float& s : mix.samples) {
@@ -400,7 +427,11 @@ std::unique_ptr<AudioClip> BuildClip(const std::string& name, const json& recipe
         peak = std::max(peak, std::fabs(s));
     }
     if (peak > MAX_PEAK) {
-        Log::Debug("sound " + Quote(name) + " scaled down to avoid clipping");
+        // Heard all the same, but no longer at the level the recipe sets beside the others: its gain is
+        // wrong.
+        Log::Warning(where + ": peaks at " + Fields::Format(20.0f * std::log10(peak)) +
+                     " dBFS, above -1 dBFS, and is scaled down; a gain of " +
+                     Fields::Format(std::floor(gain * MAX_PEAK / peak * 1000.0f) / 1000.0f) + " would fit");
         for (float& s : mix.samples)
             s *= MAX_PEAK / peak;
     }
@@ -414,7 +445,7 @@ std::unique_ptr<AudioClip> BuildClip(const std::string& name, const json& recipe
             mix.samples[mix.samples.size() - 1 - i] *= k;
         }
     }
-    return std::make_unique<AudioClip>(name, sampleRate, std::move(mix.samples));
+    return std::make_unique<AudioClip>(clipName, sampleRate, std::move(mix.samples));
 }
 
 }  // namespace
@@ -432,9 +463,10 @@ namespace {
 
 // A clip's cache file is named by this: the recipe, the sample rate and the build of this file (any change
 // to how sounds are made recompiles it), so a stale file is never read.
-std::string ClipCacheKey(const std::string& name, const json& recipe, int sampleRate) {
+std::string ClipCacheKey(const std::string& name, const json& recipe, int sampleRate, std::size_t step) {
     return CacheKey()
         .Mix(name)
+        .Mix(std::to_string(step))
         .Mix(recipe.dump())
         .Mix(std::to_string(sampleRate))
         .Mix(__DATE__ " " __TIME__)
@@ -477,24 +509,36 @@ bool SoundSynth::LoadRecipesFromText(std::string_view text, std::string_view fil
     }
     cachedClips_ = 0;
     for (const auto& [name, recipe] : root.at("sounds").items()) {
+        const std::string where = file + ": sound " + Quote(name);
         try {
-            std::filesystem::path cached;
-            if (!cacheDir_.empty()) {
-                cached =
-                    std::filesystem::path(cacheDir_) / (ClipCacheKey(name, recipe, sampleRate_) + ".f32");
-                if (auto samples = ReadCached(cached)) {
-                    clips_[name] = std::make_unique<AudioClip>(name, sampleRate_, std::move(*samples));
-                    ++cachedClips_;
-                    continue;
+            const std::vector<float> steps = Steps(recipe, where);
+            std::vector<std::unique_ptr<AudioClip>> clips;
+            for (std::size_t step = 0; step < steps.size(); ++step) {
+                // A step's clip is named after its recipe and its place: "eat" is its first step, "eat@2" the
+                // third.
+                const std::string clipName = step == 0 ? name : name + "@" + std::to_string(step);
+                const std::string stepWhere =
+                    step == 0 ? where : where + ", step " + std::to_string(step + 1);
+                std::filesystem::path cached;
+                if (!cacheDir_.empty()) {
+                    cached = std::filesystem::path(cacheDir_) /
+                             (ClipCacheKey(name, recipe, sampleRate_, step) + ".f32");
+                    if (auto samples = ReadCached(cached)) {
+                        clips.push_back(
+                            std::make_unique<AudioClip>(clipName, sampleRate_, std::move(*samples)));
+                        ++cachedClips_;
+                        continue;
+                    }
+                }
+                clips.push_back(BuildClip(name, clipName, recipe, stepWhere, sampleRate_, steps[step]));
+                if (!cached.empty()) {
+                    // A failed write only costs the next start the time to build the clip.
+                    const std::vector<float>& samples = clips.back()->samples();
+                    WriteCacheFile(cached, std::string_view(reinterpret_cast<const char*>(samples.data()),
+                                                            samples.size() * sizeof(float)));
                 }
             }
-            clips_[name] = BuildClip(name, recipe, file + ": sound " + Quote(name), sampleRate_);
-            if (!cached.empty()) {
-                // A failed write only costs the next start the time to build the clip.
-                const std::vector<float>& samples = clips_[name]->samples();
-                WriteCacheFile(cached, std::string_view(reinterpret_cast<const char*>(samples.data()),
-                                                        samples.size() * sizeof(float)));
-            }
+            clips_[name] = std::move(clips);
         } catch (const RecipeError& e) {
             Log::Error(e.message);
             ok = false;
@@ -503,9 +547,15 @@ bool SoundSynth::LoadRecipesFromText(std::string_view text, std::string_view fil
     return ok;
 }
 
-const AudioClip* SoundSynth::Find(std::string_view name) const {
+const AudioClip* SoundSynth::Find(std::string_view name, int step) const {
     const auto it = clips_.find(name);
-    return it == clips_.end() ? nullptr : it->second.get();
+    if (it == clips_.end() || step < 0 || step >= static_cast<int>(it->second.size())) return nullptr;
+    return it->second[static_cast<std::size_t>(step)].get();
+}
+
+int SoundSynth::StepCount(std::string_view name) const {
+    const auto it = clips_.find(name);
+    return it == clips_.end() ? 0 : static_cast<int>(it->second.size());
 }
 
 std::vector<std::string> SoundSynth::names() const {

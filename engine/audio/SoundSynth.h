@@ -18,6 +18,12 @@ class Resources;
 /// clicks).
 ///
 /// File shape: {"sampleRate": 44100, "sounds": {"eat": {"gain": 0.8, "parts": [{"type": "tone", ...}]}}}
+///
+/// A recipe with "steps": [0, 2, 4, ...] is built once per step, its tones transposed by that many semitones
+/// (noise keeps its colour): the same sound a step higher each time, picked when played without any work.
+///
+/// Every clip peaks at -1 dBFS at most; a recipe that would go louder is scaled down with a warning that
+/// names it and the gain that would fit.
 class SoundSynth {
   public:
     /// Reads `path` from the resources and builds every recipe. A file that cannot be read or parsed logs one
@@ -34,8 +40,11 @@ class SoundSynth {
     /// Clips read from the cache folder by the last load.
     int cachedClips() const { return cachedClips_; }
 
-    /// The clip built from the recipe `name`, nullptr when there is none. Stable while the synth lives.
-    const AudioClip* Find(std::string_view name) const;
+    /// The clip built from the recipe `name` (at its `step`, counted from 0), nullptr when there is none.
+    /// Stable while the synth lives.
+    const AudioClip* Find(std::string_view name, int step = 0) const;
+    /// The steps built from the recipe `name`: 1 without "steps", 0 when there is no such recipe.
+    int StepCount(std::string_view name) const;
     std::vector<std::string> names() const;
     int sampleRate() const { return sampleRate_; }
 
@@ -43,7 +52,8 @@ class SoundSynth {
     int sampleRate_ = 44100;
     std::string cacheDir_;
     int cachedClips_ = 0;
-    std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips_;
+    // Each recipe's clips, one per step.
+    std::map<std::string, std::vector<std::unique_ptr<AudioClip>>, std::less<>> clips_;
 };
 
 }  // namespace engine

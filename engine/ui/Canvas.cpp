@@ -230,7 +230,12 @@ void Canvas::HandlePointers() {
                     const bool inside =
                         t.phase == TouchPhase::Ended && HandlerAbove(Raycast(t.position), true) == press;
                     press->OnPointerUp(t.position);
-                    if (inside && press->isActiveAndEnabled()) press->OnPointerClick(t.position);
+                    if (inside && press->isActiveAndEnabled()) {
+                        // Asked first: the click may switch the control off.
+                        const bool answers = press->AnswersClick();
+                        press->OnPointerClick(t.position);
+                        if (answers) onClick.Invoke();
+                    }
                 }
                 break;
             }

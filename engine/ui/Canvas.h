@@ -7,6 +7,7 @@
 
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/ui/UiEvent.h"
 
 namespace engine {
 
@@ -48,6 +49,9 @@ class Canvas : public SceneSystem {
     GameObject& root() const { return root_; }
     /// Off: frames run without drawing the UI (fast headless runs); layout and touches work as usual.
     bool drawing = true;
+    /// Raised after a tap was taken by a control that answers it (an interactable button, toggle, dropdown
+    /// or text input), once per tap: where the game plays its tap sound.
+    UiEvent<> onClick;
     /// Drawn above the whole tree and hit first: where an open dropdown puts its list.
     GameObject& overlayRoot() const { return *overlay_; }
     Scene& scene() const { return scene_; }

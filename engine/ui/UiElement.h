@@ -47,6 +47,8 @@ class UiElement : public Component {
     virtual void OnPointerUp(Vector2 /*position*/) {}
     /// Lifted over the element that was pressed.
     virtual void OnPointerClick(Vector2 /*position*/) {}
+    /// Whether a click now does something (the canvas's onClick follows it).
+    virtual bool AnswersClick() const { return false; }
     virtual void OnBeginDrag(Vector2 /*position*/) {}
     virtual void OnDrag(Vector2 /*delta*/) {}
     virtual void OnEndDrag(Vector2 /*position*/) {}

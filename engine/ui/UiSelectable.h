@@ -31,6 +31,7 @@ class UiSelectable : public UiElement {
     void OnEnable() override;
     void OnDisable() override;
     bool WantsPress() const override { return true; }
+    bool AnswersClick() const override { return interactable(); }
     void OnPointerDown(Vector2 position) override;
     void OnPointerUp(Vector2 position) override;
     void RefreshLook();

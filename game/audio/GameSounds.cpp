@@ -1,5 +1,7 @@
 #include "game/audio/GameSounds.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "engine/audio/SoundSynth.h"
 
@@ -27,7 +29,12 @@ GameSounds::GameSounds() {
     Describe(gachaRoll, "gacha_roll", 0.6f);
     Describe(menuOpen, "menu_open", 0.5f);
     Describe(menuClose, "menu_close", 0.5f);
+    Describe(tap, "tap", 0.5f);
+    Describe(reveal, "reveal", 0.9f);
+    Describe(gift, "gift", 0.9f);
     Describe(music, "music", 0.45f);
+    for (AudioSO& step : eatChain)
+        Describe(step, "eat", eat.volume);
 }
 
 bool GameSounds::Load(const engine::SoundSynth& synth) {
@@ -39,12 +46,17 @@ bool GameSounds::Load(const engine::SoundSynth& synth) {
             all = false;
         }
     }
+    // A recipe with fewer steps than the chain repeats its highest.
+    const int steps = synth.StepCount(eat.name);
+    for (std::size_t i = 0; i < eatChain.size(); ++i)
+        eatChain[i].audioClip =
+            steps > 0 ? synth.Find(eat.name, std::min(static_cast<int>(i), steps - 1)) : nullptr;
     return all;
 }
 
 std::array<AudioSO*, GameSounds::COUNT> GameSounds::All() {
-    return {&eat,           &gainPoint,    &win,       &happy,    &lose,      &nearMiss,
-            &countdownTick, &countdownEnd, &gachaRoll, &menuOpen, &menuClose, &music};
+    return {&eat,       &gainPoint, &win,       &happy, &lose,   &nearMiss, &countdownTick, &countdownEnd,
+            &gachaRoll, &menuOpen,  &menuClose, &tap,   &reveal, &gift,     &music};
 }
 
 }  // namespace game

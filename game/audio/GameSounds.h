@@ -35,11 +35,22 @@ class GameSounds {
     AudioSO gachaRoll;
     AudioSO menuOpen;
     AudioSO menuClose;
+    /// A button's tap.
+    AudioSO tap;
+    /// The gacha's won item shown.
+    AudioSO reveal;
+    /// The daily gift taken on the start menu.
+    AudioSO gift;
     /// The background music; for PlayBgm.
     AudioSO music;
 
-    static constexpr std::size_t COUNT = 12;
+    static constexpr std::size_t COUNT = 15;
     std::array<AudioSO*, COUNT> All();
+
+    /// The eat sound a step higher for each right food of a chain, named "eat" and as loud as `eat`: the
+    /// first has `eat`'s own clip, and the last holds for a longer chain.
+    static constexpr std::size_t EAT_CHAIN_STEPS = 8;
+    std::array<AudioSO, EAT_CHAIN_STEPS> eatChain;
 };
 
 }  // namespace game

@@ -143,6 +143,7 @@ engine::Routine GachaMenu::SpinGacha(std::int32_t winSkinID, bool isNew) {
         revealRefundText,
         MenuText::Filled("Duplicate Refund {0}", GameUtil::FormatDouble(GACHA_GOLD - GACHA_DUPLICATE_GOLD)));
     revealPanel.SetActive(true);
+    playAudioSfxGameEvent.Raise(&revealSoundSO);
     co_await engine::WaitSeconds(REVEAL_SECONDS);
     revealPanel.SetActive(false);
 }

@@ -35,6 +35,8 @@ struct GachaMenuWiring {
     const EquipCollection& equipCollection;
     DynamicPoolSO& dynamicPoolSO;
     AudioSO& gachaRollSoundSO;
+    /// The jingle of the won item's reveal.
+    AudioSO& revealSoundSO;
     BoolGameEvent& networkSaveMeEvent;
     GameEvent& refreshPlayerInfoEvent;
     AudioSOGameEvent& playAudioSfxGameEvent;

@@ -47,11 +47,6 @@ constexpr Vector2 MOUTH_AT{0.0f, -0.18f};
 constexpr Vector2 MOUTH_SIZE{0.62f, 0.5f};
 
 using namespace character_colors;
-const Color SICK_INK = Color::FromBytes(58, 84, 40);
-const Color SICK_SKIN = Color::FromBytes(163, 208, 98);
-const Color SICK_OUTLINE = Color::FromBytes(104, 146, 58);
-const Color SICK_BELLY = Color::FromBytes(206, 232, 158);
-const Color SICK_FEET = Color::FromBytes(124, 166, 70);
 
 engine::SpriteRenderer& Part(engine::Scene& scene, engine::GameObject& parent, const char* name, Shape shape,
                              Color color, Vector2 at, int order) {

@@ -28,6 +28,12 @@ inline const engine::Color CHEEK = engine::Color::FromBytes(255, 128, 120, 140);
 inline const engine::Color INK = engine::Color::FromBytes(52, 36, 44);
 inline const engine::Color MOUTH = engine::Color::FromBytes(122, 28, 48);
 inline const engine::Color TONGUE = engine::Color::FromBytes(242, 108, 122);
+// Sick: green all over, the face drawn in a darker green.
+inline const engine::Color SICK_INK = engine::Color::FromBytes(58, 84, 40);
+inline const engine::Color SICK_SKIN = engine::Color::FromBytes(163, 208, 98);
+inline const engine::Color SICK_OUTLINE = engine::Color::FromBytes(104, 146, 58);
+inline const engine::Color SICK_BELLY = engine::Color::FromBytes(206, 232, 158);
+inline const engine::Color SICK_FEET = engine::Color::FromBytes(124, 166, 70);
 }  // namespace character_colors
 
 /// Sorting order for the pictures of worn items: over the face.

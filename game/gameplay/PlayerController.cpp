@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/animation/AnimationController.h"
+#include "game/audio/AudioSO.h"
 #include "game/framework/AudioSOGameEvent.h"
 #include "game/framework/GameEvent.h"
 #include "game/framework/ParticleSystemVector3GameEvent.h"
@@ -105,7 +106,7 @@ void PlayerController::Eat(Food& food) {
     }
 
     PlaySfx(gainPointAudioSO);
-    PlaySfx(eatAudioSO);
+    PlaySfx(EatSound(current));
     animator.SetTrigger("Eat");
     PlayParticles(eatFoodParticle);
     // The longer the chain, the bigger the gulp.
@@ -160,6 +161,11 @@ void PlayerController::Win() {
     PlaySfx(happyAudioSO);
     animator.SetTrigger("CloseMouth");
     levelCompleteEvent.Raise();
+}
+
+AudioSO& PlayerController::EatSound(int position) const {
+    if (eatChainAudioSOs.empty()) return eatAudioSO;
+    return eatChainAudioSOs[std::min(static_cast<std::size_t>(position), eatChainAudioSOs.size() - 1)];
 }
 
 void PlayerController::PlaySfx(AudioSO& audio) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,9 @@ struct PlayerControllerWiring {
     engine::Camera& mainCamera;
     /// The shake's jitter; the shared generator unless set.
     engine::Random* random = nullptr;
+    /// The eat sound for each right food of a chain in turn, rising; the last one holds for a longer chain.
+    /// Empty: eatAudioSO for every food.
+    std::span<AudioSO> eatChainAudioSOs = {};
 };
 
 /// The character's own parts its controller moves, made with it by the character's builder.
@@ -116,6 +120,8 @@ class PlayerController : public engine::Component,
     void Sick();
     void Win();
     void PlaySfx(AudioSO& audio);
+    /// The eat sound of the chain's food at `position` (from 0).
+    AudioSO& EatSound(int position) const;
     void PlayParticles(engine::ParticleSystem& effect);
     engine::Routine ShakeCamera();
 

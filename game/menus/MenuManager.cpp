@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
 #include "game/framework/AudioSOGameEvent.h"
 #include "game/menus/Menu.h"
 
@@ -97,6 +98,19 @@ void MenuManager::OnInterrupted() {
 void MenuManager::UpdateLocalization() {
     for (Menu* menu : menus)
         if (menu) menu->UpdateLocalization();
+}
+
+void MenuManager::OnEnable() {
+    engine::Canvas* canvas = scene().GetSystem<engine::Canvas>();
+    if (tapAudioSO && canvas)
+        tapListener_ = canvas->onClick.AddListener([this] { playSfxEvent.Raise(tapAudioSO); });
+}
+
+void MenuManager::OnDisable() {
+    if (tapListener_ == 0) return;
+    if (engine::Canvas* canvas = scene().GetSystem<engine::Canvas>())
+        canvas->onClick.RemoveListener(tapListener_);
+    tapListener_ = 0;
 }
 
 void MenuManager::Update(float) {

@@ -9,17 +9,20 @@
 
 namespace game {
 
+class AudioSO;
 class AudioSOGameEvent;
 class Menu;
 
 /// The channel the menu manager plays its sounds on, given when it is added.
 struct MenuManagerWiring {
     AudioSOGameEvent& playSfxEvent;
+    /// Played for every tap a control of the canvas answers; optional: taps are silent without it.
+    AudioSO* tapAudioSO = nullptr;
 };
 
 /// Knows every menu of the scene, opens and closes them by identifier, keeps the stack of open menus (the
-/// last opened is on top and drawn above the others), requests their sounds, and closes the top menu on the
-/// back key. Its operations are bound to the menu channels; nobody calls it directly.
+/// last opened is on top and drawn above the others), requests their sounds and the taps' sound, and closes
+/// the top menu on the back key. Its operations are bound to the menu channels; nobody calls it directly.
 class MenuManager : public engine::Component, public MenuManagerWiring {
   public:
     using Wiring = MenuManagerWiring;
@@ -51,6 +54,8 @@ class MenuManager : public engine::Component, public MenuManagerWiring {
     Menu* FindMenu(std::string_view id) const;
 
   protected:
+    void OnEnable() override;
+    void OnDisable() override;
     void Update(float deltaTime) override;
 
   private:
@@ -59,6 +64,8 @@ class MenuManager : public engine::Component, public MenuManagerWiring {
     // Views of the menus' own ids, so opening and closing copies no text.
     std::vector<std::string_view> allOpenedMenus;
     std::map<std::string, Menu*, std::less<>> menuDict;
+    // The canvas's click listener, while enabled.
+    int tapListener_ = 0;
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
+#include "game/framework/AudioSOGameEvent.h"
 #include "game/framework/BoolGameEvent.h"
 #include "game/framework/GameEvent.h"
 #include "game/framework/GameUtil.h"
@@ -48,6 +49,7 @@ std::optional<std::string> StartMenu::GiftDay() const {
 void StartMenu::OnDailyGiftClick() {
     const std::optional<std::string> today = GiftDay();
     if (!today || playerPrefSO.TakeDailyGift(*today, dailyGift) <= 0) return;
+    audioPlaySfxEvent.Raise(&giftAudioSO);
     playerPrefSO.SaveUserInPlayerPref();
     networkSaveMeEvent.Raise(true);
     UpdatePlayerInfo();

@@ -16,6 +16,8 @@ class UiText;
 
 namespace game {
 
+class AudioSO;
+class AudioSOGameEvent;
 class BoolGameEvent;
 class DailyGift;
 class GameEvent;
@@ -40,6 +42,9 @@ struct StartMenuWiring {
     const DailyGift& dailyGift;
     /// Asks for the upload of the profile after the gift.
     BoolGameEvent& networkSaveMeEvent;
+    /// The gift's sound, played on the sound channel.
+    AudioSO& giftAudioSO;
+    AudioSOGameEvent& audioPlaySfxEvent;
 };
 
 /// The hub between rounds: gold, stage and mode, the play button in the mode's colours, the once-only

@@ -574,6 +574,9 @@ TEST(Backend, ALinkedProfilesDailyGiftGoesByTheServersDayNotTheDevicesClock) {
     game.Click("DailyGiftButton");
     const std::string today = game::DailyGift::DayOf(*Assets(game).gameStateSO.ServerNow());
     EXPECT_EQ(Assets(game).playerPrefSO.userModel().gift_day, today) << "the server's day, not the device's";
+    const std::string token = Assets(game).playerPrefSO.AccessToken();
+    EXPECT_TRUE(game.RunUntil([&] { return server.Profile(token).gift_day == today; }))
+        << "the gift taken goes up with the profile";
     for (int ahead = 4; ahead <= 6; ++ahead) {
         device = engine::DateTime::Now() + std::chrono::hours(24 * ahead);
         reopen();

@@ -10,6 +10,7 @@
 #include "engine/DateTime.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "game/framework/AudioSOGameEventListener.h"
 #include "game/framework/GameUtil.h"
 #include "game/menus/LevelItem.h"
 #include "game/menus/StartMenu.h"
@@ -104,6 +105,10 @@ TEST_F(Progress, TheDailyGiftComesOnceADayGrowsWithTheDaysInARowAndIsNotGainedBy
         clock = *engine::DateTime::Parse(at);
         reopen();
     };
+    int giftSounds = 0;
+    auto& ear = game.runtime().scene().CreateObject("Ear").AddComponent<game::AudioSOGameEventListener>(
+        a().playSfxEvent);
+    ear.Response.Bind([&](game::AudioSO* const& sound) { giftSounds += sound == &a().sounds.gift; });
     std::int64_t gold = a().playerPrefSO.userModel().gold;
     const auto take = [&](std::int64_t expected) {
         SCOPED_TRACE(engine::DateTime::FormatRoundTrip(clock));
@@ -120,6 +125,7 @@ TEST_F(Progress, TheDailyGiftComesOnceADayGrowsWithTheDaysInARowAndIsNotGainedBy
 
     day("2027-03-10T09:00:00");
     take(gift.GoldFor(1));
+    EXPECT_EQ(giftSounds, 1) << "the gift is heard";
     day("2027-03-10T23:59:00");
     EXPECT_FALSE(game.IsShown("DailyGiftButton")) << "once a day";
     day("2027-03-11T00:01:00");

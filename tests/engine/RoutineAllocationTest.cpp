@@ -21,6 +21,11 @@ namespace {
 std::atomic<std::size_t> g_allocations{0};
 }
 
+// For the other tests of this program that count what a stretch asks of the heap.
+std::size_t OperatorNewCount() {
+    return g_allocations.load(std::memory_order_relaxed);
+}
+
 void* operator new(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;

@@ -1,3 +1,6 @@
+#include <array>
+#include <string>
+
 #include "engine/SpriteRenderer.h"
 #include "engine/animation/AnimationController.h"
 #include "tests/gameplay/GameplayFixture.h"
@@ -260,6 +263,24 @@ TEST_F(PlayerControllerTest, EatingPopsTheCharacterMoreTheLongerTheChain) {
     EXPECT_GT(first, 1.03f) << "no pop";
     EXPECT_GT(later, first + 0.05f) << "the pop does not grow with the chain";
     EXPECT_FLOAT_EQ(player.controller->body->transform().localScale.x, 1.0f) << "it did not settle back";
+}
+
+// Each right food of a chain asks for the next of the chain's eat sounds; a longer chain holds the last.
+TEST_F(PlayerControllerTest, EachRightFoodOfAChainPlaysTheNextEatSoundAndALongerChainHoldsTheLast) {
+    std::array<game::AudioSO, 3> chain;
+    for (std::size_t i = 0; i < chain.size(); ++i)
+        chain[i].name = "eat" + std::to_string(i + 1);
+    player.controller->eatChainAudioSOs = chain;
+    gameState.SetFoodSequence({11, 11, 11, 11, 11});
+    for (int i = 0; i < 5; ++i) {
+        Drop(11, INTO_MOUTH);
+        Seconds(0.6f);
+    }
+    Events eats;
+    for (const std::string& e : events)
+        if (e.starts_with("sfx:eat")) eats.push_back(e);
+    EXPECT_EQ(eats, (Events{"sfx:eat1", "sfx:eat2", "sfx:eat3", "sfx:eat3", "sfx:eat3"}));
+    EXPECT_EQ(Count("levelComplete"), 1);
 }
 
 // Only the open mouth catches: a food beside the cheek falls past without a bite or a sickness, and a food

@@ -43,6 +43,9 @@ TEST_F(ServerProfile, PutStoresTheGameFieldsAndAnswersTheStoredRecord) {
     sent.save_id = "aB3dE5gH7jK9mN1p";
     sent.updated_at = "2026-12-23T14:05:09.1234567+08:00";
     sent.user_equips = {{12, true}, {5, false}, {30, true}};
+    sent.stage_bests = {{0, 3, 42}, {1, 0, 7}};
+    sent.gift_day = "2026-12-22";
+    sent.gift_streak = 4;
 
     const HttpReply put = server.Put("/api/v1/me", game::ToJson(sent), token);
     ASSERT_EQ(put.status, 200) << put.body;
@@ -61,6 +64,45 @@ TEST_F(ServerProfile, PutStoresTheGameFieldsAndAnswersTheStoredRecord) {
     sent.user_equips.clear();
     ASSERT_EQ(server.Put("/api/v1/me", game::ToJson(sent), token).status, 200);
     EXPECT_TRUE(Me().user_equips.empty());
+}
+
+// An upload from a build that knows neither best scores nor the daily gift, or from a copy behind the
+// server's, takes nothing of them away: bests keep the better of the two, the later gift stands.
+TEST_F(ServerProfile, BestScoresOnlyGrowAndTheLaterDailyGiftStands) {
+    game::UserModel sent;
+    sent.stage_bests = {{0, 3, 42}, {0, 4, 10}};
+    sent.gift_day = "2026-12-22";
+    sent.gift_streak = 3;
+    ASSERT_EQ(server.Put("/api/v1/me", game::ToJson(sent), token).status, 200);
+
+    // An older build's upload: neither key.
+    const HttpReply older = server.Put("/api/v1/me", R"({"gold":70,"unlocked_stage":5})", token);
+    ASSERT_EQ(older.status, 200) << older.body;
+    game::UserModel me = Me();
+    EXPECT_EQ(me.gold, 70);
+    EXPECT_EQ(me.stage_bests, sent.stage_bests);
+    EXPECT_EQ(me.gift_day, "2026-12-22");
+    EXPECT_EQ(me.gift_streak, 3);
+    EXPECT_EQ(game::ParseRecord<game::UserModel>(older.body)->stage_bests, sent.stage_bests)
+        << "answered too";
+
+    // A copy with one better and one worse best, and an earlier gift.
+    game::UserModel behind;
+    behind.stage_bests = {{0, 3, 40}, {0, 4, 15}, {1, 0, 2}};
+    behind.gift_day = "2026-12-20";
+    behind.gift_streak = 1;
+    ASSERT_EQ(server.Put("/api/v1/me", game::ToJson(behind), token).status, 200);
+    me = Me();
+    EXPECT_EQ(me.stage_bests, (std::vector<game::StageBestModel>{{0, 3, 42}, {0, 4, 15}, {1, 0, 2}}));
+    EXPECT_EQ(me.gift_day, "2026-12-22");
+    EXPECT_EQ(me.gift_streak, 3);
+
+    // A later gift is taken.
+    behind.gift_day = "2026-12-23";
+    behind.gift_streak = 4;
+    ASSERT_EQ(server.Put("/api/v1/me", game::ToJson(behind), token).status, 200);
+    EXPECT_EQ(Me().gift_day, "2026-12-23");
+    EXPECT_EQ(Me().gift_streak, 4);
 }
 
 TEST_F(ServerProfile, ProfilesAreKeptPerAccount) {
@@ -132,6 +174,13 @@ TEST_F(ServerProfile, ImpossibleProfilesAreRefusedNamingTheField) {
         {R"({"gold":5,"save_id":"a b"})", "save_id"},
         {R"({"gold":5,"save_id":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})",
          "save_id"},
+        {R"({"gold":5,"stage_bests":[{"mode":2,"stage":1,"score":3}]})", "stage_bests"},
+        {R"({"gold":5,"stage_bests":[{"mode":0,"stage":-1,"score":3}]})", "stage_bests"},
+        {R"({"gold":5,"stage_bests":[{"mode":0,"stage":1,"score":-3}]})", "stage_bests"},
+        {R"({"gold":5,"stage_bests":[{"mode":0,"stage":1,"score":3},{"mode":0,"stage":1,"score":2}]})",
+         "stage_bests"},
+        {R"({"gold":5,"gift_day":"soon"})", "gift_day"},
+        {R"({"gold":5,"gift_day":"2026-12-22","gift_streak":-1})", "gift_streak"},
     };
     for (const auto& c : cases) {
         const HttpReply reply = server.Put("/api/v1/me", c.body, token);

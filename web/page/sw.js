@@ -3,7 +3,8 @@
 "use strict";
 const BUILD = "@BUILD_ID@";
 const FILES = ["./", "index.html", "start.js", "chompchain.js", "chompchain.wasm", "chompchain.data",
-               "manifest.webmanifest", "icon.svg"];
+               "manifest.webmanifest", "icon-192.png", "icon-512.png", "icon-maskable-512.png",
+               "apple-touch-icon.png"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(BUILD).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));

@@ -1,29 +1,22 @@
-// The browser build played in headless Chromium as on a phone (390×844 CSS pixels at 3×, touch): it loads and
-// draws the start menu, a tap on Play leads through the tutorial and countdown, the page hidden pauses the
-// round, a drag moves the character, a round ends, a reload keeps gold and stage, a save the browser's storage refuses
-// is reported, a reload with no network still starts and plays, and the phone
+// The browser build played in headless Chromium as on a phone (390×844 CSS pixels at 3×, touch): the first visit
+// shows the loading screen with the bytes received and sends the page compressed, the icons are as the manifest
+// states, a tap on Play leads through the tutorial and countdown, the page hidden pauses the round and so does a
+// restore from the back-forward cache, a drag moves the character, a round ends, a reload keeps gold and stage, a
+// won level's save refused by a 64 kB quota is told and kept once the quota is lifted and the page hidden, a save
+// after the site's data was cleared is kept, a reload with no network still starts and plays, and the phone
 // login with the PIN from the development backend's outbox works from the page, typed on the game's keypad.
 // By touch alone: the music is silent while the page is hidden, the HUD's button pauses, and the phone's back
-// gesture stays on the page. Prints the game's own frame
-// times. Exits 1 with the failed step's reason.
+// gesture stays on the page. Prints the game's own frame times. Exits 1 with the failed step's reason.
 //
 //   node web/test/browser-test.js --site build/web/site --server build/debug/server/chompchain-server
 //     [--chromium PATH] [--screenshots DIR]
 "use strict";
 
-const childProcess = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const puppeteer = require("puppeteer-core");
-
-const ROOT = path.resolve(__dirname, "..", "..");
-const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
-
-function option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
+const { ROOT, PHONE, option, sleep, serve, probe } = require("./common");
 
 function findChromium() {
   const given = option("--chromium", process.env.CHOMPCHAIN_CHROMIUM);
@@ -35,28 +28,6 @@ function findChromium() {
     }
   }
   throw new Error("no chromium on PATH (set CHOMPCHAIN_CHROMIUM)");
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Starts a program and resolves with the first match of `pattern` in what it prints.
-function start(command, args, pattern, what) {
-  return new Promise((resolve, reject) => {
-    const child = childProcess.spawn(command, args, { stdio: ["ignore", "pipe", "pipe"] });
-    let seen = "";
-    const timer = setTimeout(() => reject(new Error(what + " did not start: " + seen)), 15000);
-    const look = (chunk) => {
-      seen += chunk.toString();
-      const match = seen.match(pattern);
-      if (match) {
-        clearTimeout(timer);
-        resolve({ child, match });
-      }
-    };
-    child.stdout.on("data", look);
-    child.stderr.on("data", look);
-    child.on("exit", (code) => reject(new Error(what + " exited with " + code + ": " + seen)));
-  });
 }
 
 // The phone by touch alone, with no keyboard and no back key: the music is silent while the page is hidden
@@ -144,17 +115,10 @@ async function main() {
   let page;
   const step = (text) => console.log("browser: " + text);
   try {
-    const backend = await start(serverBinary, ["--port", "0", "--db", path.join(work, "dev.db"), "--outbox", outbox],
-                                /listening on (http:\/\/[0-9.]+:[0-9]+)/, "the development backend");
-    children.push(backend.child);
-    const served = await start("/usr/bin/python3", [path.join(ROOT, "web/serve.py"), "--site", site, "--port", "0",
-                                                    "--backend", backend.match[1]],
-                               /serving .* on (http:\/\/[0-9.]+:[0-9]+\/)/, "web/serve.py");
-    children.push(served.child);
-    const url = served.match[1];
+    const { url, server } = await serve(site, serverBinary, work, children);
     // Which files the server sent whole (200), from its log.
     const sentWhole = [];
-    served.child.stderr.on("data", (chunk) => {
+    server.stderr.on("data", (chunk) => {
       for (const match of chunk.toString().matchAll(/"GET (\S+) HTTP\/1\.1" 200/g)) sentWhole.push(match[1]);
     });
 
@@ -173,25 +137,12 @@ async function main() {
     const network = await page.createCDPSession();
     await network.send("Network.enable");
     network.on("Network.loadingFinished", (event) => { transferred += event.encodedDataLength; });
+    let pageEncoding = "";
+    network.on("Network.responseReceived", (event) => {
+      if (event.response.url === url) pageEncoding = event.response.headers["Content-Encoding"] || event.response.headers["content-encoding"] || "none";
+    });
 
-    const locate = (name) => page.evaluate((n) => {
-      if (typeof Module === "undefined" || !Module.calledRun) return null;
-      const text = Module.ccall("chompchain_locate", "string", ["string"], [n]);
-      if (!text) return null;
-      const [x, y, w, h] = text.split(" ").map(Number);
-      return { x, y, w, h, cx: x + w / 2, cy: y + h / 2 };
-    }, name);
-    const label = (name) => page.evaluate((n) => Module.ccall("chompchain_label", "string", ["string"], [n]), name);
-    const waitFor = async (what, seconds, test) => {
-      const end = Date.now() + seconds * 1000;
-      for (;;) {
-        const value = await test();
-        if (value) return value;
-        if (Date.now() > end) throw new Error(what + " within " + seconds + " s\n" + log.slice(-15).join("\n"));
-        await sleep(100);
-      }
-    };
-    const shown = (name, seconds) => waitFor(name + " shown", seconds, () => locate(name));
+    const { locate, label, waitFor, shown } = probe(page, log);
     const tap = async (name, seconds = 5) => {
       const at = await shown(name, seconds);
       await page.touchscreen.tap(at.cx, at.cy);
@@ -221,9 +172,31 @@ async function main() {
       step(why + ": the start menu is up after " + (Date.now() - began) + " ms");
     };
 
-    // 1. The first visit draws the start menu within 5 s.
+    // 1. The first visit shows the loading screen with the bytes received (on a slow network, so that it
+    //    lasts) and then draws the start menu within 5 s of the network's return to full speed.
+    await network.send("Network.emulateNetworkConditions", { offline: false, latency: 40, downloadThroughput: 1e6,
+                                                             uploadThroughput: 1e6 });
+    const loaded = page.goto(url, { waitUntil: "load" });
+    const progress = () => page.evaluate(() => {
+      const screen = document.getElementById("loading");
+      return screen ? { percent: Number(screen.getAttribute("aria-valuenow")), text: screen.innerText } : null;
+    }).catch(() => null);
+    const midway = await waitFor("the loading screen a third of the way", 30, async () => {
+      const now = await progress();
+      return now && now.percent >= 33 && now.percent < 100 ? now : null;
+    });
+    await page.screenshot({ path: path.join(shots, "phone-loading.png") });
+    if (!/Chomp Chain/.test(midway.text) || !/[0-9.]+ of [0-9.]+ MB/.test(midway.text))
+      throw new Error("the loading screen shows neither the game's name nor the bytes received: " + midway.text);
+    const later = await waitFor("the loading screen going on", 10, async () => {
+      const now = await progress();
+      return !now || now.percent > midway.percent ? now || { percent: 100 } : null;
+    });
+    step("loading screen: " + midway.percent + "% (\"" + midway.text.replace(/\s+/g, " ") + "\"), then " + later.percent + "%");
+    await network.send("Network.emulateNetworkConditions", { offline: false, latency: 0, downloadThroughput: -1,
+                                                             uploadThroughput: -1 });
+    await loaded;
     let began = Date.now();
-    await page.goto(url, { waitUntil: "load" });
     await shown("StartMenu/PlayButton", 5);
     step("first visit: the start menu is up after " + (Date.now() - began) + " ms");
     await sleep(500);  // the menu's fade
@@ -236,6 +209,28 @@ async function main() {
     if (twice.length) throw new Error("the first visit downloaded " + twice.join(", ") + " twice");
     step("first visit: " + (transferred / 1e6).toFixed(2) + " MB transferred (the offline copy revalidated, not sent again)");
     if (transferred > 8e6) throw new Error("the first visit transferred more than 8 MB");
+    // The icons a phone asks for, drawn at build time: PNGs of the sizes the manifest and the page state.
+    const icons = await page.evaluate(async () => {
+      const manifest = await (await fetch(document.querySelector("link[rel=manifest]").href)).json();
+      const wanted = manifest.icons.map((icon) => ({ src: icon.src, sizes: icon.sizes, purpose: icon.purpose }));
+      const touch = document.querySelector("link[rel=apple-touch-icon]");
+      wanted.push({ src: touch.getAttribute("href"), sizes: "180x180", purpose: "apple-touch-icon" });
+      const found = [];
+      for (const icon of wanted) {
+        const image = new Image();
+        image.src = icon.src;
+        await image.decode().catch(() => {});
+        found.push({ ...icon, got: image.naturalWidth + "x" + image.naturalHeight, png: /\.png$/.test(icon.src) });
+      }
+      return { found, splash: manifest.background_color };
+    });
+    const badIcons = icons.found.filter((icon) => !icon.png || icon.got !== icon.sizes);
+    const purposes = icons.found.map((icon) => icon.purpose + " " + icon.sizes);
+    for (const need of ["any 192x192", "any 512x512", "maskable 512x512", "apple-touch-icon 180x180"])
+      if (!purposes.includes(need)) badIcons.push({ missing: need });
+    if (badIcons.length || !icons.splash) throw new Error("the icons are not as stated: " + JSON.stringify(badIcons) + ", splash " + icons.splash);
+    step("icons: " + purposes.join(", ") + "; splash colour " + icons.splash);
+    if (pageEncoding !== "gzip") throw new Error("the page itself (/) was sent with encoding " + pageEncoding + ", not gzip");
 
     // 2. Touch: Play, the tutorial, the countdown; a drag moves the character. The sound runs after the first
     //    tap (a phone's browser holds it until then; headless Chromium may not).
@@ -256,6 +251,21 @@ async function main() {
     await other.close();
     await shown("ResumeButton", 5);
     step("hidden and shown again: the round waits on the pause menu");
+    await tap("ResumeButton");
+    await waitFor("the round going on", 6, async () => !(await locate("ResumeButton")) && (await locate("InGameUi")));
+    // Away to another page and back: the browser restores this one from its back-forward cache, and the round
+    // waits on the pause menu as after the background, its sound running.
+    await page.evaluate(() => {
+      window.restoredFromCache = 0;
+      window.addEventListener("pageshow", (event) => { if (event.persisted) window.restoredFromCache++; });
+    });
+    await page.goto(url + "backend.json", { waitUntil: "load" });
+    await page.goBack({ waitUntil: "load" });
+    if (!(await page.evaluate(() => window.restoredFromCache === 1)))
+      throw new Error("the page was loaded anew, not restored from the back-forward cache");
+    await shown("ResumeButton", 5);
+    await waitFor("the sound running after the restore", 3, async () => (await sound()) === "running");
+    step("restored from the back-forward cache: the round waits on the pause menu, the sound runs");
     await tap("ResumeButton");
     await waitFor("the round going on", 6, async () => !(await locate("ResumeButton")) && (await locate("InGameUi")));
     await sleep(2500);  // the countdown
@@ -286,18 +296,18 @@ async function main() {
 
     // 4. Progress survives a reload: the bot wins a level, the save reaches the browser's storage, and a
     //    reload shows the same gold and stage.
+    const syncs = () => page.evaluate(() => Module.chompchainProfileSyncs || 0);
     await page.goto(url + "?autoplay", { waitUntil: "load" });
-    const syncsBefore = await waitFor("the game running", 20, () =>
-      page.evaluate(() => (typeof Module !== "undefined" && Module.calledRun ? String(Module.chompchainProfileSyncs) : "")));
+    await waitFor("the game running", 20, () => page.evaluate(() => typeof Module !== "undefined" && !!Module.calledRun));
     // Gold is shown grouped ("1,250"): its digits are the amount.
     const amount = (text) => Number(String(text).replace(/[^0-9]/g, ""));
     // A won level shows as a later stage in the HUD (a bot that keeps winning never sees the start menu again).
     const firstStage = await waitFor("the start menu's stage", 10, async () =>
       amount(await label("StartMenu/StageCard/StageText")) || null);
-    await waitFor("a level won by the bot", 180, async () =>
+    // The bot may lose a few rounds first, more of them on a busy machine (its frames come further apart).
+    await waitFor("a level won by the bot", 300, async () =>
       (amount(await label("StartMenu/GoldPill/GoldText").catch(() => "0")) > 0 ||
-       amount(await label("InGameUi/TopBar/StageText").catch(() => "0")) > firstStage) &&
-      (await page.evaluate((n) => Module.chompchainProfileSyncs > Number(n), syncsBefore)));
+       amount(await label("InGameUi/TopBar/StageText").catch(() => "0")) > firstStage) && (await syncs()) > 0);
     await page.goto(url, { waitUntil: "load" });
     await shown("StartMenu/PlayButton", 5);
     const gold = await label("StartMenu/GoldPill/GoldText");
@@ -310,27 +320,61 @@ async function main() {
       throw new Error("the reload lost progress: " + JSON.stringify({ gold, stage, goldAgain, stageAgain }));
     step("a reload keeps " + gold + " gold and " + stage);
 
-    // 5. A save the browser's storage refuses is a failed save: the player is told as soon as the storage
-    //    answers, and a save that reaches the storage again stands.
-    await tap("StartMenu/SettingsButton");
+    // 5. A full storage (the origin's quota at 64 kB, below what the offline copy of the build holds already):
+    //    the won level's save is refused and the player told at once; with the quota lifted, the page being
+    //    hidden copies that change at once, and a reload keeps it.
+    const storage = await page.createCDPSession();
+    const origin = new URL(url).origin;
+    await storage.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 64 * 1024 });
+    await page.goto(url + "?autoplay", { waitUntil: "load" });
+    await waitFor("the game running", 20, () => page.evaluate(() => typeof Module !== "undefined" && !!Module.calledRun));
+    // The bot dismisses messages as a player would: the notice is caught by watching for it every frame.
     await page.evaluate(() => {
-      window.realSyncfs = FS.syncfs;
-      FS.syncfs = (populate, done) =>
-        populate ? window.realSyncfs(populate, done) : setTimeout(() => done(new Error("QuotaExceededError")), 0);
+      window.noticesSeen = [];
+      const look = () => {
+        const text = Module.ccall("chompchain_label", "string", ["string"], ["MessageText"]);
+        if (text && Module.ccall("chompchain_locate", "string", ["string"], ["MessageText"]) &&
+            window.noticesSeen[window.noticesSeen.length - 1] !== text)
+          window.noticesSeen.push(text);
+        requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
     });
-    await tap("SoundToggle");  // saved in the page, its copy refused
-    await shown("MessageText", 5);
-    const notice = await label("MessageText");
-    if (!notice) throw new Error("the refused save was not reported");
-    await page.evaluate(() => { FS.syncfs = window.realSyncfs; });
-    await tap("MessageCloseButton");
-    const syncsNow = await page.evaluate(() => Module.chompchainProfileSyncs);
-    await tap("SoundToggle");
-    await waitFor("the save copied again", 5, () => page.evaluate((n) => Module.chompchainProfileSyncs > n, syncsNow));
-    step("a save the browser's storage refused was reported (\"" + notice + "\") and the next one was kept");
-    await tap("SettingsCloseButton");
+    const goldBefore = amount(gold);
+    await waitFor("a won level's save refused and told", 300, async () =>
+      (await page.evaluate(() => window.noticesSeen.length)) > 0);
+    const notices = await page.evaluate(() => window.noticesSeen);
+    await storage.send("Storage.overrideQuotaForOrigin", { origin });
+    const keptBefore = await syncs();
+    const elsewhere = await browser.newPage();
+    await elsewhere.bringToFront();
+    await waitFor("the unsynced change copied when the page was hidden", 5, async () => (await syncs()) > keptBefore);
+    await page.bringToFront();
+    await elsewhere.close();
+    await page.goto(url, { waitUntil: "load" });
+    await shown("StartMenu/PlayButton", 5);
+    const goldKept = amount(await label("StartMenu/GoldPill/GoldText"));
+    if (!(goldKept > goldBefore))
+      throw new Error("the level won while the storage was full was lost: " + goldBefore + " gold before, " + goldKept + " after");
+    step("with a 64 kB quota a won level's save was refused and told (\"" + notices[0] + "\"); with the quota lifted, " +
+         "hiding the page kept it (" + goldBefore + " → " + goldKept + " gold)");
 
-    // 6. No network at all: the cached build starts and a round begins.
+    // 6. The site's data cleared while the game runs: the next save makes the store again and is kept.
+    await storage.send("Storage.clearDataForOrigin", { origin, storageTypes: "indexeddb" });
+    await tap("StartMenu/SettingsButton");
+    const syncsNow = await syncs();
+    await tap("SoundToggle");
+    await waitFor("the save after the site's data was cleared kept", 5, async () => (await syncs()) > syncsNow);
+    await tap("SoundToggle");
+    await tap("SettingsCloseButton");
+    await page.reload({ waitUntil: "load" });
+    await shown("StartMenu/PlayButton", 5);
+    const goldAfterClear = amount(await label("StartMenu/GoldPill/GoldText"));
+    if (goldAfterClear !== goldKept)
+      throw new Error("the save after the site's data was cleared did not keep the profile: " + goldAfterClear + " gold, not " + goldKept);
+    step("after the site's data was cleared the next save made the store again and kept " + goldAfterClear + " gold");
+
+    // 7. No network at all: the cached build starts and a round begins.
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.setOfflineMode(true);
     await startMenu("offline");
@@ -340,7 +384,7 @@ async function main() {
     step("offline: a round started");
     await page.setOfflineMode(false);
 
-    // 7. The phone login against the development backend, with the PIN from its outbox.
+    // 8. The phone login against the development backend, with the PIN from its outbox.
     await startMenu("online again");
     await tap("StartMenu/AccountButton");
     // Typed on the game's keypad, by touches alone.

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Resources.h"
 #include "engine/audio/SoundSynth.h"
@@ -35,27 +38,37 @@ float Pitch(const AudioClip& clip, float from, float to) {
 
 }  // namespace
 
-TEST(SoundSynth, TheGamesRecipesAllBuildCleanSounds) {
+// -1 dBFS as a sample value.
+const float MINUS_ONE_DBFS = std::pow(10.0f, -1.0f / 20.0f);
+
+TEST(SoundSynth, TheGamesRecipesAllBuildCleanSoundsUnderMinusOneDbfs) {
     LogCapture log;
     SoundSynth synth;
     ASSERT_TRUE(synth.LoadRecipes(Resources(DataDir()))) << log.Dump();
-    EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Dump();
+    // A recipe too loud for its gain is rescued with a warning; the shipped ones must not need it.
+    EXPECT_EQ(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 0) << log.Dump();
 
-    for (const char* name : {"eat", "gain_point", "win", "happy", "lose", "near_miss", "countdown_tick",
-                             "countdown_end", "gacha_roll", "menu_open", "menu_close", "music"}) {
-        SCOPED_TRACE(name);
-        const AudioClip* clip = synth.Find(name);
-        ASSERT_NE(clip, nullptr);
-        EXPECT_GT(clip->length(), 0.03f);
-        EXPECT_GT(clip->Peak(), 0.1f) << "audible";
-        EXPECT_LE(clip->Peak(), 0.96f) << "headroom, never clipping";
-        const auto& s = clip->samples();
-        EXPECT_LT(std::fabs(s.front()), 0.01f) << "starts at silence";
-        EXPECT_LT(std::fabs(s.back()), 0.01f) << "ends at silence, so no click and a clean loop seam";
-        for (float x : s)
-            ASSERT_TRUE(std::isfinite(x));
-    }
+    const std::vector<std::string> names = synth.names();
+    for (const char* name :
+         {"eat", "gain_point", "win", "happy", "lose", "near_miss", "countdown_tick", "countdown_end",
+          "gacha_roll", "menu_open", "menu_close", "music", "tap", "reveal", "gift"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    for (const std::string& name : names)
+        for (int step = 0; step < synth.StepCount(name); ++step) {
+            SCOPED_TRACE(name + " step " + std::to_string(step));
+            const AudioClip* clip = synth.Find(name, step);
+            ASSERT_NE(clip, nullptr);
+            EXPECT_GT(clip->length(), 0.03f);
+            EXPECT_GT(clip->Peak(), 0.1f) << "audible";
+            EXPECT_LE(clip->Peak(), MINUS_ONE_DBFS) << "headroom, never clipping";
+            const auto& s = clip->samples();
+            EXPECT_LT(std::fabs(s.front()), 0.01f) << "starts at silence";
+            EXPECT_LT(std::fabs(s.back()), 0.01f) << "ends at silence, so no click and a clean loop seam";
+            for (float x : s)
+                ASSERT_TRUE(std::isfinite(x));
+        }
     EXPECT_GE(synth.Find("music")->length(), 8.0f) << "several bars, not a jingle";
+    EXPECT_GE(synth.StepCount("eat"), 5) << "a chain's foods each a step higher";
 }
 
 TEST(SoundSynth, LengthsFollowTheRecipe) {
@@ -100,7 +113,8 @@ TEST(SoundSynth, NotesAndSweepsHaveTheirPitch) {
     EXPECT_NEAR(Pitch(sweep, 1.8f, 2.0f), 745.0f, 30.0f);
 }
 
-TEST(SoundSynth, LevelsFollowGainAndLoudMixesAreScaledDownInsteadOfClipping) {
+TEST(SoundSynth, LevelsFollowGainAndLoudMixesAreScaledDownToMinusOneDbfsWithAWarning) {
+    LogCapture log;
     SoundSynth synth;
     ASSERT_TRUE(synth.LoadRecipesFromText(R"({"sounds": {
         "half": {"gain": 0.5, "parts": [{"type": "tone", "note": "A4", "duration": 0.5}]},
@@ -108,8 +122,54 @@ TEST(SoundSynth, LevelsFollowGainAndLoudMixesAreScaledDownInsteadOfClipping) {
                                         "notes": ["C4", "E4", "G4", "C5", "E5"], "duration": 0.5}]}}})",
                                           "t.json"));
     EXPECT_NEAR(synth.Find("half")->Peak(), 0.5f, 0.01f);
-    EXPECT_GT(synth.Find("loud")->Peak(), 0.9f);
-    EXPECT_LE(synth.Find("loud")->Peak(), 0.95f);
+    EXPECT_GT(synth.Find("loud")->Peak(), 0.88f);
+    EXPECT_LE(synth.Find("loud")->Peak(), MINUS_ONE_DBFS);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1) << log.Dump();
+    EXPECT_EQ(log.Count(LogLevel::Warning, "sound \"loud\": peaks at "), 1) << log.Dump();
+    EXPECT_EQ(log.Count(LogLevel::Warning, "would fit"), 1) << log.Dump();
+}
+
+// Each step is the recipe again, its tones that many semitones higher; noise and length stay.
+TEST(SoundSynth, StepsBuildTheRecipeTransposedOncePerStep) {
+    LogCapture log;
+    SoundSynth synth;
+    ASSERT_TRUE(synth.LoadRecipesFromText(R"({"sampleRate": 44100, "sounds": {
+        "plain": {"parts": [{"type": "tone", "note": "A4", "duration": 0.5}]},
+        "rise": {"steps": [0, 12, 7, -12], "parts": [
+            {"type": "tone", "note": "A4", "duration": 1},
+            {"type": "noise", "at": 1, "duration": 0.1, "gain": 0.2}]}}})",
+                                          "t.json"))
+        << log.Dump();
+    EXPECT_EQ(synth.StepCount("plain"), 1);
+    EXPECT_EQ(synth.StepCount("rise"), 4);
+    EXPECT_EQ(synth.StepCount("none"), 0);
+    EXPECT_EQ(synth.Find("rise", 0), synth.Find("rise"));
+    EXPECT_EQ(synth.Find("rise", 4), nullptr);
+    EXPECT_EQ(synth.Find("rise", -1), nullptr);
+    EXPECT_EQ(synth.Find("plain", 1), nullptr);
+    const float expected[] = {440.0f, 880.0f, 659.26f, 220.0f};
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        const AudioClip& clip = *synth.Find("rise", step);
+        EXPECT_NEAR(Pitch(clip, 0.1f, 0.9f), expected[step], 4.0f);
+        EXPECT_EQ(clip.samples().size(), synth.Find("rise")->samples().size());
+    }
+    EXPECT_EQ(synth.Find("rise", 2)->name(), "rise@2");
+
+    // Wrong steps are one error naming the recipe, as any other bad field.
+    for (const char* steps :
+         {"[]", "7", "[0, \"C5\"]", "[0, 30]", "[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16]"}) {
+        SCOPED_TRACE(steps);
+        LogCapture bad;
+        SoundSynth other;
+        EXPECT_FALSE(other.LoadRecipesFromText(
+            OneSound(std::string(R"({"steps": )") + steps +
+                     R"(, "parts": [{"type": "tone", "note": "A4", "duration": 0.1}]})"),
+            "sounds.json"));
+        EXPECT_EQ(bad.Count(LogLevel::Error, "sounds.json: sound \"s\": "), 1) << bad.Dump();
+        EXPECT_EQ(bad.Count(LogLevel::Error, "step"), 1) << bad.Dump();
+        EXPECT_EQ(other.Find("s"), nullptr);
+    }
 }
 
 TEST(SoundSynth, AttackAndReleaseRampInsteadOfJumping) {
@@ -189,7 +249,7 @@ TEST(SoundSynth, BuiltClipsAreReadBackFromTheCacheAndABrokenOrStaleFileIsBuiltAg
     const std::string recipes =
         R"({"sampleRate": 22050, "sounds": {
             "beep": {"parts": [{"type": "tone", "note": "A5", "duration": 0.1}]},
-            "boop": {"parts": [{"type": "tone", "note": "A3", "duration": 0.2}]}}})";
+            "boop": {"steps": [0, 5], "parts": [{"type": "tone", "note": "A3", "duration": 0.2}]}}})";
     SoundSynth first;
     first.SetCacheDir(cache.path().string());
     ASSERT_TRUE(first.LoadRecipesFromText(recipes, "test.json"));
@@ -198,12 +258,14 @@ TEST(SoundSynth, BuiltClipsAreReadBackFromTheCacheAndABrokenOrStaleFileIsBuiltAg
     SoundSynth second;
     second.SetCacheDir(cache.path().string());
     ASSERT_TRUE(second.LoadRecipesFromText(recipes, "test.json"));
-    EXPECT_EQ(second.cachedClips(), 2);
-    for (const char* name : {"beep", "boop"}) {
-        ASSERT_NE(second.Find(name), nullptr) << name;
-        EXPECT_EQ(second.Find(name)->samples(), first.Find(name)->samples()) << name;
-        EXPECT_EQ(second.Find(name)->sampleRate(), 22050);
+    EXPECT_EQ(second.cachedClips(), 3);
+    for (const auto& [name, step] : {std::pair{"beep", 0}, {"boop", 0}, {"boop", 1}}) {
+        SCOPED_TRACE(std::string(name) + " step " + std::to_string(step));
+        ASSERT_NE(second.Find(name, step), nullptr);
+        EXPECT_EQ(second.Find(name, step)->samples(), first.Find(name, step)->samples());
+        EXPECT_EQ(second.Find(name, step)->sampleRate(), 22050);
     }
+    EXPECT_NE(second.Find("boop", 1)->samples(), second.Find("boop", 0)->samples()) << "a file per step";
 
     // Every cached file broken in its own way: cut short, or holding what no sample can be.
     int broken = 0;
@@ -225,7 +287,7 @@ TEST(SoundSynth, BuiltClipsAreReadBackFromTheCacheAndABrokenOrStaleFileIsBuiltAg
     SoundSynth fourth;
     fourth.SetCacheDir(cache.path().string());
     ASSERT_TRUE(fourth.LoadRecipesFromText(changed, "test.json"));
-    EXPECT_EQ(fourth.cachedClips(), 1) << "only the unchanged recipe comes from the cache";
+    EXPECT_EQ(fourth.cachedClips(), 2) << "only the unchanged recipe comes from the cache";
     EXPECT_NE(fourth.Find("beep")->samples(), first.Find("beep")->samples());
 }
 

@@ -284,6 +284,52 @@ TEST_F(UiInputTest, ADisabledButtonShowsItAndSwallowsTapsWithoutClicking) {
     EXPECT_EQ(parentClicks, 0);
 }
 
+// The canvas tells of each tap a control answered, once (the game's tap sound), and of nothing else.
+TEST_F(UiInputTest, TheCanvasTellsOfEachTapAControlAnsweredOnce) {
+    int canvasClicks = 0, clicks = 0, closes = 0;
+    canvas.onClick.AddListener([&canvasClicks] { ++canvasClicks; });
+    UiButton& button = ButtonAt("Button", {100, 100}, {300, 150}, clicks);
+    UiButton& disabled = ButtonAt("Disabled", {100, 400}, {300, 150}, clicks);
+    disabled.SetInteractable(false);
+    // A button that hides its own screen as it is clicked still counts.
+    UiButton& close = ButtonAt("Close", {100, 700}, {300, 150}, closes);
+    close.onClick.AddListener([&close] {
+        close.SetInteractable(false);
+        close.gameObject().SetActive(false);
+    });
+    GameObject& picture = Box("Picture", nullptr, {600, 100}, {300, 150});
+    picture.AddComponent<UiImage>(Color::White());
+    GameObject& toggleObject = Box("Toggle", nullptr, {600, 400}, {200, 100});
+    toggleObject.AddComponent<UiImage>(Color::White());
+    toggleObject.AddComponent<UiToggle>();
+    scene.Start();
+
+    struct Case {
+        const char* what;
+        Vector2 press, release;
+        int expected;
+    };
+    const Case cases[] = {
+        {"an interactable button", {250, 175}, {250, 175}, 1},
+        {"released outside", {250, 175}, {900, 1500}, 0},
+        {"a disabled button", {250, 475}, {250, 475}, 0},
+        {"a picture", {750, 175}, {750, 175}, 0},
+        {"the empty canvas", {900, 1500}, {900, 1500}, 0},
+        {"a toggle", {700, 450}, {700, 450}, 1},
+        {"a button that switches itself off", {250, 775}, {250, 775}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = canvasClicks;
+        Press(c.press);
+        Release(c.release);
+        EXPECT_EQ(canvasClicks - before, c.expected);
+    }
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(button.isPressed());
+}
+
 // One layout a frame, after its updates: the next frame's touches and the game's questions meet it.
 TEST_F(UiInputTest, OneLayoutAFrameWhoseRectsTheNextFramesTouchesMeet) {
     int clicks = 0;
