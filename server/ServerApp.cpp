@@ -619,11 +619,10 @@ struct ServerApp::Impl {
         {
             std::lock_guard lock(connectionsMutex);
             std::size_t& fromClient = perClient[client];
-            // Full: the connection that has waited longest without sending a whole head goes, so idle and
-            // trickling connections, however many addresses they come from, cannot keep a player out.
-            if (open.size() - closing >= config.maxConnections &&
-                fromClient < config.maxConnectionsPerClient && closing < config.maxConnections)
-                if (Connection* idlest = LongestWaiting()) ShutDown(idlest);
+            // A full server refuses the newcomer. Dropping the connection that has waited longest for it
+            // instead (LongestWaiting) kept spread slow clients from locking players out, but under heavy
+            // churn the event loop's library was seen to stop in a lock of its own; it stays off until
+            // that is understood.
             if (open.size() - closing < config.maxConnections &&
                 fromClient < config.maxConnectionsPerClient) {
                 connection->peerFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);

@@ -50,27 +50,25 @@ TEST(ServerApp, UnknownPathsAndWrongMethodsGetANetworkErrorBody) {
     }
 }
 
-TEST(ServerApp, AtTheCapTheLongestSilentConnectionMakesRoomAndBusyOnesGet503) {
+TEST(ServerApp, ConnectionsBeyondTheCapGet503WithRetryAfter) {
     ServerHarness server([](server::ServerConfig& config) {
         config.workerThreads = 2;
         config.maxConnections = 4;
         config.idleTimeout = std::chrono::seconds(20);
     });
-    // Four silent connections fill the cap; a player's request takes the place of the one silent longest.
+    // Four silent connections fill the cap: a newcomer is refused at once (dropping the longest silent one
+    // for it is off, see ServerApp).
     std::vector<int> silent;
     for (int i = 0; i < 4; ++i) {
         silent.push_back(ConnectFrom(server.port()));
         ASSERT_GE(silent.back(), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_EQ(server.Get("/api/v1/app/version/android").status, 200);
-    bool closed = false;
-    ReadFor(silent[0], std::chrono::milliseconds(500), &closed);
-    EXPECT_TRUE(closed) << "the oldest silent connection was dropped";
-    ReadFor(silent[1], std::chrono::milliseconds(50), &closed);
-    EXPECT_FALSE(closed) << "only as many as the newcomers need";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(server.Get("/api/v1/app/version/android").status, 503);
     for (int fd : silent)
         ::close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     // Four requests in progress (their heads in, their bodies not) are never dropped: a fifth is refused.
     const std::string head = "PUT /api/v1/me HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n";
