@@ -118,7 +118,6 @@ TEST_F(SickCharacter, TheGameOverCardShowsTheCharacterSick) {
     ASSERT_TRUE(game.IsShown("GameOverMenu"));
     ExpectSickCharacter(*game.Find("GameOverMenu/Panel"));
     EXPECT_TRUE(game.IsShown("WrongFood")) << "what made it sick, beside it";
-    game.Snapshot("game_over");
 }
 
 }  // namespace
