@@ -58,7 +58,8 @@ class ReadmeScreens : public ::testing::TestWithParam<const char*> {
 TEST_P(ReadmeScreens, TheNewScreensOfARoundAndTheSettings) {
     a().playerPrefSO.userModel().unlocked_stage = 4;
     game.Frames(2);
-    SnapshotInEnglish("start-menu");
+    ASSERT_TRUE(game.IsShown("DailyGiftButton")) << "a new profile's first gift is due";
+    game.Snapshot(Name("start-menu"));
 
     game.Click("StartMenu/SettingsButton");
     EXPECT_EQ(game.Label("SettingsMenu/Panel/VibrationRow/Caption"), Text("Vibration"));
@@ -129,7 +130,7 @@ TEST_P(ReadmeScreens, LevelSelectAndTheGacha) {
     }
     game.Frames(1);
     game.Click("StartMenu/LevelSelectButton");
-    SnapshotInEnglish("level-select-normal");
+    game.Snapshot(Name("level-select-normal"));
     game.Click("ExtremeModeButton");
     SnapshotInEnglish("level-select-extreme");
     game.Click("LevelCloseButton");
