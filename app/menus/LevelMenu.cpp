@@ -108,7 +108,8 @@ void BuildLevelMenu(MenuContext& context) {
     GameObject& pageBar = Box(scene, root, "PageBar", TOP, {0.0f, 1570.0f}, {1000.0f, BUTTON_HEIGHT}, TOP);
     UiImage& previousPage = Arrow(scene, pageBar, "PreviousPageButton", "◀", {0.0f, 0.5f}, {75.0f, 0.0f});
     UiImage& nextPage = Arrow(scene, pageBar, "NextPageButton", "▶", {1.0f, 0.5f}, {-75.0f, 0.0f});
-    GameObject& page = Box(scene, pageBar, "PageText", CENTRE, {}, {320.0f, 110.0f});
+    // Wide enough for the page and its range on one line in every language.
+    GameObject& page = Box(scene, pageBar, "PageText", CENTRE, {}, {440.0f, 110.0f});
     Card(page, palette::CARD, 52.0f);
     UiText& pageText = Bold(CodeText(scene, page, "", 48, palette::MUTED));
 

@@ -577,7 +577,7 @@ TEST(Backend, ALinkedProfilesDailyGiftGoesByTheServersDayNotTheDevicesClock) {
     const std::string token = Assets(game).playerPrefSO.AccessToken();
     EXPECT_TRUE(game.RunUntil([&] { return server.Profile(token).gift_day == today; }))
         << "the gift taken goes up with the profile";
-    for (int ahead = 4; ahead <= 6; ++ahead) {
+    for (int ahead : {4, 5, 6, -10}) {  // set ahead, and turned back
         device = engine::DateTime::Now() + std::chrono::hours(24 * ahead);
         reopen();
         EXPECT_FALSE(game.IsShown("DailyGiftButton")) << "the device's clock " << ahead << " days ahead";
