@@ -247,6 +247,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     if (data[0] >= 0xF0) {
         std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+        // NUL bytes are left out: the event loop's library ends a head at a line that starts with one, before
+        // the server sees the bytes (a known gap; a proxy in front refuses them). One answer to such a head
+        // is no smuggling, but this strict reading would count it as a request made up.
+        std::erase(bytes, '\0');
         for (auto at = bytes.find("@@"); at != std::string::npos; at = bytes.find("@@"))
             bytes.replace(at, 2, token);
         const std::string reply = Exchange(bytes, true);

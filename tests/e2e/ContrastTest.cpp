@@ -38,15 +38,6 @@ double ContrastRatio(double a, double b) {
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-bool AdvanceUntil(GameHarness& game, double seconds, const std::function<bool()>& done) {
-    const double end = game.runtime().scene().clock().Time() + seconds;
-    while (!done()) {
-        if (game.runtime().scene().clock().Time() > end) return false;
-        game.Frames(1);
-    }
-    return true;
-}
-
 class TextContrast : public ::testing::Test {
   protected:
     app::SharedAssets& a() { return *game.runtime().assets(); }
@@ -232,13 +223,13 @@ TEST_F(TextContrast, EveryTextOfEveryScreenStandsOutFromItsBackdrop) {
     Close(a().pauseMenuID);
 
     a().gameOverEvent.Raise();
-    ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("RetryButton"); }));
+    ASSERT_TRUE(game.AdvanceUntil(2.0, [&] { return game.IsShown("RetryButton"); }));
     ExpectReadable("game over", {"GameOverMenu"});
     game.Click("RetryButton");
     game.Click("TutorialTapArea");
     game.Advance(2.0);
     a().levelCompleteEvent.Raise();
-    ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("NextStageButton"); }));
+    ASSERT_TRUE(game.AdvanceUntil(2.0, [&] { return game.IsShown("NextStageButton"); }));
     game.Advance(2.0);  // the coins have landed
     ExpectReadable("level complete", {"LevelCompleteMenu"});
 

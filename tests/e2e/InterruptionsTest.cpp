@@ -138,14 +138,6 @@ class Interruptions : public ::testing::TestWithParam<std::tuple<Moment, Interru
         }
         return count;
     }
-    bool AdvanceUntil(double seconds, const std::function<bool()>& done) {
-        const double end = scene().clock().Time() + seconds;
-        while (!done()) {
-            if (scene().clock().Time() > end) return false;
-            game.Frames(1);
-        }
-        return true;
-    }
     engine::Vector2 PauseButtonCentre() {
         const engine::GameObject* button = game.Find("InGameUi/PauseButton");
         if (!button) return {-1.0f, -1.0f};
@@ -217,7 +209,7 @@ class Interruptions : public ::testing::TestWithParam<std::tuple<Moment, Interru
     void GameOver() {
         Round();
         a().gameOverEvent.Raise();
-        ASSERT_TRUE(AdvanceUntil(2.0, [&] { return game.IsShown("GameOverMenu"); }));
+        ASSERT_TRUE(game.AdvanceUntil(2.0, [&] { return game.IsShown("GameOverMenu"); }));
     }
     // Videos ready at once, watched to the end in four seconds (the scene's ads front is the assembly's).
     void WithAds() {
@@ -232,7 +224,7 @@ class Interruptions : public ::testing::TestWithParam<std::tuple<Moment, Interru
         WithAds();
         GameOver();
         game.Click("ReviveButton");
-        ASSERT_TRUE(AdvanceUntil(3.0, [&] { return game.runtime().ads().IsShowing(); }));
+        ASSERT_TRUE(game.AdvanceUntil(3.0, [&] { return game.runtime().ads().IsShowing(); }));
         game.Frames(10);
     }
     void GameOverWithoutOffer() {
@@ -243,7 +235,7 @@ class Interruptions : public ::testing::TestWithParam<std::tuple<Moment, Interru
     void LevelComplete() {
         Round();
         a().levelCompleteEvent.Raise();
-        ASSERT_TRUE(AdvanceUntil(2.0, [&] { return game.IsShown("LevelCompleteMenu"); }));
+        ASSERT_TRUE(game.AdvanceUntil(2.0, [&] { return game.IsShown("LevelCompleteMenu"); }));
         game.Frames(6);  // the gold is counting up, the coins are in flight
     }
     void ReviewPrompt() {
@@ -255,9 +247,9 @@ class Interruptions : public ::testing::TestWithParam<std::tuple<Moment, Interru
         a().gameStateSO.SelectStage(game::GameMode::Normal, 2);
         Round();
         a().levelCompleteEvent.Raise();
-        ASSERT_TRUE(AdvanceUntil(2.0, [&] { return game.IsShown("NextStageButton"); }));
+        ASSERT_TRUE(game.AdvanceUntil(2.0, [&] { return game.IsShown("NextStageButton"); }));
         game.Click("NextStageButton");
-        ASSERT_TRUE(AdvanceUntil(2.0, [&] { return game.IsShown("AskReviewMenu"); }));
+        ASSERT_TRUE(game.AdvanceUntil(2.0, [&] { return game.IsShown("AskReviewMenu"); }));
     }
     void GachaRoll() {
         user().gold = 5000;
@@ -369,7 +361,7 @@ TEST_P(Interruptions, ComeBackToTheSameMomentOrToThePauseMenuOverIt) {
     }
     if (moment.top == std::string("Video")) {
         // The video plays on to its end, and the revive it pays for comes once.
-        ASSERT_TRUE(AdvanceUntil(6.0, [&] { return !game.runtime().ads().IsShowing(); }));
+        ASSERT_TRUE(game.AdvanceUntil(6.0, [&] { return !game.runtime().ads().IsShowing(); }));
         game.Frames(2);
         EXPECT_EQ(revives, 1);
         EXPECT_EQ(Top(), "InGameUi");

@@ -16,15 +16,6 @@ namespace {
 
 using testsupport::GameHarness;
 
-bool AdvanceUntil(GameHarness& game, double seconds, const std::function<bool()>& done) {
-    const double end = game.runtime().scene().clock().Time() + seconds;
-    while (!done()) {
-        if (game.runtime().scene().clock().Time() > end) return false;
-        game.Frames(1);
-    }
-    return true;
-}
-
 // A round in play, as a player gets one: Play, the tutorial tapped away, the countdown over.
 class PauseAndRetry : public ::testing::Test {
   protected:
@@ -127,7 +118,7 @@ TEST_F(PauseAndRetry, RetryAfterAGameOverStartsTheSameStageThroughTheRoundFlow) 
     a().playerPrefSO.userModel().unlocked_stage = 4;
     StartRound();
     a().gameOverEvent.Raise();
-    ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("GameOverMenu"); }));
+    ASSERT_TRUE(game.AdvanceUntil(2.0, [&] { return game.IsShown("GameOverMenu"); }));
     game.Advance(5.5);  // the offer runs out; Retry stays
     ASSERT_TRUE(game.IsShown("RetryButton"));
     game.Click("RetryButton");
@@ -149,7 +140,7 @@ TEST_F(PauseAndRetry, RetryAfterAGameOverStartsTheSameStageThroughTheRoundFlow) 
 TEST_F(PauseAndRetry, TheLevelCompleteMenuOffersHomeBesideNextStage) {
     StartRound();
     a().levelCompleteEvent.Raise();
-    ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("LevelCompleteHomeButton"); }));
+    ASSERT_TRUE(game.AdvanceUntil(2.0, [&] { return game.IsShown("LevelCompleteHomeButton"); }));
     // The coins fly up from the character into the gold card's coin and are gone on arrival.
     engine::GameObject* coin = game.Find("LevelCompleteMenu/CoinFlight")->GetChild(0);
     const engine::Vector2 target =
@@ -205,18 +196,18 @@ TEST_F(PauseAndRetry, RetryDuringTheReviveOfferPlaysTheSameStageAgainInTwoTaps) 
     StartRound();
     a().gameOverEvent.Raise();
     const double lost = game.runtime().scene().clock().Time();
-    ASSERT_TRUE(AdvanceUntil(game, 1.0, [&] { return game.IsShown("RetryButton"); }));
+    ASSERT_TRUE(game.AdvanceUntil(1.0, [&] { return game.IsShown("RetryButton"); }));
     EXPECT_TRUE(game.IsShown("ReviveOffer")) << "Retry does not take the offer's place";
     game.Click("RetryButton");  // tap 1
     ASSERT_TRUE(game.IsShown("TutorialTapArea"));
     game.Tap({540, 1200});  // tap 2: anywhere dismisses the tutorial
-    ASSERT_TRUE(AdvanceUntil(game, 1.0, [&] { return !game.IsShown("TutorialTapArea"); }));
+    ASSERT_TRUE(game.AdvanceUntil(1.0, [&] { return !game.IsShown("TutorialTapArea"); }));
     EXPECT_LE(game.runtime().scene().clock().Time() - lost, 2.0) << "from the loss to the countdown";
     EXPECT_TRUE(game.IsShown("InGameUi"));
     // The countdown ends and food falls.
     engine::GameObject* spawner = game.runtime().scene().Find("FoodSpawner");
     ASSERT_NE(spawner, nullptr);
-    EXPECT_TRUE(AdvanceUntil(game, 2.5, [&] {
+    EXPECT_TRUE(game.AdvanceUntil(2.5, [&] {
         for (int i = 0; i < spawner->childCount(); ++i)
             if (spawner->GetChild(i)->activeInHierarchy()) return true;
         return false;

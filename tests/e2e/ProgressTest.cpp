@@ -25,24 +25,16 @@ class Progress : public ::testing::Test {
   protected:
     app::SharedAssets& a() { return *game.runtime().assets(); }
 
-    bool AdvanceUntil(double seconds, const std::function<bool()>& done) {
-        const double end = game.runtime().scene().clock().Time() + seconds;
-        while (!done()) {
-            if (game.runtime().scene().clock().Time() > end) return false;
-            game.Frames(1);
-        }
-        return true;
-    }
     // Wins the round in play with `score`, and goes home from the level-complete menu.
     void WinWith(int score) {
-        ASSERT_TRUE(AdvanceUntil(2.0, [&] { return game.IsShown("TutorialTapArea"); }));
+        ASSERT_TRUE(game.AdvanceUntil(2.0, [&] { return game.IsShown("TutorialTapArea"); }));
         game.Click("TutorialTapArea");
         game.Advance(1.0);
         a().playerStateSO.score = score;
         a().levelCompleteEvent.Raise();
-        ASSERT_TRUE(AdvanceUntil(3.0, [&] { return game.IsShown("LevelCompleteHomeButton"); }));
+        ASSERT_TRUE(game.AdvanceUntil(3.0, [&] { return game.IsShown("LevelCompleteHomeButton"); }));
         game.Click("LevelCompleteHomeButton");
-        ASSERT_TRUE(AdvanceUntil(3.0, [&] { return game.IsShown("StartMenu/PlayButton"); }));
+        ASSERT_TRUE(game.AdvanceUntil(3.0, [&] { return game.IsShown("StartMenu/PlayButton"); }));
     }
     int Stars(int level) {
         game.Click("StartMenu/LevelSelectButton");
@@ -69,7 +61,7 @@ TEST_F(Progress, AWonRoundsStarsAndBestStayOverARelaunchAndOnlyABetterScoreRaise
 
     game.Click("StartMenu/LevelSelectButton");
     game.Click("Level 1");
-    ASSERT_TRUE(AdvanceUntil(2.0, [&] { return game.IsShown("BestText"); }));
+    ASSERT_TRUE(game.AdvanceUntil(2.0, [&] { return game.IsShown("BestText"); }));
     EXPECT_EQ(game.Label("BestText"), a().localization.GetTextByKey("Best") + " 4");
     WinWith(6);
     EXPECT_EQ(Stars(1), 3);
@@ -78,7 +70,7 @@ TEST_F(Progress, AWonRoundsStarsAndBestStayOverARelaunchAndOnlyABetterScoreRaise
     EXPECT_EQ(Stars(1), 3);
     game.Click("StartMenu/LevelSelectButton");
     game.Click("Level 1");
-    ASSERT_TRUE(AdvanceUntil(2.0, [&] { return game.IsShown("BestText"); }));
+    ASSERT_TRUE(game.AdvanceUntil(2.0, [&] { return game.IsShown("BestText"); }));
     EXPECT_EQ(game.Label("BestText"), a().localization.GetTextByKey("Best") + " 6");
     WinWith(2);  // a weaker replay keeps the best
     EXPECT_EQ(Stars(1), 3);

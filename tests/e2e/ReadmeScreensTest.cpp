@@ -16,15 +16,6 @@ namespace {
 
 using testsupport::GameHarness;
 
-bool AdvanceUntil(GameHarness& game, double seconds, const std::function<bool()>& done) {
-    const double end = game.runtime().scene().clock().Time() + seconds;
-    while (!done()) {
-        if (game.runtime().scene().clock().Time() > end) return false;
-        game.Frames(1);
-    }
-    return true;
-}
-
 class ReadmeScreens : public ::testing::TestWithParam<const char*> {
   protected:
     ReadmeScreens() {
@@ -88,7 +79,7 @@ TEST_P(ReadmeScreens, TheNewScreensOfARoundAndTheSettings) {
     // Won, with Home beside Next Stage and the gold counted up.
     a().playerStateSO.score = 1250;
     a().levelCompleteEvent.Raise();
-    ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("LevelCompleteHomeButton"); }));
+    ASSERT_TRUE(game.AdvanceUntil(2.0, [&] { return game.IsShown("LevelCompleteHomeButton"); }));
     game.Advance(0.8);
     EXPECT_EQ(game.Label("LevelCompleteHomeButton"), Text("Home"));
     game.Snapshot(Name("level-complete"));
@@ -99,7 +90,7 @@ TEST_P(ReadmeScreens, TheNewScreensOfARoundAndTheSettings) {
     // Lost to a wrong food: the revive offer running, with Retry and Home beside it.
     a().playerStateSO.wrongFoodId = a().gameStateSO.foodList().back();
     a().gameOverEvent.Raise();
-    ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("GameOverMenu"); }));
+    ASSERT_TRUE(game.AdvanceUntil(2.0, [&] { return game.IsShown("GameOverMenu"); }));
     game.Advance(1.0);
     ASSERT_TRUE(game.IsShown("ReviveOffer"));
     ASSERT_TRUE(game.IsShown("RetryButton"));

@@ -18,16 +18,6 @@ using testsupport::GameHarness;
 
 constexpr engine::Vector2 FIELD_MIDDLE{540.0f, 960.0f};
 
-// Runs frames until `done` holds or `seconds` of game time have passed.
-bool AdvanceUntil(GameHarness& game, double seconds, const std::function<bool()>& done) {
-    const double end = game.runtime().scene().clock().Time() + seconds;
-    while (!done()) {
-        if (game.runtime().scene().clock().Time() > end) return false;
-        game.Frames(1);
-    }
-    return true;
-}
-
 // What a round plays: its combo length and how many kinds of food fall.
 std::pair<std::size_t, std::size_t> RoundShape(const app::SharedAssets& a) {
     return {a.gameStateSO.foodSequence().size(), a.gameStateSO.foodList().size()};
@@ -46,7 +36,7 @@ class RoundEntry : public ::testing::Test {
     void ExpectThePlayerSeesTheRound(const char* how) {
         SCOPED_TRACE(how);
         ASSERT_EQ(a().gameStateSO.currentGameState, game::GameState::InGame);
-        ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("TutorialTapArea"); }))
+        ASSERT_TRUE(game.AdvanceUntil(2.0, [&] { return game.IsShown("TutorialTapArea"); }))
             << "the tutorial is not shown";
         game.Click("TutorialTapArea");
         game.Advance(2.0);  // the countdown, then the first foods
@@ -65,10 +55,10 @@ class RoundEntry : public ::testing::Test {
     // Wins the round in play at once, as the HUD's end button does, and moves on with Next Stage.
     void WinAndGoOn() {
         a().levelCompleteEvent.Raise();
-        ASSERT_TRUE(AdvanceUntil(game, 3.0, [&] { return game.IsShown("NextStageButton"); }));
+        ASSERT_TRUE(game.AdvanceUntil(3.0, [&] { return game.IsShown("NextStageButton"); }));
         game.Click("NextStageButton");
-        ASSERT_TRUE(AdvanceUntil(
-            game, 3.0, [&] { return a().gameStateSO.currentGameState == game::GameState::InGame; }));
+        ASSERT_TRUE(game.AdvanceUntil(
+            3.0, [&] { return a().gameStateSO.currentGameState == game::GameState::InGame; }));
     }
 
     GameHarness game;
@@ -147,12 +137,12 @@ TEST_F(RoundEntry, StagesPlayedInTurnPlayTheLevelsOfAFreshTable) {
             << "stage " << s << " should play " << level->name;
         a().levelCompleteEvent.Raise();
         // Next Stage, and every few stages the review prompt that comes a second later.
-        ASSERT_TRUE(AdvanceUntil(game, 5.0,
-                                 [&] {
-                                     if (game.IsShown("NoThanksButton")) game.Click("NoThanksButton");
-                                     if (game.IsShown("NextStageButton")) game.Click("NextStageButton");
-                                     return a().gameStateSO.currentGameState == game::GameState::InGame;
-                                 }))
+        ASSERT_TRUE(game.AdvanceUntil(5.0,
+                                      [&] {
+                                          if (game.IsShown("NoThanksButton")) game.Click("NoThanksButton");
+                                          if (game.IsShown("NextStageButton")) game.Click("NextStageButton");
+                                          return a().gameStateSO.currentGameState == game::GameState::InGame;
+                                      }))
             << "stage " << s + 1 << " did not start";
     }
 }
@@ -182,7 +172,7 @@ TEST_F(RoundEntry, StagesPastTheLinkedLevelsPlayAsInTurnAfterTheTableGrewPastThe
     const auto expectHud = [&](int stage, const std::string& how) {
         SCOPED_TRACE(how + ", stage " + std::to_string(stage + 1));
         ASSERT_EQ(a().gameStateSO.currentStage, stage);
-        ASSERT_TRUE(AdvanceUntil(game, 2.0, [&] { return game.IsShown("TutorialTapArea"); }));
+        ASSERT_TRUE(game.AdvanceUntil(2.0, [&] { return game.IsShown("TutorialTapArea"); }));
         EXPECT_EQ(game.Label("FoodLeft"),
                   game::MenuText::Captioned("Left", std::to_string(inTurn[static_cast<std::size_t>(stage)])));
     };
@@ -190,9 +180,9 @@ TEST_F(RoundEntry, StagesPastTheLinkedLevelsPlayAsInTurnAfterTheTableGrewPastThe
         game.Click("TutorialTapArea");
         game.Advance(1.0);
         a().gameOverEvent.Raise();
-        ASSERT_TRUE(AdvanceUntil(game, 3.0, [&] { return game.IsShown("GameOverCloseButton"); }));
+        ASSERT_TRUE(game.AdvanceUntil(3.0, [&] { return game.IsShown("GameOverCloseButton"); }));
         game.Click("GameOverCloseButton");
-        ASSERT_TRUE(AdvanceUntil(game, 3.0, [&] { return game.IsShown("StartMenu/PlayButton"); }));
+        ASSERT_TRUE(game.AdvanceUntil(3.0, [&] { return game.IsShown("StartMenu/PlayButton"); }));
     };
 
     game.Click("StartMenu/PlayButton");
@@ -219,7 +209,7 @@ TEST_F(RoundEntry, StagesPastTheLinkedLevelsPlayAsInTurnAfterTheTableGrewPastThe
         game.Click("TutorialTapArea");
         game.Advance(1.0);
         a().levelCompleteEvent.Raise();
-        ASSERT_TRUE(AdvanceUntil(game, 5.0, [&] {
+        ASSERT_TRUE(game.AdvanceUntil(5.0, [&] {
             if (game.IsShown("NoThanksButton")) game.Click("NoThanksButton");
             if (game.IsShown("NextStageButton")) game.Click("NextStageButton");
             return a().gameStateSO.currentGameState == game::GameState::InGame;
@@ -229,7 +219,7 @@ TEST_F(RoundEntry, StagesPastTheLinkedLevelsPlayAsInTurnAfterTheTableGrewPastThe
     game.Click("TutorialTapArea");
     game.Advance(1.0);
     a().gameOverEvent.Raise();
-    ASSERT_TRUE(AdvanceUntil(game, 8.0, [&] { return game.IsShown("RetryButton"); }));
+    ASSERT_TRUE(game.AdvanceUntil(8.0, [&] { return game.IsShown("RetryButton"); }));
     game.Click("RetryButton");
     expectHud(linked + 1, "Retry");
 }

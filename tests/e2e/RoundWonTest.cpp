@@ -5,25 +5,12 @@
 #include "engine/Scene.h"
 #include "tests/support/GameHarness.h"
 
-namespace {
-
-// Runs frames until `done` holds or `seconds` of game time have passed.
-template <typename F>
-bool AdvanceUntil(testsupport::GameHarness& game, double seconds, F done) {
-    const double end = game.runtime().scene().clock().Time() + seconds;
-    while (!done()) {
-        if (game.runtime().scene().clock().Time() > end) return false;
-        game.Frames(1);
-    }
-    return true;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(RoundWon, GoldIsPaidTheStageUnlockedTheProfileStoredAndTheNextStageStartsFromTheMenu) {
     testsupport::GameHarness game(7, /*autoplay=*/true);
     app::SharedAssets& a = *game.runtime().assets();
-    ASSERT_TRUE(AdvanceUntil(game, 60.0, [&] {
+    ASSERT_TRUE(game.AdvanceUntil(60.0, [&] {
         return a.gameStateSO.currentGameState == game::GameState::LevelComplete;
     })) << "the bot did not finish the first stage";
     const std::int64_t gold = a.playerPrefSO.userModel().gold;
@@ -33,10 +20,10 @@ TEST(RoundWon, GoldIsPaidTheStageUnlockedTheProfileStoredAndTheNextStageStartsFr
     EXPECT_NE(stored.find("\"unlocked_stage\":1"), std::string::npos) << stored;
     EXPECT_NE(stored.find("\"gold\":" + std::to_string(gold)), std::string::npos) << stored;
 
-    ASSERT_TRUE(AdvanceUntil(game, 3.0, [&] { return game.IsShown("LevelCompleteMenu"); }));
+    ASSERT_TRUE(game.AdvanceUntil(3.0, [&] { return game.IsShown("LevelCompleteMenu"); }));
     // The bot taps on: the level-complete menu's close moves to the next stage and starts it.
     ASSERT_TRUE(
-        AdvanceUntil(game, 5.0, [&] { return a.gameStateSO.currentGameState == game::GameState::InGame; }));
+        game.AdvanceUntil(5.0, [&] { return a.gameStateSO.currentGameState == game::GameState::InGame; }));
     EXPECT_EQ(a.gameStateSO.currentStage, 1);
 }
 

@@ -98,6 +98,16 @@ void GameHarness::Advance(double seconds) {
         runtime_->Step(false);
 }
 
+bool GameHarness::AdvanceUntil(double seconds, const std::function<bool()>& done) {
+    if (!runtime_) return false;
+    const double end = runtime_->scene().clock().Time() + seconds;
+    while (!done()) {
+        if (!runtime_ || runtime_->scene().clock().Time() > end) return false;
+        Frames(1);
+    }
+    return true;
+}
+
 void GameHarness::SendMouse(unsigned type, engine::Vector2 canvasPoint) {
     // The headless window is canvas-sized, so canvas pixels are window pixels.
     SDL_Event e{};

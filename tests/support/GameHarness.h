@@ -48,6 +48,8 @@ class GameHarness {
     void Frames(int count);
     /// Runs frames until `seconds` of game time have passed.
     void Advance(double seconds);
+    /// Runs frames until `done` holds or `seconds` of game time have passed; returns whether it held.
+    bool AdvanceUntil(double seconds, const std::function<bool()>& done);
 
     /// A finger down and up at a canvas point (pixels of 1080×1920, y down), a frame apart.
     void Tap(engine::Vector2 canvasPoint);
