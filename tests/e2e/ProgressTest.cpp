@@ -84,7 +84,7 @@ TEST_F(Progress, AWonRoundsStarsAndBestStayOverARelaunchAndOnlyABetterScoreRaise
 TEST_F(Progress, TheDailyGiftComesOnceADayGrowsWithTheDaysInARowAndIsNotGainedByTurningTheClockBack) {
     auto* start = game.Find("StartMenu")->GetComponent<game::StartMenu>();
     ASSERT_NE(start, nullptr);
-    const game::DailyGift& gift = a().data.dailyGift;
+    const game::DailyGift gift = a().data.dailyGift;  // a copy: a relaunch makes the data anew
     engine::Instant clock = *engine::DateTime::Parse("2027-03-10T09:00:00");
     start->now = [&clock] { return clock; };
     const auto reopen = [&] {
