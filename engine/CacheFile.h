@@ -22,8 +22,9 @@ class CacheKey {
 };
 
 /// Writes `bytes` beside `path` under a name of this process's own and renames it into place, making the
-/// missing folders: a reader never sees half a file, and two processes writing at once never mix. False when
-/// it could not; a cache is only a saving, so callers go on without it.
+/// missing folders: a reader never sees half a file, and two processes writing at once never mix. The folders
+/// it makes are 0700 and the file 0600, whatever the umask. False when it could not; a cache is only a
+/// saving, so callers go on without it.
 bool WriteCacheFile(const std::filesystem::path& path, std::string_view bytes);
 
 /// The bytes of a cache file, or nothing when it is missing, not a regular file or over `maxBytes`.
