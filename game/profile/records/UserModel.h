@@ -30,8 +30,8 @@ struct UserModel : Model {
     /// Best scores of the completed stages, one entry per mode and stage. Absent from older profiles and
     /// servers, where it reads as none.
     std::vector<StageBestModel> stage_bests;
-    std::string gift_day;           // calendar day ("yyyy-MM-dd") the last daily gift was taken; "" for never
-    std::int32_t gift_streak = 0;   // days in a row of that gift
+    std::string gift_day;          // calendar day ("yyyy-MM-dd") the last daily gift was taken; "" for never
+    std::int32_t gift_streak = 0;  // days in a row of that gift
 
     bool operator==(const UserModel&) const = default;
 };
