@@ -277,6 +277,24 @@ int ConnectFrom(const char* local, int port) {
     return fd;
 }
 
+// One request of the player at 127.0.0.2 on a fresh connection: whether it was answered 200, its time kept in
+// `latencies` (microseconds).
+bool PlayerAsks(int port, std::vector<double>& latencies) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const int fd = ConnectFrom("127.0.0.2", port);
+    bool ok = false;
+    if (fd >= 0) {
+        const std::string request = "GET /api/v1/app/version/android HTTP/1.1\r\nHost: x\r\n\r\n";
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        char buffer[1024];
+        ok = ::recv(fd, buffer, sizeof buffer, 0) > 12 && std::string_view(buffer, 12) == "HTTP/1.1 200";
+        ::close(fd);
+    }
+    latencies.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    return ok;
+}
+
 // A player from 127.0.0.2 asking for the version every 10 ms on fresh connections while 127.0.0.1 holds 400
 // silent connections and 100 that trickle a request's head in a byte a second.
 void BM_ServedBesideAbusers(benchmark::State& state) {
@@ -313,20 +331,7 @@ void BM_ServedBesideAbusers(benchmark::State& state) {
                 ++trickled;
                 lastTrickle = std::chrono::steady_clock::now();
             }
-            const auto t0 = std::chrono::steady_clock::now();
-            const int fd = ConnectFrom("127.0.0.2", port);
-            bool ok = false;
-            if (fd >= 0) {
-                const std::string request = "GET /api/v1/app/version/android HTTP/1.1\r\nHost: x\r\n\r\n";
-                ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-                char buffer[1024];
-                ok = ::recv(fd, buffer, sizeof buffer, 0) > 12 &&
-                     std::string_view(buffer, 12) == "HTTP/1.1 200";
-                ::close(fd);
-            }
-            latencies.push_back(
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-            failures += !ok;
+            failures += !PlayerAsks(port, latencies);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         std::sort(latencies.begin(), latencies.end());
@@ -455,20 +460,7 @@ void BM_ServedBesideSpreadSlowClients(benchmark::State& state) {
         long failures = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < end) {
-            const auto t0 = std::chrono::steady_clock::now();
-            const int fd = ConnectFrom("127.0.0.2", port);
-            bool ok = false;
-            if (fd >= 0) {
-                const std::string request = "GET /api/v1/app/version/android HTTP/1.1\r\nHost: x\r\n\r\n";
-                ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-                char buffer[1024];
-                ok = ::recv(fd, buffer, sizeof buffer, 0) > 12 &&
-                     std::string_view(buffer, 12) == "HTTP/1.1 200";
-                ::close(fd);
-            }
-            latencies.push_back(
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-            failures += !ok;
+            failures += !PlayerAsks(port, latencies);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         std::sort(latencies.begin(), latencies.end());
